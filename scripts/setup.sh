@@ -6,7 +6,7 @@ packages=(cmake ninja-build make g++ clang
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth
   googletest libgtest-dev libbenchmark-dev zlib1g-dev
-  p7zip-full python3)
+  libz-mingw-w64-dev p7zip-full python3)
 
 missing=()
 for p in "${packages[@]}"; do
