@@ -1,0 +1,67 @@
+// support.h -- the engines' support routines: tracked allocator, error log, message pump,
+// cursors, centring and string-table message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Each engine fills this in at the start of a call; the routines below read it.
+struct EngineIdentity {
+  HINSTANCE instance;       // the engine library's own module
+  HWND owner;               // owner of every box and dialog of the call
+  const char* caption;      // message-box caption
+  UINT out_of_memory_id;    // string-table id reported by a failed allocation
+};
+extern EngineIdentity g_engine;
+
+// One slot of a tracking table. The local table keeps 16-bit sizes, the global one 32-bit.
+template <typename SizeT>
+struct AllocationSlot {
+  HANDLE handle;
+  SizeT size;
+  void* pointer;
+};
+constexpr int kAllocationSlots = 8192;
+
+// Tracked, zero-filled, locked blocks: null on failure (reported once) or a full table (silent).
+void* AllocLocalBlock(uint32_t bytes);
+int FreeLocalBlock(void* p);   // 1 freed, 0 not held
+void* AllocGlobalBlock(uint32_t bytes);
+int FreeGlobalBlock(void* p);  // 1 freed, 0 not held
+int FreeAllBlocks();           // frees every block held and both tables; 0
+int TrackedBlockCount();       // blocks held in both tables (for tests)
+
+// The error log of one call: messages held in a 64 KB buffer and written to errorlog.txt
+// beside the library. AppendToErrorLog does nothing until ErrorLogOpen has succeeded.
+constexpr uint32_t kErrorLogBufferSize = 65537;
+constexpr uint32_t kErrorLogFlushMark = 65450;
+// 0 ok, 1 no memory for the buffer, 2 the file cannot be created.
+int ErrorLogOpen(const char* path);
+void AppendToErrorLog(const char* message);
+void ErrorLogClose();  // writes what is held, closes the file, frees the buffer
+// "<library folder>\errorlog.txt"
+void ErrorLogPathFor(HINSTANCE module, char* out, size_t out_size);
+
+// Dispatches one waiting message every second call, so long work keeps windows painted.
+void PumpMessages();
+
+// Message box of a string-table text (owner, caption of the engine, warning icon).
+int ShowResourceMessage(HWND owner, UINT id);
+// Loads a string-table text; empty when the id is missing.
+void LoadEngineString(UINT id, char* out, int out_size);
+
+// The current directory at full length; 0 ok, 1 failure.
+int GetWorkingDirectory(char* buffer, DWORD size);
+int ChangeDirectory(const char* path);
+
+void LoadWaitCursor();
+void RestoreCursor();
+void ApplyStatusCursor(int wait);
+void SetNormalCursor();
+void SetWaitCursor();
+HCURSOR WaitCursor();
+// The status window whose class cursor ApplyStatusCursor switches; null while none.
+extern HWND g_status_window;
+
+void CenterDialogOnScreen(HWND window);

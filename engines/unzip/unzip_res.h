@@ -1,0 +1,14 @@
+/* unzip_res.h -- resource ids of the unzip engine, shared by unzip.rc and the code. */
+#pragma once
+
+/* Dialog controls */
+#define IDC_STATUS_LINE 250
+#define IDC_STATUS_GROUP 251
+
+/* Messages (string table) */
+#define IDS_CANT_FIND_ZIPFILE 1029
+#define IDS_BAD_COMBINATION 1043
+#define IDS_CANT_CREATE_LOG 1044
+#define IDS_OUT_OF_MEMORY 1045
+#define IDS_VIEW_ERRORS 1100
+#define IDS_STATUS_CAPTION 1101

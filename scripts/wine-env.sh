@@ -1,0 +1,52 @@
+# wine-env.sh -- sourced by the test and run scripts: a display and a Wine prefix under the build folder.
+#   tk_wine_setup <build-dir> [fresh]   sets WINEPREFIX, WINEARCH, WINEDEBUG and DISPLAY
+#   tk_wine_teardown                    stops wineserver, and Xvfb when we started it
+
+TK_XVFB_PID=""
+
+tk_start_xvfb() {
+  local d=${DISPLAY:-}
+  d=${d#:}
+  d=${d%%.*}
+  if [ -n "$d" ] && [ -e "/tmp/.X11-unix/X${d}" ]; then return 0; fi
+  local n=99
+  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
+  Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  TK_XVFB_PID=$!
+  export DISPLAY=":${n}"
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X${n}" ] && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start on :${n}" >&2
+  return 1
+}
+
+tk_wine_setup() {
+  local build=$1 fresh=${2:-}
+  export WINEARCH=win32 WINEDEBUG=-all
+  export WINEPREFIX="$build/wineprefix"
+  # No Mono or Gecko installers: they would ask with dialogs.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  tk_start_xvfb || return 1
+  if [ -n "$fresh" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$build"
+    timeout 300 wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; return 1; }
+    # A virtual desktop: without a window manager every dialog would otherwise wait ~2 s.
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    wineserver -w
+  fi
+}
+
+tk_wine_teardown() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$TK_XVFB_PID" ]; then
+    kill "$TK_XVFB_PID" >/dev/null 2>&1 || true
+    wait "$TK_XVFB_PID" 2>/dev/null || true
+  fi
+}

@@ -1,0 +1,79 @@
+// win32_util.cpp -- helpers of the Win32 tests.
+#include "win32_util.h"
+
+#include <cstring>
+
+#include "test_paths.h"
+
+namespace testutil {
+namespace {
+
+void DeleteTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string n = fd.cFileName;
+      if (n == "." || n == "..") continue;
+      std::string p = dir + "\\" + n;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(p);
+      } else {
+        SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(p.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+}  // namespace
+
+std::string ScratchDir(const std::string& name) {
+  std::string dir = std::string(TK_SCRATCH_DIR) + "\\" + name;
+  DeleteTree(dir);
+  CreateDirectoryA(TK_SCRATCH_DIR, nullptr);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  DWORD n = 0;
+  if (f != INVALID_HANDLE_VALUE) {
+    ::WriteFile(f, bytes.data(), DWORD(bytes.size()), &n, nullptr);
+    CloseHandle(f);
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string out;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  char buf[4096];
+  DWORD n;
+  while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+  CloseHandle(f);
+  return out;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ProgramFolder() {
+  char path[MAX_PATH + 1] = {0};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  char* slash = std::strrchr(path, '\\');
+  if (slash) *slash = 0;
+  return path;
+}
+
+std::string CurrentDirectory() {
+  char buf[MAX_PATH + 1] = {0};
+  GetCurrentDirectoryA(sizeof buf, buf);
+  return buf;
+}
+
+}  // namespace testutil
