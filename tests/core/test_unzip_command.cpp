@@ -124,6 +124,7 @@ TEST(UnzipCommand, ListFiles) {
       {"names.lst", "*.TXT\r\n-o\r\nnested\\\r\n@inner.lst\r\n@missing.lst\r\n"},
       {"inner.lst", "README\n"},
       {"self.lst", "ONE\n@self.lst\n"},
+      {"twice.lst", "T\n@twice.lst\n@twice.lst\n"},
   };
   UnzipCommand cmd = Parse("A.ZIP|@names.lst|LAST");
   EXPECT_EQ("*.TXT,README,LAST,", cmd.file_specs);
@@ -137,6 +138,10 @@ TEST(UnzipCommand, ListFiles) {
   // A list that names itself stops at the nesting limit instead of recursing forever.
   UnzipCommand self = Parse("A.ZIP|@self.lst");
   EXPECT_EQ(size_t(tk::kMaxListDepth), self.file_specs.size() / 4);
+
+  // A list that names itself twice would double at every level: the reads are capped.
+  UnzipCommand twice = Parse("A.ZIP|@twice.lst");
+  EXPECT_EQ(size_t(tk::kMaxListFiles), twice.file_specs.size() / 2);
 }
 
 TEST(UnzipCommand, OverlongTokensAreRefused) {

@@ -3,6 +3,8 @@
 // the log beside the library and the caller's directory.
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
+
 #include <string>
 
 #include "engines/common/engine_api.h"
@@ -97,6 +99,23 @@ TEST_F(UnzipEntryTest, QuietRunAsksAboutErrorsAndRestoresTheDirectory) {
   EXPECT_EQ(before, testutil::CurrentDirectory());
   EXPECT_TRUE(testutil::Exists(LogPath()));
   EXPECT_EQ("", testutil::ReadFile(LogPath()));  // created anew for this call
+}
+
+// Yes opens the log in Notepad once the log is written.
+TEST_F(UnzipEntryTest, YesToTheErrorsPromptOpensTheLog) {
+  pilot::Pilot p({pilot::Press("DIVUROD", kViewErrors, IDYES)});
+  EXPECT_EQ(9, Call("-q|" + archive_));
+  EXPECT_PILOT_CLEAN(p);
+  HWND notepad = nullptr;
+  for (int i = 0; i < 200 && !notepad; ++i) {
+    Sleep(50);
+    notepad = FindWindowA("Notepad", nullptr);
+  }
+  ASSERT_TRUE(notepad) << "Notepad did not open";
+  char title[256] = {0};
+  GetWindowTextA(notepad, title, sizeof title);
+  EXPECT_NE(nullptr, StrStrIA(title, "errorlog")) << title;
+  PostMessageA(notepad, WM_CLOSE, 0, 0);
 }
 
 TEST_F(UnzipEntryTest, StatusWindowRunsTheWorkAndCloses) {

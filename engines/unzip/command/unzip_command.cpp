@@ -33,8 +33,12 @@ void ApplyOption(char letter, const std::string& token, UnzipCommand* cmd) {
   }
 }
 
+struct ListBudget {
+  int files_read = 0;
+};
+
 UnzipParseResult ParseText(const std::string& text, const ListFileReader& read_list, int depth,
-                           UnzipCommand* cmd) {
+                           ListBudget* budget, UnzipCommand* cmd) {
   for (const std::string& token : SplitCommandTokens(text)) {
     if (token[0] == '-') {
       if (token.size() > 1) ApplyOption(token[1], token, cmd);
@@ -51,12 +55,14 @@ UnzipParseResult ParseText(const std::string& text, const ListFileReader& read_l
       std::string name = token.substr(1);
       if (name.size() >= kListNameSize) return UnzipParseResult::kTooLong;
       std::string list;
-      if (depth >= kMaxListDepth || !read_list(name, &list)) {
+      bool allowed = depth < kMaxListDepth && budget->files_read < kMaxListFiles;
+      if (allowed) ++budget->files_read;
+      if (!allowed || !read_list(name, &list)) {
         if (depth == 0) return UnzipParseResult::kListFileMissing;
         continue;  // a nested list that cannot be read is skipped
       }
       // A nested list's own outcome is ignored, but an overlong name still refuses the call.
-      if (ParseText(list, read_list, depth + 1, cmd) == UnzipParseResult::kTooLong)
+      if (ParseText(list, read_list, depth + 1, budget, cmd) == UnzipParseResult::kTooLong)
         return UnzipParseResult::kTooLong;
       continue;
     }
@@ -78,7 +84,8 @@ UnzipParseResult ParseText(const std::string& text, const ListFileReader& read_l
 
 UnzipParseResult ParseUnzipCommand(const std::string& text, const ListFileReader& read_list,
                                    UnzipCommand* cmd) {
-  UnzipParseResult r = ParseText(text, read_list, 0, cmd);
+  ListBudget budget;
+  UnzipParseResult r = ParseText(text, read_list, 0, &budget, cmd);
   if (r != UnzipParseResult::kOk) return r;
   if (cmd->file_specs.empty()) {
     if (!cmd->excludes.empty())

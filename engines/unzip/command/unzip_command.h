@@ -31,6 +31,9 @@ constexpr size_t kDirectorySize = 256;
 constexpr size_t kListNameSize = 262;
 // "@" files may name "@" files; a list that names itself must not recurse forever.
 constexpr int kMaxListDepth = 16;
+// Nor may lists that name each other several times multiply without end: one call reads
+// at most this many list files.
+constexpr int kMaxListFiles = 256;
 
 struct UnzipCommand {
   UnzipOptions options;
