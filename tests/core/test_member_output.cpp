@@ -1,0 +1,115 @@
+// test_member_output.cpp -- the member output buffer: CRC over what the member produced,
+// CR LF conversion across flushes, the Ctrl-Z at the end, the status line and a full disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/common/core/crc32.h"
+#include "engines/unzip/extract/member_output.h"
+
+namespace {
+
+class Target : public tk::OutputTarget {
+ public:
+  std::string written, status;
+  size_t fail_after = SIZE_MAX;
+  int failures = 0;
+  bool WriteFile(const uint8_t* d, size_t n) override {
+    if (written.size() + n > fail_after) return false;
+    written.append(reinterpret_cast<const char*>(d), n);
+    return true;
+  }
+  void ShowStatusLine(const std::string& t) override { status = t; }
+  void ReportWriteFailure() override { ++failures; }
+};
+
+// Feeds the pieces, flushing after each, as a decoder's window flush would.
+std::string Feed(const std::vector<std::string>& pieces, tk::OutputOptions o, uint32_t* crc = nullptr) {
+  Target t;
+  tk::MemberOutput out(o, &t);
+  out.Reset();
+  for (const std::string& p : pieces) {
+    EXPECT_EQ(0, out.Put(reinterpret_cast<const uint8_t*>(p.data()), p.size()));
+    EXPECT_EQ(0, out.Flush());
+  }
+  if (crc) *crc = out.Crc();
+  return t.written;
+}
+
+TEST(MemberOutput, TextConversionTable) {
+  tk::OutputOptions text;
+  text.text_convert = 1;
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string written;
+  } cases[] = {
+      {{"A\r", "\nB"}, "A\nB"},
+      {{"A\r", "X"}, "A\rX"},
+      {{"A\r\nB\r\n"}, "A\nB\n"},
+      {{"END\x1a"}, "END"},            // a Ctrl-Z that ends the data is not written
+      {{"A\x1a", "B"}, "A\x1a" "B"},   // one inside the text stays
+      {{"A\r"}, "A"},                  // a CR that ends the data is dropped
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(cases[i].written, Feed(cases[i].pieces, text)) << "case " << i;
+}
+
+// The CRC is over the member's own bytes, however the conversion split them; a Ctrl-Z
+// held at a 2 KB border must be counted once.
+TEST(MemberOutput, CrcCountsHeldCtrlZOnce) {
+  std::string data(2047, 'x');
+  data += '\x1a';  // the last byte of the first 2 KB flush
+  data += "tail\r\n";
+  uint32_t expected = tk::Crc32(0, data.data(), data.size());
+
+  tk::OutputOptions text;
+  text.text_convert = 1;
+  Target t;
+  tk::MemberOutput out(text, &t);
+  out.Reset();
+  for (char c : data) ASSERT_EQ(0, out.PutByte(uint8_t(c)));
+  ASSERT_EQ(0, out.Flush());
+  EXPECT_EQ(expected, out.Crc());
+  EXPECT_EQ(std::string(2047, 'x') + "\x1a" "tail\n", t.written);
+
+  uint32_t plain_crc = 0;
+  EXPECT_EQ(data, Feed({data}, tk::OutputOptions{}, &plain_crc));
+  EXPECT_EQ(expected, plain_crc);
+}
+
+TEST(MemberOutput, TestingWritesNothingAndStatusLineShowsTheText) {
+  tk::OutputOptions test;
+  test.test = 1;
+  uint32_t crc = 0;
+  EXPECT_EQ("", Feed({"abc"}, test, &crc));
+  EXPECT_EQ(tk::Crc32(0, "abc", 3), crc);
+
+  tk::OutputOptions status;
+  status.to_status_line = 1;
+  status.text_convert = 1;
+  Target t;
+  tk::MemberOutput out(status, &t);
+  out.Reset();
+  out.Put(reinterpret_cast<const uint8_t*>("one\r\ntwo"), 8);
+  out.Flush();
+  EXPECT_EQ("one\ntwo", t.status);
+  EXPECT_EQ("", t.written);
+}
+
+TEST(MemberOutput, FailedWriteFailsEveryLaterFlush) {
+  Target t;
+  t.fail_after = 3000;
+  tk::MemberOutput out(tk::OutputOptions{}, &t);
+  out.Reset();
+  std::string big(5000, 'z');
+  EXPECT_EQ(50, out.Put(reinterpret_cast<const uint8_t*>(big.data()), big.size()));
+  EXPECT_EQ(1, t.failures);
+  EXPECT_EQ(50, out.Flush());
+  EXPECT_EQ(50, out.PutByte('a'));
+  EXPECT_EQ(1, t.failures);
+  out.Reset();
+  EXPECT_FALSE(out.failed());
+}
+
+}  // namespace
