@@ -4,6 +4,14 @@
 /* Dialog controls */
 #define IDC_STATUS_LINE 250
 #define IDC_STATUS_GROUP 251
+#define IDC_REPLACE_NAME 150
+#define IDC_REPLACE_RENAME 151
+#define IDC_REPLACE_OVERWRITE 152
+#define IDC_REPLACE_ALL 153
+#define IDC_REPLACE_SKIP 154
+#define IDC_REPLACE_GROUP 155
+#define IDC_INPUT_OLD_NAME 200
+#define IDC_INPUT_NEW_NAME 201
 
 /* Messages (string table) */
 #define IDS_CANT_FIND_ZIPFILE 1029
