@@ -47,6 +47,8 @@ function(tk_core_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   tk_warnings(${name})
+  # GoogleTest's assertions inside an unbraced if trip this warning in gcc.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   foreach(d ${A_DEPS})
     tk_core_variant(v ${d})
     target_link_libraries(${name} PRIVATE ${v})

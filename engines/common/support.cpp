@@ -16,7 +16,9 @@ LocalSlot* g_local_table = nullptr;
 HGLOBAL g_global_table_handle = nullptr;
 GlobalSlot* g_global_table = nullptr;
 
+// An engine without an out-of-memory message (id 0) fails its allocations silently.
 void ReportOutOfMemory() {
+  if (!g_engine.out_of_memory_id) return;
   char text[256];
   LoadEngineString(g_engine.out_of_memory_id, text, sizeof text);
   AppendToErrorLog(text);
