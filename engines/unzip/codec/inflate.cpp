@@ -56,7 +56,7 @@ struct State {
   uint32_t dist[kDistCapacity];
   uint32_t codelen[kCodeLenCapacity];
   uint32_t fixed_lit[512];
-  uint32_t fixed_dist[32];
+  uint32_t fixed_dist[64];
   uint8_t inbuf[kInBufSize];
   uint8_t window[kWindowSize];
 };
@@ -156,7 +156,9 @@ class Inflater {
       for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
       // 30 of the 32 five-bit codes: incomplete, which the fixed code is allowed to be.
       s_.fixed_dist_width = kDistWidth;
-      BuildHuffmanTableInto(lengths, 30, 0, kDistBase, kDistExtra, s_.fixed_dist, 32, &used, &s_.fixed_dist_width);
+      BuildHuffmanTableInto(lengths, 30, 0, kDistBase, kDistExtra, s_.fixed_dist, 64, &used, &s_.fixed_dist_width);
+      WidenRoot(s_.fixed_lit, &s_.fixed_lit_width, kLitWidth);
+      WidenRoot(s_.fixed_dist, &s_.fixed_dist_width, kDistWidth);
       s_.fixed_built = true;
     }
     return InflateCodes(s_.fixed_lit, s_.fixed_lit_width, s_.fixed_dist, s_.fixed_dist_width);
@@ -222,6 +224,7 @@ class Inflater {
       return kInflateBadData;
     }
     if (r != kHuffmanComplete) return r;
+    WidenRoot(s_.lit, &lw, kLitWidth);
     unsigned dw = kDistWidth;
     r = BuildHuffmanTableInto(lengths + nlit, ndist, 0, kDistBase, kDistExtra, s_.dist, kDistCapacity, &used, &dw);
     if (r == kHuffmanIncomplete) {
@@ -229,18 +232,29 @@ class Inflater {
       return kInflateBadData;
     }
     if (r != kHuffmanComplete) return r;
+    WidenRoot(s_.dist, &dw, kDistWidth);
     return InflateCodes(s_.lit, lw, s_.dist, dw);
+  }
+
+  // A table whose first level came out narrower than the lookup width (no code that long) is
+  // repeated up to it, so that the fast loop masks with a constant. Such a table has no sub-tables.
+  static void WidenRoot(uint32_t* t, unsigned* w, unsigned want) {
+    if (*w >= want) return;
+    const size_t have = size_t(1) << *w;
+    for (size_t i = have; i < (size_t(1) << want); ++i) t[i] = t[i & (have - 1)];
+    *w = want;
   }
 
   // Decodes literals and copies up to the end of the block. The fast loop runs while enough input
   // is buffered and the window has room; the careful one handles the member's last bytes.
   int InflateCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, unsigned dw) {
     BitInput& in = s_.in;
+    const bool fast = lw == kLitWidth && dw == kDistWidth;
     for (;;) {
       if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
       if (in.end - in.p < kFastInput) in.TopUp();
       int r;
-      if (in.end - in.p >= kFastInput)
+      if (fast && in.end - in.p >= kFastInput)
         r = FastCodes(lt, lw, dt, dw);
       else
         r = CarefulCode(lt, lw, dt, dw);
@@ -319,7 +333,10 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
   uint8_t* const out_stop = win + kFlushAt;
   BitBuf bb = bi.bb;
   unsigned bc = bi.bc;
-  const BitBuf lmask = LowBits(lw), dmask = LowBits(dw);
+  // Tables come widened to the lookup widths.
+  (void)lw;
+  (void)dw;
+  constexpr BitBuf lmask = (BitBuf(1) << kLitWidth) - 1, dmask = (BitBuf(1) << kDistWidth) - 1;
   constexpr bool kWide = kBitBufBits == 64;
   int result = kContinue;
 
@@ -336,9 +353,11 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
     bc -= n_;      \
   } while (0)
 
-  while (in < in_stop && out < out_stop) {
-    TK_REFILL();
-    uint32_t e = lt[bb & lmask];
+  // At the top of the loop the bit buffer is refilled and e is the entry of its low bits: the next
+  // entry is looked up before a copy is made, so the two overlap.
+  TK_REFILL();
+  uint32_t e = lt[bb & lmask];
+  for (;;) {
     if (e & kLiteralFlag) {
       TK_DROP(EntryBits(e));
       *out++ = uint8_t(e >> 16);
@@ -347,6 +366,7 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
         TK_DROP(EntryBits(e));
         *out++ = uint8_t(e >> 16);
         if (kWide) {
+          // Four first-level literals take at most 36 of the 56 bits and leave 9 for the lookup.
           e = lt[bb & lmask];
           if (e & kLiteralFlag) {
             TK_DROP(EntryBits(e));
@@ -355,14 +375,17 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
             if (e & kLiteralFlag) {
               TK_DROP(EntryBits(e));
               *out++ = uint8_t(e >> 16);
-              continue;
+              e = lt[bb & lmask];
             }
           }
         } else {
-          continue;
+          TK_REFILL();
+          e = lt[bb & lmask];
         }
       }
       TK_REFILL();
+      if (in > in_stop || out >= out_stop) break;
+      continue;
     }
     unsigned op = EntryOp(e);
     if (op > kOpLiteral) {
@@ -376,6 +399,9 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
       if (op == kOpLiteral) {
         TK_DROP(EntryBits(e));
         *out++ = uint8_t(e >> 16);
+        TK_REFILL();
+        e = lt[bb & lmask];
+        if (in > in_stop || out >= out_stop) break;
         continue;
       }
       if (op > kOpLiteral) {
@@ -420,6 +446,8 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
       result = kInflateBadData;
       break;
     }
+    TK_REFILL();
+    e = lt[bb & lmask];
 
     uint8_t* d = out;
     const uint8_t* src = out - dist;
@@ -438,9 +466,21 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
         d += 16;
       } while (d < out);
     } else {
-      do *d++ = *src++;
-      while (d < out);
+      // Spread the pattern over the first 8 bytes, then copy words from a whole number of
+      // periods back, at least 8 bytes behind.
+      for (int i = 0; i < 8; ++i) d[i] = src[i];
+      const size_t step = dist * ((8 + dist - 1) / dist);
+      src = d + 8 - step;
+      d += 8;
+      while (d < out) {
+        uint64_t w;
+        std::memcpy(&w, src, 8);
+        std::memcpy(d, &w, 8);
+        d += 8;
+        src += 8;
+      }
     }
+    if (in > in_stop || out >= out_stop) break;
   }
 #undef TK_REFILL
 #undef TK_DROP

@@ -1,0 +1,50 @@
+// fuzz_inflate.cpp -- libFuzzer target for inflate, with zlib as the control: what zlib decodes we decode the same.
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engines/unzip/codec/inflate.h"
+#include "engines/unzip/codec/memory_io.h"
+
+using namespace tk::unzip;
+
+static bool ZlibRaw(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(size);
+  uint8_t buf[16384];
+  int r;
+  do {
+    z.next_out = buf;
+    z.avail_out = sizeof buf;
+    r = inflate(&z, Z_NO_FLUSH);
+    out->insert(out->end(), buf, buf + (sizeof buf - z.avail_out));
+  } while (r == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+  inflateEnd(&z);
+  return r == Z_STREAM_END;
+}
+
+// The first byte picks how many bytes a read gives (to reach every refill path); the rest is the stream.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t piece = data[0] < 128 ? SIZE_MAX : size_t(data[0] - 127);
+  ++data;
+  --size;
+  MemorySource in(data, size, piece);
+  VectorSink out;
+  HeapAllocator alloc;
+  MessageList messages;
+  DecoderIo io{in, out, alloc, messages};
+  int r = Inflate(io);
+  if (alloc.live != 0) std::abort();
+  if (r != kInflateOk && r != kInflateBadData && r != kInflateBadCode) std::abort();
+  // Deflate cannot expand more than 1032 to 1, plus a stored block's worth.
+  if (out.data.size() > 1032 * size + 65536) std::abort();
+  std::vector<uint8_t> control;
+  if (ZlibRaw(data, size, &control) && (r != kInflateOk || out.data != control)) std::abort();
+  return 0;
+}
