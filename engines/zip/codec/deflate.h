@@ -53,9 +53,13 @@ struct DeflateResult {
   uint16_t flag = 0;             // the level's row flag, to be or-ed into the entry's flags
 };
 
+class Deflater;
 namespace detail {
 struct DeflateState;
-}
+// For tests: makes the match finder walk the three-byte hash chain itself instead of the
+// four-byte chains that give the same matches faster.
+void UsePlainChainSearch(Deflater& deflater, bool plain);
+}  // namespace detail
 
 // Holds the window, hash chains and symbol buffers, allocated on first use and kept for
 // every later entry, as the engine compresses many entries in one run.
@@ -72,7 +76,10 @@ class Deflater {
   DeflateResult Compress(InputSource& in, OutputSink& out, int level);
 
  private:
+  friend void detail::UsePlainChainSearch(Deflater&, bool);
+  bool Allocate();
   std::unique_ptr<detail::DeflateState> state_;
+  bool plain_search_ = false;
 };
 
 }  // namespace tk::zip
