@@ -1,0 +1,166 @@
+// test_zip_disk_scan.cpp -- the zip engine's scan on a real folder tree: masks, recursion,
+// hidden and system files, folders, long and short names, disk names with their drive, and
+// the times, sizes and attributes that GetFileTimeInfo reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/zip/command/dos_time.h"
+#include "engines/zip/disk_files.h"
+#include "engines/zip/scan/zip_names.h"
+#include "win32_util.h"
+
+namespace {
+
+using namespace tk::zip;
+
+void SetTime(const std::string& path, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+  SYSTEMTIME t = {};
+  t.wYear = y;
+  t.wMonth = mo;
+  t.wDay = d;
+  t.wHour = h;
+  t.wMinute = mi;
+  t.wSecond = s;
+  FILETIME local, utc;
+  SystemTimeToFileTime(&t, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f) << path;
+  SetFileTime(f, nullptr, nullptr, &utc);
+  CloseHandle(f);
+}
+
+class DiskScanTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = testutil::ScratchDir("zip_disk_scan");
+    for (const char* d : {"\\SUB.TXT", "\\S1", "\\S1\\S2", "\\.dot"}) CreateDirectoryA((root_ + d).c_str(), nullptr);
+    for (const char* f : {"\\A.TXT", "\\b.txt", "\\HID.TXT", "\\SYS.TXT", "\\RO.TXT", "\\C.DOC",
+                          "\\Long File Name.text", "\\S1\\C.TXT", "\\S1\\S2\\D.TXT", "\\.dot\\E.TXT"})
+      testutil::WriteFile(root_ + f, std::string("12345"));
+    SetTime(root_ + "\\A.TXT", 2003, 4, 5, 6, 7, 9);
+    SetFileAttributesA((root_ + "\\HID.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA((root_ + "\\SYS.TXT").c_str(), FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((root_ + "\\RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+    hidden_kept_ = (GetFileAttributesA((root_ + "\\HID.TXT").c_str()) & FILE_ATTRIBUTE_HIDDEN) &&
+                   (GetFileAttributesA((root_ + "\\SYS.TXT").c_str()) & FILE_ATTRIBUTE_SYSTEM);
+  }
+  static void TearDownTestSuite() { SetFileAttributesA((root_ + "\\RO.TXT").c_str(), FILE_ATTRIBUTE_NORMAL); }
+
+  // Disk names found for the specs, with the tree's root shown as "~".
+  std::string Scan(const std::vector<std::string>& specs, const ZipRunOptions& o) {
+    scanner_.reset(new FileScanner(&lister_, &entries_, SystemNameCompare));
+    for (const std::string& s : specs) EXPECT_EQ(0, scanner_->ExpandWildcard(s, o)) << s;
+    std::string out;
+    for (const FoundName& f : scanner_->found()) {
+      std::string n = f.disk_name;
+      if (n.compare(0, root_.size(), root_) == 0) n = "~" + n.substr(root_.size());
+      out += (out.empty() ? "" : " ") + n;
+    }
+    return out;
+  }
+
+  static std::string root_;
+  static bool hidden_kept_;
+  Win32DirectoryLister lister_;
+  EntryList entries_{SystemNameCompare};
+  std::unique_ptr<FileScanner> scanner_;
+};
+std::string DiskScanTest::root_;
+bool DiskScanTest::hidden_kept_ = false;
+
+TEST_F(DiskScanTest, MasksRecursionAndFolders) {
+  ZipRunOptions flat, deep;
+  deep.recurse = true;
+  const struct {
+    std::vector<std::string> specs;
+    const ZipRunOptions& options;
+    const char* found;
+  } cases[] = {
+      // Hidden, system and read-only files are taken; the folder SUB.TXT is not.
+      {{root_ + "\\*.TXT"}, flat, "~\\A.TXT ~\\b.txt ~\\HID.TXT ~\\RO.TXT ~\\SYS.TXT"},
+      // Subfolders, but none whose name begins with ".".
+      {{root_ + "\\*.TXT"}, deep,
+       "~\\A.TXT ~\\b.txt ~\\HID.TXT ~\\RO.TXT ~\\S1\\C.TXT ~\\S1\\S2\\D.TXT ~\\SYS.TXT"},
+      {{root_ + "\\S1\\*.*"}, deep, "~\\S1\\C.TXT ~\\S1\\S2\\D.TXT"},
+      // The system would also match "*.TEX" against the long name's short form; the engine
+      // decides by the long name.
+      {{root_ + "\\*.TEX", root_ + "\\*.D"}, flat, ""},
+      {{root_ + "\\*.text"}, flat, "~\\Long File Name.text"},
+      // Plain names: the system's spelling; a folder adds nothing; a missing name nothing.
+      {{root_ + "\\a.txt", root_ + "\\sub.txt", root_ + "\\NONE.TXT"}, flat, "~\\A.TXT"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(cases[i].found, Scan(cases[i].specs, cases[i].options)) << "case " << i;
+}
+
+TEST_F(DiskScanTest, ShortNames) {
+  char short_form[MAX_PATH] = {0};
+  std::string long_path = root_ + "\\Long File Name.text";
+  if (!GetShortPathNameA(long_path.c_str(), short_form, MAX_PATH) || long_path == short_form)
+    GTEST_SKIP() << "no short names on this file system";
+  ZipRunOptions o;
+  o.short_names = true;
+  Scan({root_ + "\\*.text"}, o);
+  ASSERT_EQ(1u, scanner_->found().size());
+  EXPECT_EQ(short_form, scanner_->found().front().disk_name);
+  EXPECT_EQ(GetBaseName(short_form), scanner_->found().front().entry_name);
+  EXPECT_NE(std::string::npos, scanner_->found().front().entry_name.find('~'));
+}
+
+// With another drive current, a spec on the tree's drive still names that drive's files.
+TEST_F(DiskScanTest, DiskNamesKeepTheirDrive) {
+  ASSERT_EQ(':', root_[1]);
+  std::string before = testutil::CurrentDirectory();
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+  ZipRunOptions o;
+  o.store_paths = true;
+  std::string found = Scan({root_ + "\\S1\\*.TXT"}, o);
+  SetCurrentDirectoryA(before.c_str());
+  EXPECT_EQ("~\\S1\\C.TXT", found);
+  const FoundName& f = scanner_->found().front();
+  EXPECT_EQ(root_.substr(0, 2), f.disk_name.substr(0, 2));
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+  EXPECT_NE(0u, GetFileTimeInfo(f.disk_name, nullptr, nullptr));
+  SetCurrentDirectoryA(before.c_str());
+  // The entry name has neither drive nor leading separator.
+  EXPECT_EQ(ExternalToInternalName(root_.substr(2), true) + "/S1/C.TXT", f.entry_name);
+  EXPECT_NE('/', f.entry_name[0]);
+}
+
+TEST_F(DiskScanTest, TimesSizesAndAttributes) {
+  uint32_t attr = 0x99;
+  int64_t size = 0;
+  EXPECT_EQ(MakeDosDateTime(2003, 4, 5, 6, 7, 9), GetFileTimeInfo(root_ + "\\A.TXT", &attr, &size));
+  EXPECT_EQ(5, size);
+  EXPECT_EQ(0x20u, attr);
+
+  attr = 0x99;
+  EXPECT_NE(0u, GetFileTimeInfo(root_ + "\\RO.TXT", &attr, nullptr));
+  EXPECT_EQ(0x01u, attr);
+
+  // Missing names, wildcards and plain folders give no time.
+  EXPECT_EQ(0u, GetFileTimeInfo("", nullptr, nullptr));
+  EXPECT_EQ(0u, GetFileTimeInfo(root_ + "\\NONE.TXT", nullptr, nullptr));
+  EXPECT_EQ(0u, GetFileTimeInfo(root_ + "\\A*.TXT", nullptr, nullptr));
+  size = 0;
+  EXPECT_EQ(0u, GetFileTimeInfo(root_ + "\\S1/", nullptr, &size));
+  EXPECT_EQ(-1, size);
+}
+
+TEST_F(DiskScanTest, HiddenAndSystemValues) {
+  if (!hidden_kept_) GTEST_SKIP() << "this file system does not keep hidden and system attributes";
+  uint32_t attr = 0x99;
+  EXPECT_NE(0u, GetFileTimeInfo(root_ + "\\HID.TXT", &attr, nullptr));
+  EXPECT_EQ(0x02u, attr);
+  attr = 0x99;
+  EXPECT_NE(0u, GetFileTimeInfo(root_ + "\\SYS.TXT", &attr, nullptr));
+  EXPECT_EQ(0x04u, attr);
+  // Without the hidden-and-system option (which the engine never clears) they would be left out.
+  EXPECT_EQ(0u, GetFileTimeInfo(root_ + "\\HID.TXT", nullptr, nullptr, false));
+}
+
+}  // namespace
