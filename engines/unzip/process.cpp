@@ -1,6 +1,154 @@
-// process.cpp -- the run over one archive.
-#include "engines/unzip/unzip_engine.h"
+// process.cpp -- the run over one archive: Win32 file access, messages and prompts around the
+// portable directory reader and member walk.
+#include <windows.h>
 
-// Directory reading and member extraction are not in this engine yet: the run reports
-// an archive that cannot be opened, never success.
-LONG ProcessZipFile() { return kUnzipCannotOpen; }
+#include "engines/common/support.h"
+#include "engines/unzip/extract/extract_files.h"
+#include "engines/unzip/output_files.h"
+#include "engines/unzip/unzip_engine.h"
+#include "engines/unzip/unzip_res.h"
+#include "engines/unzip/zipdir/zip_reader.h"
+
+extern "C" INT_PTR CALLBACK ReplaceWithProc(HWND, UINT, WPARAM, LPARAM);
+extern "C" INT_PTR CALLBACK InputProc(HWND, UINT, WPARAM, LPARAM);
+
+namespace {
+
+class Win32ArchiveFile : public tk::unzip::ArchiveFile {
+ public:
+  explicit Win32ArchiveFile(HANDLE h) : h_(h) {
+    DWORD high = 0;
+    DWORD low = GetFileSize(h, &high);
+    length_ = (uint64_t(high) << 32) | low;
+  }
+  uint64_t Length() const override { return length_; }
+  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t size) override {
+    if (offset >= length_) return 0;
+    LONG high = LONG(offset >> 32);
+    if (SetFilePointer(h_, LONG(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+      return 0;
+    DWORD got = 0;
+    if (!ReadFile(h_, dst, DWORD(size), &got, nullptr)) return 0;
+    return got;
+  }
+
+ private:
+  HANDLE h_;
+  uint64_t length_;
+};
+
+void ShowBox(const std::string& text) { MessageBoxA(g_engine.owner, text.c_str(), g_engine.caption, MB_ICONWARNING); }
+
+class Sink : public tk::unzip::DirectorySink {
+ public:
+  void Report(const tk::unzip::DirMessage& m) override {
+    if (m.channels & tk::unzip::kToLog) AppendToErrorLog(m.text.c_str());
+    if (m.channels & tk::unzip::kToStatusLine) SetStatusLine(m.text.c_str());
+    if (m.channels & tk::unzip::kBeepFirst) MessageBeep(MB_ICONEXCLAMATION);
+    if (m.channels & tk::unzip::kToBox) ShowBox(m.text);
+  }
+  void ShowComment(const std::string& piece) override { SetStatusLine(piece.c_str()); }
+  void Pump() override { PumpMessages(); }
+};
+
+class TrackedFieldAllocator : public tk::unzip::FieldAllocator {
+ public:
+  void* Allocate(size_t size) override { return AllocGlobalBlock(uint32_t(size)); }
+  void Free(void* block) override {
+    if (block) FreeGlobalBlock(block);
+  }
+};
+
+class TrackedDecoderAllocator : public tk::unzip::Allocator {
+ public:
+  void* Allocate(size_t size) override { return AllocGlobalBlock(uint32_t(size)); }
+  void Free(void* block) override {
+    if (block) FreeGlobalBlock(block);
+  }
+};
+
+class BoxMessages : public tk::unzip::MessageSink {
+ public:
+  void Show(int, const char* text) override { ShowBox(text); }
+};
+
+HWND DialogOwner() { return g_status_window ? g_status_window : g_engine.owner; }
+
+class Host : public tk::ExtractHost {
+ public:
+  void Log(const std::string& text) override { AppendToErrorLog(text.c_str()); }
+  void Box(const std::string& text) override { ShowBox(text); }
+  void StatusLine(const std::string& text) override { SetStatusLine(text.c_str()); }
+  bool AskExtractVms(const std::string& text) override {
+    return MessageBoxA(g_engine.owner, text.c_str(), g_engine.caption, MB_YESNO) == IDYES;
+  }
+  int AskReplace(const std::string& output_name) override {
+    return int(DialogBoxParamA(g_engine.instance, "REPLACEWITH", DialogOwner(), ReplaceWithProc,
+                               LPARAM(output_name.c_str())));
+  }
+  bool AskRename(std::string* name) override {
+    char* buffer = g_unzip.buf.member_name;
+    lstrcpynA(buffer, name->c_str(), 264);
+    INT_PTR r = DialogBoxParamA(g_engine.instance, "INPUTBOX", DialogOwner(), InputProc, LPARAM(buffer));
+    *name = buffer;
+    return r == IDOK;
+  }
+  int ExistingFileTime(const std::string& output_name, int64_t* seconds) override {
+    char* copy = static_cast<char*>(AllocLocalBlock(uint32_t(output_name.size() + 1)));
+    if (!copy) return -1;
+    lstrcpyA(copy, output_name.c_str());
+    for (char* p = copy; *p; ++p)
+      if (*p == '/') *p = '\\';
+    FileStatus st;
+    int found = StatFile(copy, &st);
+    FreeLocalBlock(copy);
+    if (found != 0) return -1;
+    *seconds = st.write_time;
+    return 0;
+  }
+  tk::MapFileSystem& FileSystem() override { return fs_; }
+  bool CreateOutput(const std::string& output_name) override { return CreateOutputFile(output_name) == 0; }
+  void CloseOutput(uint16_t date, uint16_t time, uint16_t attributes) override {
+    CloseOutputFile(date, time, attributes, g_unzip.cmd.options.quiet);
+  }
+  tk::OutputTarget& Target() override { return target_; }
+  tk::unzip::Allocator& DecoderAllocator() override { return alloc_; }
+  tk::unzip::MessageSink& DecoderMessages() override { return messages_; }
+
+ private:
+  Win32MapFileSystem fs_;
+  Win32OutputTarget target_;
+  TrackedDecoderAllocator alloc_;
+  BoxMessages messages_;
+};
+
+}  // namespace
+
+LONG ProcessZipFile() {
+  if (g_unzip.cmd.has_directory) ChangeDirectory(g_unzip.cmd.directory.c_str());
+
+  HANDLE h = CreateFileA(g_unzip.buf.archive_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  tk::unzip::ZipDirOptions options;
+  options.list_level = g_unzip.cmd.options.list_level;
+  options.comment_only = g_unzip.cmd.options.comment_only;
+  options.quiet = g_unzip.cmd.options.quiet;
+
+  Sink sink;
+  Host host;
+  TrackedFieldAllocator field_alloc;
+  int result;
+  if (h == INVALID_HANDLE_VALUE) {
+    result = tk::unzip::ProcessZipFileCore(nullptr, g_unzip.buf.archive_path, options, sink, {}, field_alloc);
+  } else {
+    Win32ArchiveFile file(h);
+    result = tk::unzip::ProcessZipFileCore(
+        &file, g_unzip.buf.archive_path, options, sink,
+        [&host](tk::unzip::ZipReader& reader) { return tk::ExtractOrTestFiles(reader, g_unzip.cmd, host); },
+        field_alloc);
+    CloseHandle(h);
+  }
+  AbandonOutputFile();
+  return result;
+}

@@ -58,7 +58,9 @@ Pilot::~Pilot() {
 LRESULT CALLBACK Pilot::CbtProc(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE && g_current) {
     HWND w = reinterpret_cast<HWND>(wparam);
-    if (ClassOf(w) == "#32770") g_current->OnActivate(w);
+    // Only this thread's dialogs: under Wine other programs' windows can show up here too.
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() && ClassOf(w) == "#32770")
+      g_current->OnActivate(w);
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -108,7 +110,9 @@ void Pilot::OnActivate(HWND dialog) {
     if (seen.text.find(s.text) == std::string::npos) continue;
     used_[i] = true;
     for (const auto& t : s.type) SetDlgItemTextA(dialog, t.first, t.second.c_str());
-    for (int id : s.check) CheckDlgButton(dialog, id, BST_CHECKED);
+    // A click, so that auto radio buttons clear the others of their group.
+    for (int id : s.check)
+      if (IsDlgButtonChecked(dialog, id) != BST_CHECKED) SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
     if (s.leave) {
       open_.back().left = true;
       return;

@@ -9,6 +9,7 @@
 
 #include "engines/common/engine_api.h"
 #include "pilot.h"
+#include "test_paths.h"
 #include "win32_util.h"
 
 namespace {
@@ -23,25 +24,19 @@ const char kViewErrors[] = "One Or More Errors Have Been Found.\n Would You Like
 class UnzipEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lib_ = LoadLibraryA((testutil::ProgramFolder() + "\\TK53NTI1.DLL").c_str());
-    ASSERT_TRUE(lib_);
-    unzip_ = FindEngineExport<UnzipEntry>(lib_, "unzip");
-    ASSERT_TRUE(unzip_);
+    ASSERT_TRUE(engine_.ok());
     dir_ = testutil::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     archive_ = dir_ + "\\A.ZIP";
-    testutil::WriteFile(archive_, "PK\5\6" + std::string(18, '\0'));
+    CopyFileA(kFixture.c_str(), archive_.c_str(), FALSE);
+    not_zip_ = dir_ + "\\NOTZIP.ZIP";
+    testutil::WriteFile(not_zip_, "this is not an archive");
   }
-  void TearDown() override {
-    if (lib_) FreeLibrary(lib_);
-  }
-  LONG Call(const std::string& text, DWORD caller = EngineCallerConstant) {
-    return unzip_(nullptr, text.c_str(), caller);
-  }
-  std::string LogPath() const { return testutil::ProgramFolder() + "\\errorlog.txt"; }
+  LONG Call(const std::string& text, DWORD caller = EngineCallerConstant) { return engine_.CallWith(text, caller); }
+  std::string LogPath() const { return engine_.LogPath(); }
 
-  HMODULE lib_ = nullptr;
-  UnzipEntry unzip_ = nullptr;
-  std::string dir_, archive_;
+  const std::string kFixture = std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204E0.ZIP";
+  testutil::UnzipEngine engine_;
+  std::string dir_, archive_, not_zip_;
 };
 
 #define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
@@ -85,26 +80,26 @@ TEST_F(UnzipEntryTest, RefusedCommandTexts) {
   }
 }
 
-// Until directory reading is built, a run never reports success.
+// A failed run asks whether to view the log, and leaves the caller's directory as it was.
 TEST_F(UnzipEntryTest, QuietRunAsksAboutErrorsAndRestoresTheDirectory) {
   std::string out = dir_ + "\\OUT";
   CreateDirectoryA(out.c_str(), nullptr);
   testutil::WriteFile(LogPath(), "an older log");
   std::string before = testutil::CurrentDirectory();
 
-  pilot::Pilot p({pilot::Press("DIVUROD", kViewErrors, IDNO)});
-  EXPECT_EQ(9, Call("-o|" + archive_ + "|" + out + "\\|*.TXT|-q"));
+  pilot::Pilot p({pilot::Press("DIVUROD", "End-of-central-directory signature not found.", IDOK),
+                  pilot::Press("DIVUROD", kViewErrors, IDNO)});
+  EXPECT_EQ(2, Call("-o|" + not_zip_ + "|" + out + "\\|*.TXT|-q"));
   EXPECT_PILOT_CLEAN(p);
-  ASSERT_EQ(1u, p.seen().size());
   EXPECT_EQ(before, testutil::CurrentDirectory());
-  EXPECT_TRUE(testutil::Exists(LogPath()));
   EXPECT_EQ("", testutil::ReadFile(LogPath()));  // created anew for this call
 }
 
 // Yes opens the log in Notepad once the log is written.
 TEST_F(UnzipEntryTest, YesToTheErrorsPromptOpensTheLog) {
-  pilot::Pilot p({pilot::Press("DIVUROD", kViewErrors, IDYES)});
-  EXPECT_EQ(9, Call("-q|" + archive_));
+  pilot::Pilot p({pilot::Press("DIVUROD", "End-of-central-directory", IDOK),
+                  pilot::Press("DIVUROD", kViewErrors, IDYES)});
+  EXPECT_EQ(2, Call("-q|" + not_zip_));
   EXPECT_PILOT_CLEAN(p);
   HWND notepad = nullptr;
   for (int i = 0; i < 200 && !notepad; ++i) {
@@ -119,10 +114,10 @@ TEST_F(UnzipEntryTest, YesToTheErrorsPromptOpensTheLog) {
 }
 
 TEST_F(UnzipEntryTest, StatusWindowRunsTheWorkAndCloses) {
-  pilot::Pilot p({pilot::Leave("Unzipping - ["), pilot::Press("DIVUROD", kViewErrors, IDNO)});
-  EXPECT_EQ(9, Call(archive_));
+  pilot::Pilot p({pilot::Leave("Unzipping - [")});
+  EXPECT_EQ(0, Call("-t|" + archive_));
   EXPECT_PILOT_CLEAN(p);
-  ASSERT_EQ(2u, p.seen().size()) << p.Report();
+  ASSERT_EQ(1u, p.seen().size()) << p.Report();
   const pilot::Seen& status = p.seen()[0];
   EXPECT_EQ("Unzipping - [" + Upper(archive_) + "]", status.caption);
   EXPECT_TRUE(status.HasControl(250));
@@ -134,25 +129,37 @@ TEST_F(UnzipEntryTest, StatusWindowRunsTheWorkAndCloses) {
 TEST_F(UnzipEntryTest, RelativeArchiveIsMadeAbsolute) {
   std::string before = testutil::CurrentDirectory();
   ASSERT_TRUE(SetCurrentDirectoryA(dir_.c_str()));
-  pilot::Pilot p({pilot::Leave("Unzipping - ["), pilot::Press("DIVUROD", kViewErrors, IDNO)});
-  LONG r = Call("a|C:\\");
+  std::string out = dir_ + "\\OUT";
+  CreateDirectoryA(out.c_str(), nullptr);
+  pilot::Pilot p;
+  LONG r = Call("-q|a|" + out + "\\|TEST.TXT");
   SetCurrentDirectoryA(before.c_str());
-  EXPECT_EQ(9, r);
-  EXPECT_PILOT_CLEAN(p);
-  ASSERT_FALSE(p.seen().empty());
-  EXPECT_EQ("Unzipping - [" + archive_ + "]", p.seen()[0].caption);
+  EXPECT_EQ(0, r);
+  EXPECT_TRUE(p.seen().empty()) << p.Report();
+  EXPECT_TRUE(testutil::Exists(out + "\\TEST.TXT"));
 }
 
-TEST_F(UnzipEntryTest, CommentOnlyKeepsTheStatusWindowEvenWhenQuiet) {
-  pilot::Pilot p({pilot::Leave("Unzipping - ["), pilot::Press("DIVUROD", kViewErrors, IDNO)});
-  Call("-z|-q|" + archive_);
-  EXPECT_PILOT_CLEAN(p);
+// -z shows the comment in the status window even when quiet; -v checks and stops with 11.
+TEST_F(UnzipEntryTest, CommentAndListingRuns) {
+  {
+    pilot::Pilot p({pilot::Leave("Unzipping - [")});
+    EXPECT_EQ(0, Call("-z|-q|" + archive_));
+    EXPECT_PILOT_CLEAN(p);
+  }
+  {
+    std::string out = dir_ + "\\LIST";
+    CreateDirectoryA(out.c_str(), nullptr);
+    pilot::Pilot p({pilot::Leave("Unzipping - ["), pilot::Press("DIVUROD", kViewErrors, IDNO)});
+    EXPECT_EQ(11, Call("-v|" + archive_ + "|" + out + "\\"));
+    EXPECT_PILOT_CLEAN(p);
+    EXPECT_FALSE(testutil::Exists(out + "\\TEST.TXT"));
+  }
 }
 
 TEST(UnzipLibrary, UnloadRestoresTheCursor) {
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   SetCursor(arrow);
-  HMODULE lib = LoadLibraryA((testutil::ProgramFolder() + "\\TK53NTI1.DLL").c_str());
+  HMODULE lib = LoadLibraryA(testutil::PrivateEngineCopy("TK53NTI1.DLL").c_str());
   ASSERT_TRUE(lib);
   EXPECT_EQ(LoadCursorA(nullptr, IDC_WAIT), GetCursor());
   FreeLibrary(lib);

@@ -77,3 +77,65 @@ std::string CurrentDirectory() {
 }
 
 }  // namespace testutil
+
+#include "engines/common/engine_api.h"
+
+namespace testutil {
+
+std::string PrivateEngineCopy(const std::string& dll_name) {
+  char exe[MAX_PATH + 1] = {0};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string program = exe;
+  program = program.substr(program.find_last_of('\\') + 1);
+  std::string folder = std::string(TK_SCRATCH_DIR) + "\\engines-" + program;
+  CreateDirectoryA(TK_SCRATCH_DIR, nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string copy = folder + "\\" + dll_name;
+  CopyFileA((ProgramFolder() + "\\" + dll_name).c_str(), copy.c_str(), FALSE);
+  return copy;
+}
+
+UnzipEngine::UnzipEngine() {
+  std::string copy = PrivateEngineCopy("TK53NTI1.DLL");
+  folder_ = copy.substr(0, copy.find_last_of('\\'));
+  lib_ = LoadLibraryA(copy.c_str());
+  if (lib_) entry_ = FindEngineExport<UnzipEntry>(lib_, "unzip");
+}
+
+UnzipEngine::~UnzipEngine() {
+  if (lib_) FreeLibrary(lib_);
+}
+
+LONG UnzipEngine::Call(const std::string& text) const { return CallWith(text, EngineCallerConstant); }
+LONG UnzipEngine::CallWith(const std::string& text, DWORD caller) const {
+  return entry_(nullptr, text.c_str(), caller);
+}
+
+void SetLocalWriteTime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  SYSTEMTIME st = {};
+  st.wYear = WORD(year);
+  st.wMonth = WORD(month);
+  st.wDay = WORD(day);
+  st.wHour = WORD(hour);
+  st.wMinute = WORD(minute);
+  st.wSecond = WORD(second);
+  FILETIME local, utc;
+  SystemTimeToFileTime(&st, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  SetFileTime(f, nullptr, nullptr, &utc);
+  CloseHandle(f);
+}
+
+DWORD LocalDosWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToDosDateTime(&local, &date, &time);
+  return (DWORD(date) << 16) | time;
+}
+
+}  // namespace testutil

@@ -1,0 +1,183 @@
+// test_extract_files.cpp -- the member walk over small built archives: which members are
+// taken or skipped and why, the overwrite dialog's failure, and long directories.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engines/common/core/crc32.h"
+#include "engines/common/zipformat/zip_records.h"
+#include "engines/unzip/codec/memory_io.h"
+#include "engines/unzip/extract/extract_files.h"
+
+namespace {
+
+namespace zf = tk::zipformat;
+
+struct Member {
+  std::string name;
+  std::string data;
+  uint16_t method = 0;
+  uint16_t flags = 0;
+  uint16_t version_needed = 10;
+};
+
+// A stored archive of the members, with whatever method, flags and version each claims.
+std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
+  std::vector<uint8_t> out, central;
+  uint8_t rec[64];
+  for (const Member& m : members) {
+    zf::LocalFileHeader l;
+    l.version_needed = m.version_needed;
+    l.flags = m.flags;
+    l.method = m.method;
+    l.date = (24 << 9) | (5 << 5) | 6;
+    l.crc32 = tk::Crc32(0, m.data.data(), m.data.size());
+    l.compressed_size = l.uncompressed_size = uint32_t(m.data.size());
+    l.name_length = uint16_t(m.name.size());
+    zf::CentralFileHeader c;
+    c.version_made_by = 20;
+    c.version_needed = l.version_needed;
+    c.flags = l.flags;
+    c.method = l.method;
+    c.date = l.date;
+    c.crc32 = l.crc32;
+    c.compressed_size = c.uncompressed_size = l.compressed_size;
+    c.name_length = l.name_length;
+    c.external_attributes = 0x20;
+    c.local_header_offset = uint32_t(out.size());
+    out.insert(out.end(), rec, rec + zf::SerializeLocalFileHeader(l, rec));
+    out.insert(out.end(), m.name.begin(), m.name.end());
+    out.insert(out.end(), m.data.begin(), m.data.end());
+    central.insert(central.end(), rec, rec + zf::SerializeCentralFileHeader(c, rec));
+    central.insert(central.end(), m.name.begin(), m.name.end());
+  }
+  zf::EndOfCentralDir e;
+  e.entries_this_disk = e.entries_total = uint16_t(members.size());
+  e.central_dir_size = uint32_t(central.size());
+  e.central_dir_offset = uint32_t(out.size());
+  out.insert(out.end(), central.begin(), central.end());
+  out.insert(out.end(), rec, rec + zf::SerializeEndOfCentralDir(e, rec));
+  return out;
+}
+
+class FakeHost : public tk::ExtractHost, public tk::MapFileSystem, public tk::OutputTarget {
+ public:
+  std::vector<std::string> log;
+  std::map<std::string, std::string> files;  // written
+  std::map<std::string, int64_t> existing;   // name -> time
+  int replace_answer = -1;
+  int asked = 0;
+  std::string current;
+
+  void Log(const std::string& t) override { log.push_back(t); }
+  void Box(const std::string& t) override { log.push_back("box: " + t); }
+  void StatusLine(const std::string&) override {}
+  bool AskExtractVms(const std::string&) override { return false; }
+  int AskReplace(const std::string&) override {
+    ++asked;
+    return replace_answer;
+  }
+  bool AskRename(std::string*) override { return false; }
+  int ExistingFileTime(const std::string& n, int64_t* s) override {
+    auto it = existing.find(n);
+    if (it == existing.end()) return -1;
+    *s = it->second;
+    return 0;
+  }
+  tk::MapFileSystem& FileSystem() override { return *this; }
+  int Probe(const std::string&) override { return 1; }
+  bool MakeDirectory(const std::string&) override { return true; }
+  int created = 0;
+  bool CreateOutput(const std::string& n) override {
+    ++created;
+    current = n;
+    files[n];
+    return true;
+  }
+  void CloseOutput(uint16_t, uint16_t, uint16_t) override {}
+  tk::OutputTarget& Target() override { return *this; }
+  bool WriteFile(const uint8_t* d, size_t n) override {
+    files[current].append(reinterpret_cast<const char*>(d), n);
+    return true;
+  }
+  void ShowStatusLine(const std::string&) override {}
+  void ReportWriteFailure() override {}
+  tk::unzip::Allocator& DecoderAllocator() override { return alloc; }
+  tk::unzip::MessageSink& DecoderMessages() override { return messages; }
+  tk::unzip::HeapAllocator alloc;
+  tk::unzip::MessageList messages;
+};
+
+class Sink : public tk::unzip::DirectorySink {
+ public:
+  std::vector<std::string> lines;
+  void Report(const tk::unzip::DirMessage& m) override { lines.push_back(m.text); }
+  void ShowComment(const std::string&) override {}
+};
+
+int RunWalk(const std::vector<uint8_t>& zip, const std::string& command, FakeHost* host) {
+  tk::UnzipCommand cmd;
+  EXPECT_EQ(int(tk::UnzipParseResult::kOk), int(tk::ParseUnzipCommand(command, nullptr, &cmd)));
+  tk::unzip::MemoryArchiveFile file(zip.data(), zip.size());
+  Sink sink;
+  tk::unzip::ZipDirOptions o;
+  o.quiet = cmd.options.quiet;
+  return tk::unzip::ProcessZipFileCore(&file, "A.ZIP", o, sink, [&](tk::unzip::ZipReader& r) {
+    return tk::ExtractOrTestFiles(r, cmd, *host);
+  });
+}
+
+bool Logged(const FakeHost& h, const std::string& text) {
+  for (const std::string& l : h.log)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ExtractFiles, MembersThatCannotBeHandledAreSkipped) {
+  std::vector<Member> members = {
+      {"GOOD.TXT", "good"},
+      {"LOCKED.TXT", "x", 0, 1},     // encrypted
+      {"TOKEN.TXT", "x", 7},         // method 7
+      {"NEWER.TXT", "x", 0, 0, 21},  // needs version 2.1
+  };
+  FakeHost host;
+  EXPECT_EQ(1, RunWalk(BuildZip(members), "A.ZIP|-q", &host));
+  EXPECT_EQ("good", host.files["GOOD.TXT"]);
+  EXPECT_EQ(1u, host.files.size());
+  EXPECT_TRUE(Logged(host, "skipping: LOCKED.TXT              encrypted (not supported)."));
+  EXPECT_TRUE(Logged(host, " skipping: TOKEN.TXT               compression method 7"));
+  EXPECT_TRUE(Logged(host, " skipping: NEWER.TXT               need PK compat. v2.1 (can do v2.0)"));
+}
+
+TEST(ExtractFiles, SpecsTakeAMemberOnceAndPassOverTheRest) {
+  FakeHost host;
+  std::vector<Member> members = {{"README.TXT", "r"}, {"README", "no ext"}, {"DIR/NOTE.DOC", "d"}};
+  EXPECT_EQ(0, RunWalk(BuildZip(members), "A.ZIP|*.TXT|*.DOC|README.T*|-q", &host));
+  EXPECT_EQ(2, host.created);
+  EXPECT_EQ(2u, host.files.size());
+  EXPECT_EQ("r", host.files["README.TXT"]);
+  EXPECT_EQ("d", host.files["NOTE.DOC"]);
+}
+
+// When the overwrite dialog cannot be shown the existing file is kept.
+TEST(ExtractFiles, FailedOverwriteDialogKeepsTheFile) {
+  FakeHost host;
+  host.existing["A.TXT"] = 0;  // older than the member
+  host.replace_answer = -1;
+  EXPECT_EQ(0, RunWalk(BuildZip({{"A.TXT", "new"}}), "A.ZIP|-q", &host));
+  EXPECT_EQ(1, host.asked);
+  EXPECT_TRUE(host.files.empty());
+}
+
+TEST(ExtractFiles, DirectoriesLongerThanOneBlock) {
+  std::vector<Member> members;
+  for (int i = 0; i < 65; ++i) members.push_back({"F" + std::to_string(i) + ".TXT", std::to_string(i)});
+  FakeHost host;
+  EXPECT_EQ(0, RunWalk(BuildZip(members), "A.ZIP|-q", &host));
+  EXPECT_EQ(65u, host.files.size());
+  EXPECT_EQ("64", host.files["F64.TXT"]);
+}
+
+}  // namespace
