@@ -142,6 +142,8 @@ TEST(Entry, Failures) {
       {"deflated data written short", &text, 300000, kMethodAuto, SIZE_MAX, true, true, 1000, 5,
        "write error on zip file", ""},
       {"stored data written short", &text, 300000, kMethodStore, SIZE_MAX, true, true, 1000, 10, "", ""},
+      {"a method this engine does not write", &text, 300000, 6, SIZE_MAX, true, true, SIZE_MAX, 5,
+       "bad compression method", ""},
   };
   Deflater deflater;
   for (const auto& c : cases) {

@@ -14,20 +14,22 @@
 namespace bench {
 namespace {
 
-// Repeats a run until it has taken a while, and keeps the fastest pass.
-template <typename F>
-double BestSeconds(F&& run) {
-  double best = 1e30, total = 0;
-  int passes = 0;
-  while (passes < 3 || (total < 1.0 && passes < 50)) {
+// Times two runs in turn, pass after pass, until both have had enough passes, and keeps the
+// fastest pass of each: the machine's speed drifts, and turns share the drift.
+template <typename A, typename B>
+void BestSeconds(A&& a, B&& b, double* ta, double* tb) {
+  *ta = *tb = 1e30;
+  double total = 0;
+  for (int passes = 0; passes < 5 || (total < 2.0 && passes < 50); ++passes) {
     double t0 = NowSeconds();
-    run();
-    double t = NowSeconds() - t0;
-    best = std::min(best, t);
-    total += t;
-    ++passes;
+    a();
+    double t1 = NowSeconds();
+    b();
+    double t2 = NowSeconds();
+    *ta = std::min(*ta, t1 - t0);
+    *tb = std::min(*tb, t2 - t1);
+    total += t2 - t0;
   }
-  return best;
 }
 
 size_t ZlibDeflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int level) {
@@ -85,15 +87,21 @@ void RunDeflate(const std::vector<uint8_t>& corpus) {
 #endif
   for (int level = 1; level <= 9; ++level) {
     size_t zbytes = 0, obytes = 0;
-    double zt = BestSeconds([&] { zbytes = ZlibDeflate(corpus, zout, level); });
-    double ot = 0;
+    double zt = 0, ot = 0;
+    auto run_zlib = [&] { zbytes = ZlibDeflate(corpus, zout, level); };
 #ifdef HAVE_TK_ZIP_CODEC
-    ot = BestSeconds([&] {
+    auto run_ours = [&] {
       MemoryInput in(corpus);
       MemoryOutput out(oout);
       tk::zip::DeflateResult r = deflater.Compress(in, out, level);
       obytes = r.code == 0 ? size_t(r.compressed_size) : 0;
-    });
+    };
+#else
+    auto run_ours = [] {};
+#endif
+    BestSeconds(run_zlib, run_ours, &zt, &ot);
+#ifndef HAVE_TK_ZIP_CODEC
+    ot = 0;
 #endif
     double zmbps = mb / zt, ombps = ot > 0 ? mb / ot : 0;
     std::printf("deflate level=%d ours_bytes=%zu zlib_bytes=%zu ours_MBps=%.1f zlib_MBps=%.1f size_ratio=%.4f speed_ratio=%.3f\n",

@@ -44,7 +44,8 @@ inline unsigned FirstDifferingByte(Word x) {
 }
 
 // Bytes equal from the start of a and b, at most kMaxMatch (may read a word past that).
-inline unsigned MatchLength(const uint8_t* a, const uint8_t* b) {
+// Kept inline: called out of line from the search loops it costs more than it does.
+__attribute__((always_inline)) inline unsigned MatchLength(const uint8_t* a, const uint8_t* b) {
   unsigned len = 0;
   for (;;) {
     Word x = LoadWord(a + len) ^ LoadWord(b + len);

@@ -61,8 +61,9 @@ struct DeflateState;
 void UsePlainChainSearch(Deflater& deflater, bool plain);
 }  // namespace detail
 
-// Holds the window, hash chains and symbol buffers, allocated on first use and kept for
-// every later entry, as the engine compresses many entries in one run.
+// Holds the window, hash chains and symbol buffers (about 470 KB in one block), allocated on
+// first use and kept for every later entry, as the engine compresses many entries in one run.
+// An entry's stream depends on its bytes and level alone, not on the entries before it.
 class Deflater {
  public:
   Deflater();

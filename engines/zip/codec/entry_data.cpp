@@ -44,6 +44,10 @@ int CompressEntryData(Deflater& deflater, EntryInput& in, EntryOutput& out, cons
   *report = EntryReport();
   int method = request.method;
   if (method == kMethodAuto) method = request.size == 0 ? kMethodStore : kMethodDeflate;
+  if (method != kMethodStore && method != kMethodDeflate) {
+    report->error_detail = "bad compression method";
+    return zipformat::kZipErrInternal;
+  }
   uint16_t flags = request.flags;
   uint16_t file_type = 0;
   uint32_t crc = 0;
