@@ -89,13 +89,23 @@ TEST_F(Extract, OtherWritersArchives) {
 
 // Testing shows the status window, checks every CRC and logs one " OK" a member.
 TEST_F(Extract, TestingEveryFixtureMember) {
-  const char* archives[] = {"PKZ80B2.ZIP", "PKZ110EX.ZIP", "PKZ204EN.ZIP", "PKZ204E0.ZIP"};
-  for (const char* a : archives) {
+  struct Case {
+    std::string archive;
+    int members;
+  };
+  std::vector<Case> cases;
+  for (const char* a : {"PKZ80A1.ZIP", "PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A1.ZIP",
+                        "PKZ90B4.ZIP", "PKZ110.ZIP", "PKZ110EI.ZIP", "PKZ110ES.ZIP", "PKZ110EX.ZIP", "PKZ204E0.ZIP",
+                        "PKZ204ES.ZIP", "PKZ204EF.ZIP", "PKZ204EN.ZIP", "PKZ204EX.ZIP"})
+    cases.push_back({kPkzip + a, 15});
+  for (const char* a : {"HWSHRINK.ZIP", "HWREDUCE.ZIP", "HWIMPODE.ZIP"}) cases.push_back({kOther + a, 3});
+  for (const char* a : {"example-s.zip", "example-r.zip", "example-i.zip"}) cases.push_back({kOther + a, 1});
+  for (const Case& c : cases) {
     pilot::Pilot p({pilot::Leave("Unzipping - [")});
-    EXPECT_EQ(0, Run("-t|" + kPkzip + a)) << a;
+    EXPECT_EQ(0, Run("-t|" + c.archive)) << c.archive;
     EXPECT_PILOT_CLEAN(p);
     std::string log = LogText();
-    EXPECT_EQ(15, CountLines(log, " OK")) << a << "\n" << log;
+    EXPECT_EQ(c.members, CountLines(log, " OK")) << c.archive << "\n" << log;
   }
 }
 
