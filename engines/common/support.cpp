@@ -272,3 +272,28 @@ void CenterDialogOnScreen(HWND window) {
   int y = (GetSystemMetrics(SM_CYSCREEN) - h) >> 1;
   MoveWindow(window, x, y, w, h, TRUE);
 }
+
+bool ReadWholeFile(const std::string& name, std::string* text) {
+  HANDLE f = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD size = GetFileSize(f, nullptr);
+  bool ok = size != INVALID_FILE_SIZE;
+  if (ok) {
+    text->assign(size, '\0');
+    DWORD got = 0;
+    ok = size == 0 || (ReadFile(f, &(*text)[0], size, &got, nullptr) && got == size);
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+BOOL EngineDllMain(HINSTANCE instance, DWORD reason) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_engine.instance = instance;
+    LoadWaitCursor();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    RestoreCursor();
+  }
+  return TRUE;
+}

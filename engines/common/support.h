@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 // Each engine fills this in at the start of a call; the routines below read it.
 struct EngineIdentity {
@@ -50,6 +51,13 @@ void PumpMessages();
 int ShowResourceMessage(HWND owner, UINT id);
 // Loads a string-table text; empty when the id is missing.
 void LoadEngineString(UINT id, char* out, int out_size);
+
+// Reads a whole file (shared read and write); false when it cannot be opened or read whole.
+bool ReadWholeFile(const std::string& name, std::string* text);
+
+// The engines' library entry: keeps the instance and sets the wait cursor on attach, gives
+// the cursor back on detach. Always TRUE.
+BOOL EngineDllMain(HINSTANCE instance, DWORD reason);
 
 // The current directory at full length; 0 ok, 1 failure.
 int GetWorkingDirectory(char* buffer, DWORD size);

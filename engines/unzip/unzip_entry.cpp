@@ -12,21 +12,6 @@ UnzipCall g_unzip;
 
 namespace {
 
-bool ReadListFile(const std::string& name, std::string* text) {
-  HANDLE f = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD size = GetFileSize(f, nullptr);
-  bool ok = size != INVALID_FILE_SIZE;
-  if (ok) {
-    text->assign(size, '\0');
-    DWORD got = 0;
-    ok = size == 0 || (ReadFile(f, &(*text)[0], size, &got, nullptr) && got == size);
-  }
-  CloseHandle(f);
-  return ok;
-}
-
 bool AllocateBuffers(UnzipBuffers* b) {
   b->archive_path = static_cast<char*>(AllocGlobalBlock(262));
   b->input = b->archive_path ? static_cast<BYTE*>(AllocGlobalBlock(2056)) : nullptr;
@@ -97,7 +82,7 @@ extern "C" LONG WINAPI unzip(HWND owner, const char* command, DWORD caller) {
   GetWorkingDirectory(g_unzip.buf.saved_directory, GetCurrentDirectoryA(0, nullptr) + 1);
 
   tk::UnzipParseResult parsed =
-      tk::ParseUnzipCommand(command ? command : "", ReadListFile, &g_unzip.cmd);
+      tk::ParseUnzipCommand(command ? command : "", ReadWholeFile, &g_unzip.cmd);
   if (parsed != tk::UnzipParseResult::kOk || !MakeArchivePathAbsolute())
     return EndCall(kUnzipRefused);
   tk::UnzipOptions& o = g_unzip.cmd.options;
@@ -141,16 +126,6 @@ extern "C" LONG WINAPI unzip(HWND owner, const char* command, DWORD caller) {
     WinExec(cmdline.c_str(), SW_SHOWNORMAL);
   }
   return EndCall(result);
-}
-
-BOOL EngineDllMain(HINSTANCE instance, DWORD reason) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_engine.instance = instance;
-    LoadWaitCursor();
-  } else if (reason == DLL_PROCESS_DETACH) {
-    RestoreCursor();
-  }
-  return TRUE;
 }
 
 // The runtime's entry calls this after it has set up the C++ runtime.

@@ -79,16 +79,6 @@ extern "C" LONG WINAPI zip(HWND owner, const char* command, DWORD caller, LONG s
   return EndCall(result);
 }
 
-BOOL EngineDllMain(HINSTANCE instance, DWORD reason) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_engine.instance = instance;
-    LoadWaitCursor();
-  } else if (reason == DLL_PROCESS_DETACH) {
-    RestoreCursor();
-  }
-  return TRUE;
-}
-
 // The runtime's entry calls this after it has set up the C++ runtime.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return EngineDllMain(instance, reason);
