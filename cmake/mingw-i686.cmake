@@ -21,3 +21,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # ctest runs the Win32 test programs through Wine.
 find_program(WINE_PROGRAM NAMES wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+
+# zlib (the tests' control and the benchmark's yardstick) links statically too.
+set(ZLIB_USE_STATIC_LIBS ON)

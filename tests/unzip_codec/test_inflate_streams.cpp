@@ -256,6 +256,16 @@ std::vector<Damaged> DamagedStreams() {
     add("incomplete literal tree", d.Finish(), kInflateBadData, kMsgIncompleteLiteralTree);
   }
   {
+    // Regression: only long codes make the first level as wide as the shortest code (15 bits);
+    // that must still be the incomplete-tree message, not out of memory.
+    Deflater d;
+    d.BeginDynamic(true, CompleteLitLengths(), std::vector<unsigned>(30, 15));
+    add("incomplete distance tree of 15-bit codes", d.Finish(), kInflateBadData, kMsgIncompleteDistanceTree);
+    Deflater e;
+    e.BeginDynamic(true, std::vector<unsigned>(286, 15), std::vector<unsigned>(30, 5));
+    add("incomplete literal tree of 15-bit codes", e.Finish(), kInflateBadData, kMsgIncompleteLiteralTree);
+  }
+  {
     std::vector<unsigned> lit = CompleteLitLengths();
     lit[0] = 7;
     Deflater d;

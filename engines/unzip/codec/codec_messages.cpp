@@ -43,8 +43,8 @@ DecoderOutcome DescribeDecoderResult(DecoderKind kind, int result) {
   switch (kind) {
     case DecoderKind::kUnshrink:
     case DecoderKind::kUnreduce:
-      // Both give 3 for no memory; bad data is left to the CRC check.
-      if (result == kUnshrinkNoMemory) return {kMsgNotEnoughMemory, 5};
+      // Bad data is left to the CRC check.
+      if (result == kUnshrinkNoMemory || result == kUnreduceNoMemory) return {kMsgNotEnoughMemory, 5};
       return {0, 0};
     case DecoderKind::kExplode:
       if (result == kExplodeOk || result == kExplodeLeftOver) return {0, 0};

@@ -124,6 +124,12 @@ int Build(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_
 int BuildHuffmanTableInto(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_t* bases,
                           const uint8_t* extra_bits, uint32_t* storage, size_t capacity, size_t* used,
                           unsigned* width) {
+  // Size it first: an incomplete code may ask for a first level as wide as its shortest code.
+  unsigned w = *width;
+  size_t need = 0;
+  int r = Build(lengths, count, plain, bases, extra_bits, &w, nullptr, 0, &need);
+  if (r == kHuffmanOverSubscribed) return r;
+  if (need > capacity) return r == kHuffmanIncomplete ? kHuffmanIncomplete : kHuffmanNoMemory;
   return Build(lengths, count, plain, bases, extra_bits, width, storage, capacity, used);
 }
 

@@ -55,8 +55,9 @@ int BuildHuffmanTable(const uint16_t* lengths, unsigned count, unsigned plain, c
 // Frees the table's block (nothing when it holds none) and clears it.
 void FreeHuffmanTable(Allocator& alloc, HuffmanTable* table);
 
-// The same build into caller storage of capacity entries; kHuffmanNoMemory when it does not fit.
-// *used receives the entries taken.
+// The same build into caller storage of capacity entries; *used receives the entries taken. When
+// the table would not fit: kHuffmanIncomplete, with nothing built, for an incomplete code (whose
+// table the caller then must not use), otherwise kHuffmanNoMemory.
 int BuildHuffmanTableInto(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_t* bases,
                           const uint8_t* extra_bits, uint32_t* storage, size_t capacity, size_t* used,
                           unsigned* width);

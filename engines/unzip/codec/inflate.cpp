@@ -255,7 +255,7 @@ class Inflater {
       if (in.end - in.p < kFastInput) in.TopUp();
       int r;
       if (fast && in.end - in.p >= kFastInput)
-        r = FastCodes(lt, lw, dt, dw);
+        r = FastCodes(lt, dt);
       else
         r = CarefulCode(lt, lw, dt, dw);
       if (r != kContinue) return r;
@@ -306,17 +306,19 @@ class Inflater {
     return !in.PhantomConsumed();
   }
 
-  int FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, unsigned dw);
+  // Tables must have the full lookup widths (see WidenRoot).
+  int FastCodes(const uint32_t* lt, const uint32_t* dt);
 
   const DecoderIo& io_;
   State& s_;
 };
 
+// Both words are read before either is written: the source ends at least 16 bytes back.
 inline void Copy16(uint8_t* d, const uint8_t* s) {
   uint64_t a, b;
   std::memcpy(&a, s, 8);
-  std::memcpy(d, &a, 8);
   std::memcpy(&b, s + 8, 8);
+  std::memcpy(d, &a, 8);
   std::memcpy(d + 8, &b, 8);
 }
 
@@ -324,7 +326,7 @@ inline void Copy16(uint8_t* d, const uint8_t* s) {
 // holds at least kBitBufBits - 8 bits (56 or 24), and the bits above the count are the stream's
 // next bits, so a refill may OR them in again. 56 bits cover a length code with its extra bits and
 // a distance code with its extra bits; the 32-bit build refills between them.
-int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, unsigned dw) {
+int Inflater::FastCodes(const uint32_t* lt, const uint32_t* dt) {
   BitInput& bi = s_.in;
   const uint8_t* in = bi.p;
   const uint8_t* const in_stop = bi.end - kFastInput;
@@ -333,9 +335,6 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
   uint8_t* const out_stop = win + kFlushAt;
   BitBuf bb = bi.bb;
   unsigned bc = bi.bc;
-  // Tables come widened to the lookup widths.
-  (void)lw;
-  (void)dw;
   constexpr BitBuf lmask = (BitBuf(1) << kLitWidth) - 1, dmask = (BitBuf(1) << kDistWidth) - 1;
   constexpr bool kWide = kBitBufBits == 64;
   int result = kContinue;
@@ -452,11 +451,19 @@ int Inflater::FastCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, uns
     uint8_t* d = out;
     const uint8_t* src = out - dist;
     out += len;
-    if (dist >= 8) {
+    if (dist >= 16) {
       do {
         Copy16(d, src);
         d += 16;
         src += 16;
+      } while (d < out);
+    } else if (dist >= 8) {
+      do {
+        uint64_t w;
+        std::memcpy(&w, src, 8);
+        std::memcpy(d, &w, 8);
+        d += 8;
+        src += 8;
       } while (d < out);
     } else if (dist == 1) {
       uint64_t v = 0x0101010101010101ull * *src;
