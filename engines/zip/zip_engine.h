@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engines/zip/archive/zip_entry_list.h"
 #include "engines/zip/command/zip_command.h"
 #include "engines/zip/disk_files.h"
 #include "engines/zip/scan/file_scan.h"
@@ -13,13 +14,17 @@
 // The state of one run. The command text fills options, archive and file_specs_given;
 // the scan fills entries' marks and the found list. The update run (after the command
 // text) takes it from there.
+// Upper-cases a name as the system's case-blind comparison folds it.
+std::string SystemNameFold(const std::string& name);
+
 struct ZipRun {
   tk::zip::ZipRunOptions options;
   std::string archive;            // stored form ("/" separators, ".zip" added)
   bool file_specs_given = false;  // a spec token followed the archive name
-  // The old archive's entries. The archive reader fills it; until then a run sees a new
-  // archive.
-  tk::zip::EntryList entries{tk::zip::SystemNameCompare};
+  // The old archive's entries in archive order (the archive reader fills them), later the
+  // new archive's; and what the archive holds besides them.
+  tk::zip::ZipEntryList entries{tk::zip::SystemNameCompare, SystemNameFold};
+  tk::zip::ZipArchiveInfo info;
   tk::zip::Win32DirectoryLister lister;
   std::unique_ptr<tk::zip::FileScanner> scanner;
   // The temporary archive: ReportZipError closes and deletes it. A step that must keep it
@@ -46,6 +51,9 @@ extern ZipCall g_zip;
 int RunZipCommand(const char* command);
 // What follows the command text (the update run). Returns the run's code.
 int UpdateArchive();
+// Reads the archive named by its stored name into g_zip.run.entries and .info: 0 (also for a
+// new archive: no such file), or a ZipErrorCode; the caller reports it.
+int ReadArchiveFile(const std::string& stored_name);
 
 // The first error of a run: its string-table text and "   " + detail go to the log, and the
 // temporary archive is closed and deleted. Later errors only count. Codes of 0 or less do

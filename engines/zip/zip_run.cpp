@@ -16,8 +16,7 @@ class EngineSink : public tk::zip::ZipCommandSink {
   int OnArchive(const std::string& stored_name, const tk::zip::ZipRunOptions&) override {
     g_zip.run.archive = stored_name;
     SetStatusArchive(stored_name);
-    // The archive reader comes with the update run; until then every archive reads as new.
-    return 0;
+    return ReadArchiveFile(stored_name);
   }
 
   int OnFileSpec(const std::string& spec, const tk::zip::ZipRunOptions& options) override {
@@ -26,21 +25,8 @@ class EngineSink : public tk::zip::ZipCommandSink {
 
   void OnTextDialog(tk::zip::ZipTextDialog which) override { ShowTextDialog(which); }
 
-  bool ReadListFile(const std::string& name, std::string* text) override {
-    HANDLE f = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(f, nullptr);
-    bool ok = size != INVALID_FILE_SIZE;
-    if (ok) {
-      text->assign(size, '\0');
-      DWORD got = 0;
-      ok = size == 0 || (ReadFile(f, &(*text)[0], size, &got, nullptr) && got == size);
-    }
-    CloseHandle(f);
-    // A list that cannot be read whole is as good as missing.
-    return ok;
-  }
+  // A list that cannot be read whole is as good as missing.
+  bool ReadListFile(const std::string& name, std::string* text) override { return ReadWholeFile(name, text); }
 
   void Log(const std::string& line) override { AppendToErrorLog(line.c_str()); }
 };

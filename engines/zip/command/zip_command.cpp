@@ -18,23 +18,7 @@ int DatePiece(const std::string& s, size_t at) {
 
 // List-file lines: CR and LF end a line like "|"; blanks, tabs and "|" in front of a line
 // are skipped, trailing blanks kept.
-std::vector<std::string> SplitListLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string current;
-  auto flush = [&] {
-    size_t start = current.find_first_not_of(" \t");
-    if (start != std::string::npos) lines.push_back(current.substr(start));
-    current.clear();
-  };
-  for (char c : text) {
-    if (c == '|' || c == '\r' || c == '\n')
-      flush();
-    else
-      current += c;
-  }
-  flush();
-  return lines;
-}
+std::vector<std::string> SplitListLines(const std::string& text) { return SplitCommandTokens(text, " \t"); }
 
 class Parser {
  public:

@@ -1,0 +1,109 @@
+// archive_files.cpp -- the zip engine's Win32 archive files (see archive_files.h).
+#include "engines/zip/archive_files.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engines/common/support.h"
+#include "engines/common/zipformat/zip_errors.h"
+
+namespace tk::zip {
+
+FileSource::FileSource(HANDLE file) : file_(file) {
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file_, &size)) size_ = uint64_t(size.QuadPart);
+}
+
+int32_t FileSource::Read(uint8_t* buf, uint32_t size) {
+  uint32_t done = 0;
+  while (done < size && pos_ < size_) {
+    if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
+      LARGE_INTEGER at;
+      at.QuadPart = LONGLONG(pos_);
+      DWORD got = 0;
+      if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !ReadFile(file_, buf_, sizeof buf_, &got, nullptr))
+        return -1;
+      buf_start_ = pos_;
+      buf_len_ = got;
+      if (got == 0) break;
+    }
+    uint32_t avail = uint32_t(buf_start_ + buf_len_ - pos_);
+    uint32_t n = size - done < avail ? size - done : avail;
+    std::memcpy(buf + done, buf_ + (pos_ - buf_start_), n);
+    done += n;
+    pos_ += n;
+  }
+  return int32_t(done);
+}
+
+bool FileSource::Seek(uint64_t position) {
+  if (position > size_) return false;
+  pos_ = position;
+  return true;
+}
+
+bool FileOutput::Write(const uint8_t* data, size_t size) {
+  while (size) {
+    DWORD piece = size > 0x100000 ? 0x100000 : DWORD(size);
+    DWORD put = 0;
+    if (!WriteFile(file_, data, piece, &put, nullptr) || put != piece) return false;
+    offset_ += put;
+    data += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool FileOutput::Seek(uint32_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) return false;
+  offset_ = offset;
+  return true;
+}
+
+int32_t FileInput::Read(uint8_t* buf, uint32_t size) {
+  DWORD got = 0;
+  if (!ReadFile(file_, buf, size, &got, nullptr)) return -1;
+  PumpMessages();
+  return int32_t(got);
+}
+
+int CopyFileBytes(HANDLE from, HANDLE to, uint32_t count) {
+  std::vector<uint8_t> buf(8192);
+  const bool to_end = count == 0xFFFFFFFFu;
+  while (to_end || count) {
+    DWORD want = (!to_end && count < buf.size()) ? count : DWORD(buf.size());
+    DWORD got = 0;
+    if (!ReadFile(from, buf.data(), want, &got, nullptr)) return zipformat::kZipErrSeek;
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(to, buf.data(), got, &put, nullptr) || put != got) return zipformat::kZipErrWrite;
+    if (!to_end) count -= got;
+    PumpMessages();
+  }
+  return zipformat::kZipOk;
+}
+
+std::string MakeTempFileIn(const std::string& folder) {
+  char name[MAX_PATH + 1] = {0};
+  if (!GetTempFileNameA(folder.c_str(), "tk5", 0, name)) return "";
+  return name;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return ".\\";
+  std::string folder = path.substr(0, cut + 1);
+  if (folder.back() == ':') folder += ".\\";
+  return folder;
+}
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH * 2] = {0};
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return path;
+  return full;
+}
+
+}  // namespace tk::zip

@@ -1,0 +1,72 @@
+// archive_files.h -- the zip engine's Win32 archive files: reading the existing archive, the
+// temporary archive as the entry writer's output, entry input files, byte copies and the safe
+// replacement of the archive.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "engines/zip/archive/archive_io.h"
+#include "engines/zip/codec/entry_writer.h"
+
+namespace tk::zip {
+
+// The existing archive read through a buffer, as the reader takes it byte by byte.
+class FileSource : public ArchiveSource {
+ public:
+  explicit FileSource(HANDLE file);
+  int32_t Read(uint8_t* buf, uint32_t size) override;
+  bool Seek(uint64_t position) override;
+  uint64_t Tell() const override { return pos_; }
+  uint64_t Size() const override { return size_; }
+
+ private:
+  HANDLE file_;
+  uint64_t size_ = 0;
+  uint64_t pos_ = 0;
+  uint64_t buf_start_ = 0;  // file position of buf_[0]
+  uint32_t buf_len_ = 0;
+  uint8_t buf_[65536];
+};
+
+// The temporary archive: counts the output offset, goes back to rewrite local headers.
+class FileOutput : public ArchiveOutput {
+ public:
+  explicit FileOutput(HANDLE file) : file_(file) {}
+  bool Write(const uint8_t* data, size_t size) override;
+  bool Seek(uint32_t offset) override;
+  bool Truncate() override { return SetEndOfFile(file_) != 0; }
+  uint32_t offset() const { return offset_; }
+  HANDLE file() const { return file_; }
+
+ private:
+  HANDLE file_;
+  uint32_t offset_ = 0;  // the write position
+};
+
+// An entry's file; its reads keep the progress window painted.
+class FileInput : public EntryInput {
+ public:
+  explicit FileInput(HANDLE file) : file_(file) {}
+  int32_t Read(uint8_t* buf, uint32_t size) override;
+  bool Rewind() override { return SetFilePointer(file_, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }
+
+ private:
+  HANDLE file_;
+};
+
+// Copies count bytes (all ones: up to the end) from the position of from to that of to, in
+// pieces of 8,192 bytes; stops early at the end of the input. 0, 11 a read error, 14 a write
+// error.
+int CopyFileBytes(HANDLE from, HANDLE to, uint32_t count);
+
+// A name of the system's making for a new, empty file with the prefix "tk5" in the folder;
+// empty when the system cannot make one.
+std::string MakeTempFileIn(const std::string& folder);
+// The folder part of a path, with its closing "\"; ".\" when it has none.
+std::string FolderOf(const std::string& path);
+// Full, normalised form of a path (GetFullPathName); the path itself when that fails.
+std::string FullPath(const std::string& path);
+
+}  // namespace tk::zip
