@@ -20,7 +20,6 @@
 namespace {
 
 const char kViewErrors[] = "One Or More Errors Have Been Found.\n Would You Like To View Them?";
-const char kNotBuilt[] = "VUDAV Internal Error Occured.\r\n   archive update is not available in this build\r\n";
 
 #define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
 
@@ -83,6 +82,13 @@ class ZipEntryTest : public ::testing::Test {
   static std::string lib_dir_;
   HMODULE lib_ = nullptr;
   ZipEntry zip_ = nullptr;
+  // The log of a run that finds no file to add: its detail is the archive's stored name.
+  std::string NothingToDo() const {
+    std::string stored = archive_ + ".zip";
+    for (char& c : stored)
+      if (c == '\\') c = '/';
+    return "VUDAV Error: Nothing To Do.\r\n   " + stored + "\r\n";
+  }
   std::string dir_, archive_;
 };
 std::string ZipEntryTest::lib_dir_;
@@ -96,7 +102,7 @@ TEST_F(ZipEntryTest, WrongCallerConstantDoesNothing) {
   EXPECT_EQ("kept", Log());
 }
 
-// Until the update run is built a run that parses cleanly still fails: zip gives 0 and asks.
+// A run with nothing to add fails: zip gives 0 and asks.
 TEST_F(ZipEntryTest, QuietRunAsksOwnedByTheCaller) {
   testutil::WriteFile(LogPath(), "an older log");
   for (const std::string& text : {"-q|" + archive_ + "|*.TXT", archive_ + "|a-quote.txt"}) {
@@ -105,7 +111,7 @@ TEST_F(ZipEntryTest, QuietRunAsksOwnedByTheCaller) {
     EXPECT_PILOT_CLEAN(p) << text;
     ASSERT_EQ(1u, p.seen().size()) << text << "\n" << p.Report();  // no progress window
     EXPECT_EQ("VUDAV", p.seen()[0].caption);
-    EXPECT_EQ(kNotBuilt, Log()) << text;
+    EXPECT_EQ(NothingToDo(), Log()) << text;
   }
 }
 
@@ -122,7 +128,7 @@ TEST_F(ZipEntryTest, ProgressWindowRunsTheWorkAndAsks) {
   // The prompt belongs to the progress window, whose caption names the archive by then.
   ASSERT_EQ(1u, owners.captions.size());
   EXPECT_EQ("Zipping File: " + archive_ + ".zip", owners.captions[0]);
-  EXPECT_EQ(kNotBuilt, Log());
+  EXPECT_EQ(NothingToDo(), Log());
 }
 
 // Help and license have no templates: nothing shows, the run ends with 0 and zip gives 1.
@@ -152,9 +158,9 @@ TEST_F(ZipEntryTest, LogLinesOfFailedRuns) {
       {"-q|-t010105|-t010105", "VUDAV Error: Bad Command Syntax.\r\n   can only have one -t\r\n"},
       {"-q|-n" + std::string(1100, 'x') + "|" + archive_,
        "VUDAV Error: Bad Command Syntax.\r\n   no-compress suffix list too long for -n\r\n"},
-      {"-q|" + archive_ + "|@" + missing_list, "List file not found.\r\n" + std::string(kNotBuilt)},
+      {"-q|" + archive_ + "|@" + missing_list, "List file not found.\r\n" + NothingToDo()},
       {"-q|-eq|" + archive_,
-       "Compression speed not recognized.\r\nAssuming default compression speed.\r\n" + std::string(kNotBuilt)},
+       "Compression speed not recognized.\r\nAssuming default compression speed.\r\n" + NothingToDo()},
   };
   for (const auto& c : cases) {
     pilot::Pilot p({pilot::Press("VUDAV", kViewErrors, IDNO)});

@@ -3,11 +3,11 @@
 
 namespace tk {
 
-std::vector<std::string> SplitCommandTokens(const std::string& text) {
+std::vector<std::string> SplitCommandTokens(const std::string& text, const char* leading) {
   std::vector<std::string> tokens;
   std::string current;
   auto flush = [&] {
-    size_t start = current.find_first_not_of(' ');
+    size_t start = current.find_first_not_of(leading);
     if (start != std::string::npos) tokens.push_back(current.substr(start));
     current.clear();
   };
