@@ -93,3 +93,19 @@ function(tk_fuzzer name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
   set_property(GLOBAL APPEND PROPERTY TK_FUZZERS ${name})
 endfunction()
+
+# tk_make_test_archives(script outdir marker): runs a Python archive maker at configure time,
+# and again whenever it (or the shared zip_writers.py) is newer than the marker file it writes.
+function(tk_make_test_archives script outdir marker)
+  find_program(TK_PYTHON3 NAMES python3 REQUIRED)
+  set(shared ${PROJECT_SOURCE_DIR}/tests/zip_writers.py)
+  if(NOT EXISTS ${outdir}/${marker} OR ${script} IS_NEWER_THAN ${outdir}/${marker}
+     OR ${shared} IS_NEWER_THAN ${outdir}/${marker})
+    file(REMOVE_RECURSE ${outdir})
+    execute_process(COMMAND ${TK_PYTHON3} ${script} ${outdir} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${script} failed")
+    endif()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script} ${shared})
+endfunction()

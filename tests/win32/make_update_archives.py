@@ -15,36 +15,19 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import zip_writers  # noqa: E402
+from zip_writers import Unseekable  # noqa: E402
+
 STAMP = (2004, 5, 6, 7, 8, 10)
+
+
+def info(name, method, *args, **kwargs):
+    return zip_writers.info(name, method, STAMP, *args, **kwargs)
 
 
 def data(name):
     return ("%s: " % name).encode() + b"".join(b"line %05d of the update test\r\n" % i for i in range(100))
-
-
-def info(name, method, comment=b"", extra=b""):
-    zi = zipfile.ZipInfo(name, STAMP)
-    zi.compress_type = method
-    zi.comment = comment
-    zi.extra = extra
-    zi.create_system = 0
-    zi.external_attr = 0x20
-    return zi
-
-
-class Unseekable(io.RawIOBase):
-    def __init__(self):
-        self.data = bytearray()
-
-    def writable(self):
-        return True
-
-    def seekable(self):
-        return False
-
-    def write(self, b):
-        self.data += b
-        return len(b)
 
 
 def shift_offsets(zbytes, by):

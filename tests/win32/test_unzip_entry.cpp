@@ -97,20 +97,13 @@ TEST_F(UnzipEntryTest, QuietRunAsksAboutErrorsAndRestoresTheDirectory) {
 
 // Yes opens the log in Notepad once the log is written.
 TEST_F(UnzipEntryTest, YesToTheErrorsPromptOpensTheLog) {
+  const std::vector<HWND> before = testutil::NotepadWindows();
   pilot::Pilot p({pilot::Press("DIVUROD", "End-of-central-directory", IDOK),
                   pilot::Press("DIVUROD", kViewErrors, IDYES)});
   EXPECT_EQ(2, Call("-q|" + not_zip_));
   EXPECT_PILOT_CLEAN(p);
-  HWND notepad = nullptr;
-  for (int i = 0; i < 200 && !notepad; ++i) {
-    Sleep(50);
-    notepad = FindWindowA("Notepad", nullptr);
-  }
-  ASSERT_TRUE(notepad) << "Notepad did not open";
-  char title[256] = {0};
-  GetWindowTextA(notepad, title, sizeof title);
-  EXPECT_NE(nullptr, StrStrIA(title, "errorlog")) << title;
-  PostMessageA(notepad, WM_CLOSE, 0, 0);
+  std::string title = testutil::CloseNewNotepad(before);
+  EXPECT_NE(nullptr, StrStrIA(title.c_str(), "errorlog")) << "Notepad: \"" << title << "\"";
 }
 
 TEST_F(UnzipEntryTest, StatusWindowRunsTheWorkAndCloses) {

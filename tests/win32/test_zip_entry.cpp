@@ -184,35 +184,13 @@ TEST_F(ZipEntryTest, RepeatedNamesFailTheRun) {
             Log());
 }
 
-BOOL CALLBACK CollectNotepad(HWND w, LPARAM param) {
-  char cls[32] = {0};
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) == "Notepad") reinterpret_cast<std::vector<HWND>*>(param)->push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> NotepadWindows() {
-  std::vector<HWND> all;
-  EnumWindows(CollectNotepad, LPARAM(&all));
-  return all;
-}
-
 TEST_F(ZipEntryTest, YesToTheErrorsPromptOpensTheLog) {
-  const std::vector<HWND> before = NotepadWindows();
+  const std::vector<HWND> before = testutil::NotepadWindows();
   pilot::Pilot p({pilot::Press("VUDAV", kViewErrors, IDYES)});
   EXPECT_EQ(0, Call("-q|" + archive_));
   EXPECT_PILOT_CLEAN(p);
-  HWND notepad = nullptr;
-  for (int i = 0; i < 200 && !notepad; ++i) {
-    Sleep(50);
-    for (HWND w : NotepadWindows())
-      if (std::find(before.begin(), before.end(), w) == before.end()) notepad = w;
-  }
-  ASSERT_TRUE(notepad) << "Notepad did not open";
-  char title[256] = {0};
-  GetWindowTextA(notepad, title, sizeof title);
-  EXPECT_NE(nullptr, StrStrIA(title, "errorlog")) << title;
-  PostMessageA(notepad, WM_CLOSE, 0, 0);
+  std::string title = testutil::CloseNewNotepad(before);
+  EXPECT_NE(nullptr, StrStrIA(title.c_str(), "errorlog")) << "Notepad: \"" << title << "\"";
 }
 
 TEST_F(ZipEntryTest, LogThatCannotBeCreated) {

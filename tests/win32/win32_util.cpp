@@ -1,6 +1,7 @@
 // win32_util.cpp -- helpers of the Win32 tests.
 #include "win32_util.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "test_paths.h"
@@ -136,6 +137,40 @@ DWORD LocalDosWriteTime(const std::string& path) {
   FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
   FileTimeToDosDateTime(&local, &date, &time);
   return (DWORD(date) << 16) | time;
+}
+
+}  // namespace testutil
+
+namespace testutil {
+namespace {
+
+BOOL CALLBACK CollectNotepad(HWND w, LPARAM param) {
+  char cls[32] = {0};
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "Notepad") reinterpret_cast<std::vector<HWND>*>(param)->push_back(w);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> NotepadWindows() {
+  std::vector<HWND> all;
+  EnumWindows(CollectNotepad, LPARAM(&all));
+  return all;
+}
+
+std::string CloseNewNotepad(const std::vector<HWND>& before) {
+  for (int i = 0; i < 200; ++i) {
+    Sleep(50);
+    for (HWND w : NotepadWindows()) {
+      if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+      char title[256] = {0};
+      GetWindowTextA(w, title, sizeof title);
+      PostMessageA(w, WM_CLOSE, 0, 0);
+      return title;
+    }
+  }
+  return "";
 }
 
 }  // namespace testutil

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -41,6 +42,12 @@ class UnzipEngine {
   HMODULE lib_ = nullptr;
   LONG(WINAPI* entry_)(HWND, const char*, DWORD) = nullptr;
 };
+
+// The Notepad windows open now.
+std::vector<HWND> NotepadWindows();
+// Waits up to 10 s for a Notepad window that was not open before, closes it and returns its
+// title; empty when none came.
+std::string CloseNewNotepad(const std::vector<HWND>& before);
 
 // Sets a file's last-write time from a local date and time.
 void SetLocalWriteTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);

@@ -13,7 +13,15 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import zip_writers  # noqa: E402
+from zip_writers import Unseekable  # noqa: E402
+
 STAMP = (2003, 7, 14, 18, 7, 30)
+
+
+def info(name, method, *args, **kwargs):
+    return zip_writers.info(name, method, STAMP, *args, **kwargs)
 
 
 def text_data():
@@ -22,33 +30,6 @@ def text_data():
 
 def binary_data():
     return bytes((i * 7 + (i >> 8)) & 0xFF for i in range(1000))
-
-
-class Unseekable(io.RawIOBase):
-    """A stream without seek: zipfile then writes data descriptors (flag bit 3)."""
-
-    def __init__(self):
-        self.data = bytearray()
-
-    def writable(self):
-        return True
-
-    def seekable(self):
-        return False
-
-    def write(self, b):
-        self.data += b
-        return len(b)
-
-
-def info(name, method, comment=b"", extra=b""):
-    zi = zipfile.ZipInfo(name, STAMP)
-    zi.compress_type = method
-    zi.comment = comment
-    zi.extra = extra
-    zi.create_system = 0
-    zi.external_attr = 0x20
-    return zi
 
 
 def make_python(out):
