@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extract_paths.h"
+#include "update_paths.h"
 #include "pilot.h"
 #include "test_paths.h"
 #include "win32_util.h"
@@ -206,6 +207,26 @@ TEST_F(Extract, BadCrcIsLoggedAndTheFileKept) {
   EXPECT_PILOT_CLEAN(p);
   EXPECT_EQ("Small\r\n", ReadFile(out + "\\SMALL.TXT"));
   EXPECT_NE(std::string::npos, LogText().find("Bad CRC ")) << LogText();
+}
+
+// A disk that fills during a member's data ends the whole run with 50, after the box.
+TEST_F(Extract, FullDiskEndsTheRun) {
+  const std::string small = TK_UPDATE_SMALL_DRIVE;
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExA((small + "\\").c_str(), nullptr, &total, nullptr) || total.QuadPart > 1024 * 1024)
+    GTEST_SKIP() << "no small drive at " << small << " (mounting a tmpfs failed)";
+  std::string out = small + "\\unzip-full";
+  CreateDirectoryA(out.c_str(), nullptr);
+  pilot::Pilot p({pilot::Press("DIVUROD", "DIVUROD Error: Can't write to disk (disk full?).", IDOK),
+                  pilot::Press("DIVUROD", kViewErrors, IDNO)});
+  LONG r = Run("-o|-q|" + kGenerated + "\\py_stored.zip|" + out + "\\|BIG.TXT|SMALL.TXT");
+  EXPECT_EQ(50, r);
+  EXPECT_PILOT_CLEAN(p);
+  std::string log = LogText();
+  EXPECT_NE(std::string::npos, log.find("DIVUROD Error: Can't write to disk (disk full?).")) << log;
+  EXPECT_FALSE(Exists(out + "\\SMALL.TXT"));  // the run stopped at the full disk
+  DeleteFileA((out + "\\BIG.TXT").c_str());
+  RemoveDirectoryA(out.c_str());
 }
 
 // The overwrite dialog's answers, each against existing files older than the members.
