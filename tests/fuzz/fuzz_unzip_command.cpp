@@ -7,6 +7,8 @@
 #include "engines/unzip/command/unzip_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Every list read parses the whole input again: keep inputs to command-text sizes.
+  if (size > 4096) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
   // Every list file holds the input again, so nesting is as deep as the parser allows.
   auto read_list = [&text](const std::string&, std::string* out) {
