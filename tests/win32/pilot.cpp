@@ -113,6 +113,7 @@ void Pilot::OnActivate(HWND dialog) {
     // A click, so that auto radio buttons clear the others of their group.
     for (int id : s.check)
       if (IsDlgButtonChecked(dialog, id) != BST_CHECKED) SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
+    if (s.before) s.before();
     if (s.leave) {
       open_.back().left = true;
       return;

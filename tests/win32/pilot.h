@@ -2,12 +2,13 @@
 //
 // A CBT hook sees every dialog when it is activated, records its caption, text and controls,
 // and acts on it from the test's script: type into edits, check buttons, press a button, or
-// leave it alone (a progress window that closes itself). A dialog that no step expects is
+// leave it alone (a progress window that closes itself), and run a test's action while it is up. A dialog that no step expects is
 // recorded as unexpected and closed; so is one left open past the watchdog's limit.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Step {
   std::vector<std::pair<int, std::string>> type;  // edit id, text
   std::vector<int> check;                         // button ids to check
   bool repeat = false;   // stays in the script after it matched
+  std::function<void()> before;  // runs while the dialog is up, before the press
 };
 
 inline Step Press(std::string caption, std::string text, int button) {

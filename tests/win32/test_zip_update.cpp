@@ -122,6 +122,8 @@ struct Expect {
   bool check_comment = false;
   std::string comment;
   std::string prefix;
+  std::string same_as;  // the archive the run started from: other old entries kept unchanged
+  std::vector<std::string> removed;
 };
 
 // 7z t and zipfile over the archive; the checker's complaints, empty when all holds.
@@ -145,6 +147,11 @@ std::string CheckArchive(const std::string& archive, const Expect& e, const std:
   j += "}";
   if (e.check_comment) j += ", \"comment\": " + Json(e.comment);
   if (!e.prefix.empty()) j += ", \"prefix\": \"" + Hex(e.prefix) + "\"";
+  if (!e.same_as.empty()) {
+    j += ", \"same_as\": " + Json(UnixPath(e.same_as)) + ", \"removed\": [";
+    for (size_t i = 0; i < e.removed.size(); ++i) j += (i ? ", " : "") + Json(e.removed[i]);
+    j += "]";
+  }
   j += "}";
   const std::string json = work + "\\expect.json", report = work + "\\check.txt";
   WriteFile(json, j);
@@ -316,24 +323,52 @@ TEST_F(ZipUpdateTest, ModesOnNewAndForeignArchives) {
   EXPECT_EQ(0, TempArchivesIn(TempFolder()));
 }
 
-// The fixture archives of the period writer: untouched entries are copied unchanged.
-TEST_F(ZipUpdateTest, PeriodArchivesTakeDeleteAndAdd) {
-  std::string archive = Fixture("zip\\pkzip\\PKZ204EN.ZIP");
-  std::string ref = ReadFile(std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP");
-  ASSERT_EQ(1, Zip("-q|-d|" + archive + "|TEST.EXE")) << Log();
-  ASSERT_EQ(1, Zip("-q|" + archive + "|a.txt")) << Log();
-  Expect e;
-  e.names = {"TEST.ANS", "TEST.ASC", "TEST.BMP", "TEST.CAP", "TEST.DIZ", "TEST.DOC", "TEST.GIF", "TEST.JPG",
-             "TEST.ME",  "TEST.NFO", "TEST.PCX", "TEST.PNG", "TEST.TXT", "TEST~1.JPE", "a.txt"};
-  std::string got = ReadFile(archive);
-  EXPECT_LT(got.size(), ref.size());
-  // The untouched members keep their bytes: the text member is the same as in the original.
-  e.data = {{"a.txt", File("a.txt")}};
-  EXPECT_EQ("", CheckArchive(archive, e, work_));
-  // The unzip engine agrees that every member tests clean.
+// The fixture archives of the period writer and of an independent one, in every old method:
+// delete, freshen and add, and each untouched entry keeps its bytes.
+TEST_F(ZipUpdateTest, PeriodArchivesTakeDeleteFreshenAndAdd) {
+  struct Case {
+    const char* archive;
+    const char* drop;     // a member to delete ("" none)
+    const char* freshen;  // a member replaced by a newer file on disk
+  } cases[] = {
+      {"pkzip\\PKZ80A1.ZIP", "TEST.EXE", "TEST.TXT"},    {"pkzip\\PKZ80B1.ZIP", "TEST.EXE", "TEST.TXT"},
+      {"pkzip\\PKZ80B2.ZIP", "TEST.EXE", "TEST.BMP"},    {"pkzip\\PKZ80B3.ZIP", "TEST.EXE", "TEST.TXT"},
+      {"pkzip\\PKZ80B4.ZIP", "TEST.EXE", "TEST.TXT"},    {"pkzip\\PKZ90A1.ZIP", "TEST.EXE", "TEST.TXT"},
+      {"pkzip\\PKZ90B4.ZIP", "TEST.EXE", "TEST.TXT"},    {"pkzip\\PKZ110.ZIP", "TEST.EXE", "TEST.TXT"},
+      {"pkzip\\PKZ110EI.ZIP", "TEST.BMP", "TEST.TXT"},   {"pkzip\\PKZ110ES.ZIP", "TEST.EXE", "TEST.TXT"},
+      {"pkzip\\PKZ110EX.ZIP", "TEST.EXE", "TEST.DOC"},   {"pkzip\\PKZ204EN.ZIP", "TEST.EXE", "TEST.TXT"},
+      {"pkzip\\PKZ204E0.ZIP", "TEST.BMP", "TEST.ME"},    {"other\\HWSHRINK.ZIP", "TESTDAT2.TXT", "TESTDAT1.TXT"},
+      {"other\\HWREDUCE.ZIP", "TESTDAT2.TXT", "TESTDAT3.TXT"}, {"other\\HWIMPODE.ZIP", "TESTDAT1.TXT", "TESTDAT3.TXT"},
+      {"other\\example-s.zip", "", ""},                  {"other\\example-r.zip", "", ""},
+      {"other\\example-i.zip", "", ""},
+  };
   testutil::UnzipEngine unzip;
   ASSERT_TRUE(unzip.ok());
-  EXPECT_EQ(0, unzip.Call("-t|-q|" + archive)) << ReadFile(unzip.LogPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    std::string original = std::string(TK_FIXTURES_DIR) + "\\zip\\" + c.archive;
+    std::string archive = Fixture(std::string("zip\\") + c.archive);
+    Expect e;
+    e.same_as = original;
+    if (*c.drop) {
+      ASSERT_EQ(1, Zip("-q|-d|" + archive + "|" + c.drop)) << Log();
+      e.removed = {c.drop};
+    }
+    std::string fresh = std::string("newer contents of ") + c.freshen + "\r\n";
+    if (*c.freshen) {
+      WriteFile(tree_ + "\\" + c.freshen, fresh);
+      ASSERT_EQ(1, Zip("-q|-f|" + archive)) << Log();
+      DeleteFileA((tree_ + "\\" + c.freshen).c_str());
+      e.names.push_back(c.freshen);
+      e.data[c.freshen] = fresh;
+    }
+    ASSERT_EQ(1, Zip("-q|" + archive + "|a.txt")) << Log();
+    e.names.push_back("a.txt");
+    e.data["a.txt"] = File("a.txt");
+    EXPECT_EQ("", CheckArchive(archive, e, work_));
+    // Every member, of whatever method, still tests clean in the unzip engine.
+    EXPECT_EQ(0, unzip.Call("-t|-q|" + archive)) << ReadFile(unzip.LogPath());
+  }
 }
 
 TEST_F(ZipUpdateTest, UpdateWithNothingNewLeavesArchiveAlone) {
@@ -499,6 +534,41 @@ TEST_F(ZipUpdateTest, FaultsLeaveTheOriginalArchiveAlone) {
     if (i == 5) EXPECT_EQ(0, TempArchivesIn(tmp_dir));
     EXPECT_EQ(0, TempArchivesIn(work_));
   }
+}
+
+// The old archive's place is gone at the very end (its folder was renamed while the comment
+// dialog was up): the old archive stays as it was, and the new one is kept where it was made.
+TEST_F(ZipUpdateTest, FailedReplaceKeepsBothArchives) {
+  const std::string folder = work_ + "\\arcs", moved = work_ + "\\arcs moved";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string archive = folder + "\\py.zip";
+  ASSERT_TRUE(CopyFileA(Start("py.zip").c_str(), archive.c_str(), FALSE));
+  std::string before = ReadFile(archive);
+  pilot::Step comment = pilot::Press("Add/Edit Archive Comments", "", IDOK);
+  comment.type = {{150, "late comment"}};
+  bool renamed = false;
+  comment.before = [&] { renamed = MoveFileA(folder.c_str(), moved.c_str()) != 0; };
+  pilot::Pilot p({comment, pilot::Press("VUDAV", "One Or More Errors", IDNO)});
+  LONG rc = Zip("-q|-z|" + archive + "|b.bin");
+  if (!renamed) GTEST_SKIP() << "this system keeps a folder with an open file from being renamed";
+  EXPECT_EQ(0, rc) << Log();
+  EXPECT_TRUE(before == ReadFile(moved + "\\py.zip")) << "archive changed";
+  std::string log = Log();
+  const std::string left = "new zip file left as: ";
+  size_t at = log.find(left);
+  ASSERT_NE(std::string::npos, at) << log;
+  std::string kept = log.substr(at + left.size());
+  kept = kept.substr(0, kept.find_first_of("\r\n"));
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  ASSERT_TRUE(testutil::Exists(kept)) << kept;
+  Expect e;
+  e.names = {"keep.txt", "a.txt", "b.bin"};
+  e.data = {{"b.bin", File("b.bin")}};
+  e.check_comment = true;
+  e.comment = "late comment";
+  EXPECT_EQ("", CheckArchive(kept, e, work_));
+  DeleteFileA(kept.c_str());
+  EXPECT_EQ(0, TempArchivesIn(moved));
 }
 
 // The temporary folder on another drive: the new archive is copied beside the old one first,
