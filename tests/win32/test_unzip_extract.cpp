@@ -165,6 +165,25 @@ TEST_F(Extract, TextConversionDropsCarriageReturnsAndTheFinalCtrlZ) {
   EXPECT_TRUE(p.seen().empty()) << p.Report();
 }
 
+// -c sends member data to the status window's line and -p nowhere: neither writes a file,
+// and only -c shows the window.
+TEST_F(Extract, DataToTheStatusLineWritesNoFile) {
+  struct Case {
+    const char* option;
+    bool window;
+  } cases[] = {{"-c", true}, {"-p", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::string out = Out(std::string("line") + c.option);
+    pilot::Pilot p;
+    if (c.window) p.Add(pilot::Leave("Unzipping - ["));
+    EXPECT_EQ(0, Run(std::string(c.option) + "|-o|" + kGenerated + "\\text.zip|" + out + "\\")) << LogText();
+    EXPECT_PILOT_CLEAN(p);
+    EXPECT_FALSE(Exists(out + "\\LINES.TXT"));
+    EXPECT_FALSE(Exists(testutil::CurrentDirectory() + "\\LINES.TXT"));
+  }
+}
+
 // No member may create a file outside the target: climbing paths are skipped with a
 // warning, drives and roots are dropped.
 TEST_F(Extract, NamesStayInsideTheTarget) {
