@@ -109,3 +109,19 @@ function(tk_make_test_archives script outdir marker)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script} ${shared})
 endfunction()
+
+# tk_deliverable(target): ships the target stripped. Its debug information moves to
+# bin/.debug/<file>.debug, linked back by a debuglink that gdb and winedbg follow.
+function(tk_deliverable target)
+  if(NOT TK_WIN32)
+    return()
+  endif()
+  set(objcopy ${TOOL_PREFIX}-objcopy)
+  set(file $<TARGET_FILE:${target}>)
+  set(dbg $<TARGET_FILE_DIR:${target}>/.debug/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/.debug
+    COMMAND ${objcopy} --only-keep-debug ${file} ${dbg}
+    COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${dbg} ${file}
+    VERBATIM)
+endfunction()

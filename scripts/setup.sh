@@ -2,7 +2,9 @@
 # Installs what the build and the tests need on Debian 12. Does nothing when all is there.
 set -euo pipefail
 
-packages=(cmake ninja-build make g++ clang
+# Each package the build or the tests use is named: with --no-install-recommends nothing comes by chance.
+# libclang-rt-14-dev: clang's sanitizer and libFuzzer runtimes, which clang only recommends.
+packages=(cmake ninja-build make g++ clang libclang-rt-14-dev
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth
   googletest libgtest-dev libbenchmark-dev zlib1g-dev
