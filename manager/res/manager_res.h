@@ -1,0 +1,334 @@
+/* manager_res.h -- resource ids of TK53INTL, shared by the .rc scripts and the code.
+ * Plain defines only: windres and the C++ compiler both read it. */
+#pragma once
+
+/* ---- Bitmaps by number (the other bitmaps, icons and cursors go by name) ---- */
+#define IDB_TOOLBAR 102                /* the toolbar strip */
+#define IDB_BANNER 426                 /* splash and About box picture */
+#define TOOLBAR_IMAGE_COUNT 17         /* images in IDB_TOOLBAR, side by side */
+#define TOOLBAR_IMAGE_WIDTH 20
+#define TOOLBAR_IMAGE_HEIGHT 17
+
+/* ---- Frame children and archive window children ---- */
+#define IDC_ARCHIVE_HEADER 1           /* tkstatic over the archive list */
+#define IDC_DIRECTORY_HEADER 2         /* tkstatic over the directory list */
+#define IDC_TOOLBAR 100
+#define IDC_DRIVE_BUTTON_FIRST 100     /* drive button i of the bar has id 100 + i */
+#define IDC_DRIVE_COMBO 162            /* child of the toolbar; its WM_COMMAND reaches the frame */
+#define IDC_MDI_CLIENT 188
+#define IDC_SPLITTER 191
+#define IDC_STATUS_BAR 193
+#define IDC_STATUS_HELP 194
+#define IDC_STATUS_MODE 196
+#define IDC_STATUS_DIR 199
+#define IDC_STATUS_ARCHIVE 398
+#define IDC_DRIVE_BAR 413
+#define IDC_ARCHIVE_LIST_FIRST 1000    /* archive list of slot n: 1000 + n */
+#define IDC_DIRECTORY_LIST_FIRST 1032  /* directory list of slot n: 1032 + n */
+#define MDI_FIRST_CHILD 5100           /* the MDI client numbers its window-list items from here */
+
+/* ---- Dialog "banner" ---- */
+#define IDC_BANNER_PICTURE 427         /* static the splash (and About box) paints IDB_BANNER into */
+
+/* ---- Popup positions of the Manager menu bar, counted from the left ---- */
+#define MENU_POS_MACROS 4              /* one more while the active archive window is maximised */
+#define MENU_POS_APPLICATIONS 7
+#define MENU_POS_WINDOW 8
+/* Sub-menu of PopupFile and PopupArchive that the lists track */
+#define MENU_POS_LIST_POPUP 0
+
+/* ---- Commands 100-999: list and toolbar commands, Manager menu items ---- */
+#define CMD_DRIVE_A 100                /* drive bar: 100 + distance of the letter from A */
+#define CMD_DRIVE_LAST 126             /* highest drive command the bar accepts */
+#define CMD_TOGGLE_SELECT_ALL 166      /* toolbar: select all / none in the focused list */
+#define CMD_MAIL_BUTTON 169            /* toolbar: log on, send, log off */
+#define CMD_FOCUS_LISTS 402            /* Tab back into an archive window's lists, or into the drive bar */
+#define CMD_DRIVE_KEY 403              /* drive button: Left or Right pressed */
+#define CMD_NEW_ARCHIVE 900
+#define CMD_COPY_FILES 901
+#define CMD_SELECT_ALL_FILES 903       /* File "Select All": the directory list */
+#define CMD_RUN 905
+#define CMD_EXIT 906
+#define CMD_EXTRACT 907
+#define CMD_ADD 908
+#define CMD_MOVE_TO_ARCHIVE 909
+#define CMD_DELETE_MEMBERS 910         /* Edit "Delete": the archive list */
+#define CMD_FRESHEN 911
+#define CMD_UPDATE 912
+#define CMD_SELECT_ALL_MEMBERS 913     /* Edit "Select All": the archive list */
+#define CMD_RENAME_IN_ARJ 914
+#define CMD_COMMENT_TITLE 915
+#define CMD_COMMENT_FILES_ALIAS1 916   /* no menu sends these two; they reach CMD_COMMENT_FILES' operation */
+#define CMD_COMMENT_FILES_ALIAS2 917
+#define CMD_COMMENT_FILES 918
+#define CMD_TEST 919
+#define CMD_JOIN_ARJ 920
+#define CMD_NONE_SETUP 936             /* placeholder of the Applications popup */
+#define CMD_TAMRIK_DEFAULTS 951
+#define CMD_SETUP_PRINTER 952
+#define CMD_SETUP_APPLICATIONS 953
+#define CMD_CASCADE 954
+#define CMD_ARRANGE_ICONS 956
+#define CMD_ABOUT 960
+#define CMD_DELETE 961                 /* Del key and toolbar: the focused list */
+#define CMD_RENAME 963
+#define CMD_MAKE_DIRECTORY 964
+#define CMD_DELETE_DIRECTORY 965       /* no menu, key or button sends it */
+#define CMD_CHANGE_DIRECTORY 967
+#define CMD_MOVE_FILES 968
+#define CMD_FONTS 969
+#define CMD_SHOW_TOOLBAR 970
+#define CMD_OPEN 972
+#define CMD_DELETE_FILES 973           /* File "Delete...": the directory list */
+#define CMD_PRINT_LISTING 974
+#define CMD_ASSOCIATE 975
+#define CMD_ARJ_SWITCHES 977
+#define CMD_ZIP_SWITCHES 978
+#define CMD_REPAIR_ARJ 979
+#define CMD_REPAIR_ZIP 980
+#define CMD_SCAN_DRIVE 981
+#define CMD_SCAN_DIRECTORY 982
+#define CMD_ZIP_TO_ARJ 983
+#define CMD_ARJ_TO_ZIP 984
+#define CMD_ARC_TO_ARJ 985
+#define CMD_ARC_TO_ZIP 986
+#define CMD_LZH_TO_ARJ 987
+#define CMD_LZH_TO_ZIP 988
+#define CMD_ARJ_SELF_EXTRACTOR 989
+#define CMD_ZIP_SELF_EXTRACTOR 990
+#define CMD_BY_FILE_TYPE 998
+#define CMD_NONE_DEFINED 999           /* placeholder of the Macros popup */
+
+/* ---- Commands 1000-1099: Manager menu items, toolbar view buttons ---- */
+#define CMD_MODE_EXPRESS 1000
+#define CMD_MODE_MANAGER 1001          /* the mode already in force: goes to DefFrameProc */
+#define CMD_CONFIRMATION 1002
+#define CMD_SETUP_MACROS 1003
+#define CMD_SHOW_DRIVE_BAR 1005
+#define CMD_NEW_WINDOW 1008
+#define CMD_TILE_VERTICAL 1009
+#define CMD_TILE_HORIZONTAL 1010
+#define CMD_REFRESH 1011
+#define CMD_HELP_CONTENTS 1012
+#define CMD_HELP_SEARCH 1013
+#define CMD_HELP_ON_HELP 1014
+#define CMD_ZIP_TO_ZIP2 1016
+#define CMD_SELECT_FILES 1017
+#define CMD_ARCHIVE_PROGRESS 1019
+#define CMD_PROPERTIES 1022
+#define CMD_ZIP_OPTIONS 1023
+#define CMD_TECH_SUPPORT 1025
+#define CMD_NEW_ITEM 1026
+#define CMD_NEW_GROUP 1027
+#define CMD_CLOSE_ALL 1028
+#define CMD_SCAN_ARCHIVE 1030
+#define CMD_FILE_STATISTICS 1031
+#define CMD_INSTALL_FM_EXT 1032
+#define CMD_REMOVE_FM_EXT 1033
+#define CMD_CLEAR_ARCHIVE_WINDOW 1052  /* also posted when an archive file has gone */
+#define CMD_DEFAULT_ZIP 1053
+#define CMD_PARENT_DIR 1054            /* toolbar only */
+#define CMD_LONG_NAMES 1055            /* toolbar only */
+#define CMD_SHORT_NAMES 1056           /* toolbar only */
+
+/* ---- Commands 4000-4099: Express menu items and the Mail menu ---- */
+#define CMD_EXPRESS_NEW 4000
+#define CMD_EXPRESS_PRINT_LISTING 4003
+#define CMD_EXPRESS_EXIT 4004
+#define CMD_EXPRESS_ADD 4005
+#define CMD_EXPRESS_MOVE 4006
+#define CMD_EXPRESS_DELETE 4007
+#define CMD_EXPRESS_FRESHEN 4008
+#define CMD_EXPRESS_UPDATE 4009
+#define CMD_EXPRESS_TEST 4010
+#define CMD_EXPRESS_ARJ_SELF_EXTRACTOR 4024
+#define CMD_EXPRESS_ZIP_SELF_EXTRACTOR 4025
+#define CMD_EXPRESS_REPAIR_ARJ 4026
+#define CMD_EXPRESS_REPAIR_ZIP 4027
+#define CMD_EXPRESS_MODE_EXPRESS 4031  /* the mode already in force: goes to DefFrameProc */
+#define CMD_EXPRESS_MODE_MANAGER 4032
+#define CMD_EXPRESS_ZIP_OPTIONS 4039
+#define CMD_EXPRESS_ARCHIVE_PROGRESS 4040
+#define CMD_EXPRESS_SETUP_PRINTER 4041
+#define CMD_EXPRESS_EXTRACT 4042
+#define CMD_MAIL_LOG_ON 4044
+#define CMD_MAIL_LOG_OFF 4045
+#define CMD_MAIL_SEND 4047
+#define CMD_MAIL_FIND_FIRST 4050
+#define CMD_MAIL_FIND_NEXT 4051
+#define CMD_MAIL_READ 4052
+#define CMD_MAIL_DELETE 4053
+
+/* ---- Commands 6000-6135: the user's Applications and Macros items ---- */
+#define CMD_FIRST_APP 6000             /* App<n> is 5999 + n */
+#define CMD_LAST_APP 6015
+#define APP_COUNT 16
+#define CMD_FIRST_MACRO 6100           /* Macro<n> is 6099 + n */
+#define CMD_LAST_MACRO 6135
+#define MACRO_COUNT 36
+
+/* ---- Strings 101-499 ---- */
+#define IDS_CANNOT_CREATE_DIALOG 101   /* the template name is appended */
+#define IDS_HELP_ADD_REQUEST 232       /* help pane while a menu Add waits for its target */
+#define IDS_HELP_MOVE_REQUEST 233
+#define IDS_NEED_DIRECTORY_NAME 415
+#define IDS_ASK_CREATE_DIRECTORY 421   /* %s: the directory; Yes/No */
+#define IDS_ONLY_ZIP_FILES 425
+
+/* ---- Strings 2000-2099: menu help on the status bar, toolbar tooltips ---- */
+#define IDS_READY 2000
+#define IDS_HELP_NEW_ARCHIVE 2001
+#define IDS_HELP_NEW_ITEM 2002
+#define IDS_HELP_NEW_GROUP 2003
+#define IDS_HELP_OPEN 2004
+#define IDS_HELP_MOVE_FILES 2005
+#define IDS_HELP_COPY_FILES 2006
+#define IDS_HELP_RENAME 2008
+#define IDS_HELP_PROPERTIES 2009
+#define IDS_HELP_RUN 2010
+#define IDS_HELP_PRINT_LISTING 2011
+#define IDS_HELP_SETUP_PRINTER 2012
+#define IDS_HELP_ASSOCIATE 2013
+#define IDS_HELP_MAKE_DIRECTORY 2014
+#define IDS_HELP_CHANGE_DIRECTORY 2015
+#define IDS_HELP_DELETE_DIRECTORY 2016
+#define IDS_HELP_SELECT_FILES 2017
+#define IDS_HELP_SELECT_ALL_FILES 2018
+#define IDS_HELP_EXIT 2019
+#define IDS_HELP_EXTRACT 2020
+#define IDS_HELP_ADD 2021
+#define IDS_HELP_MOVE 2022
+#define IDS_HELP_DELETE 2023
+#define IDS_HELP_FRESHEN 2024
+#define IDS_HELP_UPDATE 2025
+#define IDS_HELP_SELECT_ALL 2026
+#define IDS_HELP_TEST 2027
+#define IDS_HELP_JOIN_ARJ 2028
+#define IDS_HELP_RENAME_IN_ARJ 2029
+#define IDS_HELP_ARJ_SWITCHES 2030
+#define IDS_HELP_ZIP_SWITCHES 2031
+#define IDS_HELP_ZIP_OPTIONS 2032
+#define IDS_HELP_COMMENT_TITLE 2033
+#define IDS_HELP_COMMENT_FILES 2034
+#define IDS_HELP_ZIP_TO_ZIP2 2035
+#define IDS_HELP_ZIP_TO_ARJ 2036
+#define IDS_HELP_ARJ_TO_ZIP 2037
+#define IDS_HELP_ARC_TO_ZIP 2038
+#define IDS_HELP_ARC_TO_ARJ 2039
+#define IDS_HELP_LZH_TO_ARJ 2040
+#define IDS_HELP_LZH_TO_ZIP 2041
+#define IDS_HELP_ARJ_SELF_EXTRACTOR 2042
+#define IDS_HELP_ZIP_SELF_EXTRACTOR 2043
+#define IDS_HELP_REPAIR_ARJ 2044
+#define IDS_HELP_REPAIR_ZIP 2045
+#define IDS_HELP_SCAN_DRIVE 2046
+#define IDS_HELP_SCAN_DIRECTORY 2047
+#define IDS_HELP_SCAN_ARCHIVE 2048     /* also the tooltip of the toolbar's scan button (982) */
+#define IDS_HELP_ARCHIVE_PROGRESS 2049
+#define IDS_HELP_FILE_STATISTICS 2050
+#define IDS_HELP_BY_FILE_TYPE 2055
+#define IDS_HELP_MODE_EXPRESS 2056
+#define IDS_HELP_MODE_MANAGER 2057
+#define IDS_HELP_CONFIRMATION 2058
+#define IDS_HELP_TAMRIK_DEFAULTS 2059
+#define IDS_HELP_FONTS 2060
+#define IDS_HELP_SETUP_APPLICATIONS 2061
+#define IDS_HELP_SETUP_MACROS 2062
+#define IDS_HELP_INSTALL_FM_EXT 2063
+#define IDS_HELP_REMOVE_FM_EXT 2064
+#define IDS_HELP_SHOW_TOOLBAR 2065
+#define IDS_HELP_SHOW_DRIVE_BAR 2066
+#define IDS_HELP_NEW_WINDOW 2067
+#define IDS_HELP_CASCADE 2068
+#define IDS_HELP_TILE_VERTICAL 2069
+#define IDS_HELP_TILE_HORIZONTAL 2070
+#define IDS_HELP_ARRANGE_ICONS 2071
+#define IDS_HELP_REFRESH 2072
+#define IDS_HELP_CLOSE_ALL 2073
+#define IDS_HELP_CONTENTS 2074
+#define IDS_HELP_SEARCH 2075
+#define IDS_HELP_ON_HELP 2076
+#define IDS_HELP_TECH_SUPPORT 2078
+#define IDS_HELP_ABOUT 2079
+#define IDS_HELP_CLEAR_ARCHIVE_WINDOW 2080
+#define IDS_TIP_SEND_MAIL 2081
+#define IDS_TIP_LONG_NAMES 2083
+#define IDS_TIP_SHORT_NAMES 2084
+#define IDS_TIP_PARENT_DIR 2085
+
+/* ---- Strings 3000-3099: messages ---- */
+#define IDS_NO_MEMORY 3000
+#define IDS_WINDOW_LIMIT 3001          /* %d: 32 */
+#define IDS_INVALID_ARCHIVE_NAME 3002
+#define IDS_ALREADY_OPEN 3003
+#define IDS_NEED_FILENAME 3004
+#define IDS_NO_DISK_SPACE 3005
+#define IDS_ARCHIVE_NOT_CREATED 3006   /* %s: the file that could not be opened or made */
+#define IDS_ZIP_INVALID_NAMED 3007     /* %s: the archive */
+#define IDS_ASK_DELETE_SUBDIR 3012
+#define IDS_ONLY_ARJ_FILES 3013
+#define IDS_NEED_ARCHIVE_SELECTION 3014
+#define IDS_NEED_MENU_DESCRIPTION 3016
+#define IDS_NEED_PROGRAM_NAME 3017
+#define IDS_NEED_TARGET_DIR 3018
+#define IDS_NEED_ARCHIVE_DIR 3019
+#define IDS_NEED_WORK_DIR 3020
+#define IDS_NEED_VIRUS_PROGRAM 3021
+#define IDS_NEED_ARC_LZH_PROGRAM 3022  /* no text in the table: it loads as missing */
+#define IDS_PROGRAM_EXTENSIONS 3023
+#define IDS_COPY_ONTO_ITSELF 3025
+#define IDS_DELETE_ALL_MEMBERS 3027
+#define IDS_TEMP_FILE_NOT_CREATED 3028 /* %s: the listing file */
+#define IDS_BAD_ARJ 3029
+#define IDS_RUNNER_MISSING 3031        /* %s: the runner's path */
+#define IDS_ZIP_DAMAGED 3035           /* %s: the archive */
+#define IDS_NOT_EMPTY_DIRECTORY 3037
+#define IDS_ASK_OPEN_EXISTING 3038
+#define IDS_ZIP_INVALID 3039
+#define IDS_COPY_IO_ERROR 3040
+#define IDS_ONLY_ONE_FILE 3041
+#define IDS_NO_ASSOCIATION 3042
+#define IDS_PRINTER_ERROR 3043
+#define IDS_NO_COMMENTS 3044
+#define IDS_NO_SELECTION 3045
+#define IDS_FILES_ONLY 3047
+#define IDS_SHELL_OPEN 3048
+#define IDS_DROP_NO_MEMORY 3050
+#define IDS_DIR_TOTALS 3051            /* %ld bytes, %d files */
+#define IDS_ARCHIVE_TOTALS 3052        /* %d files, %.1f percent */
+#define IDS_NEED_ARCHIVE 3053
+#define IDS_NEED_SELECTED_FILES 3054
+#define IDS_NO_DRIVES_OR_DIRS 3055
+#define IDS_NEED_LOADED_ARCHIVE 3056
+#define IDS_CANT_LOAD_LIBRARY 3057     /* %s: the library's file name */
+#define IDS_CANT_FIND_FUNCTION 3058    /* %s: the library's file name */
+#define IDS_CANT_DELETE_DRIVE 3059
+#define IDS_CANT_DELETE_PARENT 3060
+#define IDS_ASK_DELETE_FILE 3061
+#define IDS_ASK_DELETE_MEMBERS 3062
+#define IDS_NO_STATUS_MEMORY 3063
+#define IDS_NAME_TOO_LONG 3064
+#define IDS_ARCHIVE_IN_ARCHIVE 3065
+#define IDS_DIR_LINE_FORMAT 3066       /* the directory list's file line */
+#define IDS_APPLICATIONS_FULL 3067     /* %d: 16 */
+#define IDS_CANT_READ_COMMENT 3068
+#define IDS_CANT_CREATE_DESTINATION 3069
+#define IDS_CANT_RENAME_DRIVE 3070
+#define IDS_ZIP_MULTI_VOLUME 3071
+#define IDS_NO_DRIVE_LETTERS 3072
+#define IDS_NO_PROGRAM_FILES 3074
+#define IDS_CANT_RUN_FILE 3075
+#define IDS_CANT_DELETE_DIRECTORY 3076
+#define IDS_NO_ITEMS_TO_DELETE 3078
+#define IDS_SELECT_AN_ITEM 3079
+
+/* ---- Dialogs "AddItem" and "CreateGroup" (Program Manager items and groups) ---- */
+#define IDC_ADDITEM_PROGRAM 359
+#define IDC_ADDITEM_DESCRIPTION 360
+#define IDC_GROUP_CAPTION 361
+#define IDC_GROUP_FILE 362
+#define IDC_DIALOG_HELP 374            /* the "&Help" button of the manager's dialogs */
+
+/* ---- Strings 3900-3999: the refusals this build adds where a name or a hand-over cannot be kept ---- */
+#define IDS_ARGUMENT_TOO_LONG 3900     /* %s: the refused name */
+#define IDS_HANDOVER_FAILED 3901
