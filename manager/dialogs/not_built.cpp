@@ -1,0 +1,32 @@
+// not_built.cpp -- the dialogs this build does not carry yet. Each opens nothing and reports
+// that it was cancelled, so no caller goes on as if something had been chosen.
+#include "manager/dialogs/dialogs.h"
+#include "manager/manager_state.h"
+
+#define TK_NOT_BUILT(name) \
+  LRESULT name(HWND, UINT, WPARAM, LPARAM) {  \
+    DialogCancelled = 1;                      \
+    return 2;                                 \
+  }
+TK_NOT_BUILT(AssociateSelectedFile)
+TK_NOT_BUILT(ShowFilePropsDialog)
+TK_NOT_BUILT(ShowSelByTypeDialog)
+TK_NOT_BUILT(ShowZipSwitchesDialog)
+TK_NOT_BUILT(ShowArjSwitchesDialog)
+TK_NOT_BUILT(ShowZipOptionsDialog)
+TK_NOT_BUILT(ShowDirMaskDialog)
+TK_NOT_BUILT(ShowConfirmationsDialog)
+TK_NOT_BUILT(ShowDefaultsDialog)
+TK_NOT_BUILT(ShowApplicationsDialog)
+TK_NOT_BUILT(ShowMacrosDialog)
+TK_NOT_BUILT(ShowDefaultZipDialog)
+TK_NOT_BUILT(ExpressNewArchive)
+TK_NOT_BUILT(ShowExtractOptionsDialog)
+TK_NOT_BUILT(ShowDeleteFilesDialog)
+#undef TK_NOT_BUILT
+
+int ChooseListFont() { return 0; }
+int InstallFileManagerExtension() { return 0; }
+int RemoveFileManagerExtension() { return 0; }
+int LoadAssociations() { return 0; }
+void FreeAssociations() {}

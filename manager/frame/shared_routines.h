@@ -1,0 +1,65 @@
+// shared_routines.h -- the small routines every part of the manager calls: message boxes from
+// the string table, the busy cursor, centring, fonts, bitmaps, list-line fields, paths,
+// histories and drop blocks.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "manager/core/ini_source.h"
+
+// Message boxes. ShowMessageBox adds the exclamation icon when flags name none and is always
+// task-modal; the arrow shows while the box is up.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags);
+int MsgBoxId(HWND owner, UINT id);
+// The string with the extra text behind one blank when both fit in 200 characters; a missing
+// string shows "Cannot load string." and returns 0.
+int MsgBoxIdText(HWND owner, UINT id, const char* extra, UINT flags);
+// A string-table format filled with one text, cut to fit the box (never past its buffer).
+int MsgBoxIdFormat(HWND owner, UINT id, const char* arg, UINT flags);
+std::string LoadStringText(UINT id, int max_chars = 255);
+
+// The busy cursor, nested by a count.
+int SetArrowCursor();
+int ArrowCursorIfBusy();
+int BeginBusy();
+int EndBusy();
+int BusyDepth();
+
+BOOL CenterOnScreen(HWND window);
+HFONT MakeFont(const char* face, int height, int weight);
+int DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
+
+// Program paths, current directories, short forms and directory chains.
+int MakeProgramPath(char* out, const char* name);  // out holds 260 bytes
+int SetCurrentDir(const char* dir);                // 0 on success, 1 on failure
+int GetShortPath(char* out, const char* path);     // 1 on success; out holds 260 bytes
+int CreatePath(const char* path);                  // 1 when the last directory was created
+// The program file's path, at most 260 characters.
+std::string ProgramModulePath();
+// Test seam: the module path MakeProgramPath starts from (empty: the program's own).
+void SetProgramModulePathForTests(const char* path);
+
+// The settings file "tk53intl.ini" as the portable rules read it.
+class ProfileIni : public mgr::IniSource {
+ public:
+  explicit ProfileIni(std::string path) : path_(std::move(path)) {}
+  std::string Get(const char* section, const char* key, const char* def, size_t max_chars) const override;
+  int GetInt(const char* section, const char* key, int def) const override;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+// The settings file named in the Settings block.
+std::string IniFilePath();
+
+// History lists in the settings file.
+int LoadHistory(const char* section, const char* prefix, HWND control, int count);
+int SaveHistory(const char* section, const char* prefix, const char* value, int count, int keep_file);
+
+// Shell drop blocks (DROPFILES) in movable, shareable global memory.
+HGLOBAL NewDropFiles(POINT at, BOOL non_client, BOOL wide);
+HGLOBAL AddDropFile(HGLOBAL block, const char* name);
