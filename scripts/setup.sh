@@ -6,7 +6,7 @@ set -euo pipefail
 # libclang-rt-14-dev: clang's sanitizer and libFuzzer runtimes, which clang only recommends.
 packages=(cmake ninja-build make g++ clang libclang-rt-14-dev
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xauth
+  wine wine32:i386 fonts-wine xvfb xauth x11-apps
   googletest libgtest-dev libbenchmark-dev zlib1g-dev
   libz-mingw-w64-dev p7zip-full python3)
 
