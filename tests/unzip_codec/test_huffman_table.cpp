@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_util.h"
-#include "engines/unzip/codec/huffman_table.h"
+#include "shared/codec/huffman_table.h"
 #include "engines/unzip/codec/memory_io.h"
 
 namespace {
 
 using namespace codec_test;
 using namespace tk::unzip;
+using namespace tk::codec;
 
 struct BuildCase {
   const char* name;

@@ -10,8 +10,8 @@
 #include "tools/bench/bench.h"
 
 #ifdef HAVE_TK_UNZIP_CODEC
-#include "engines/unzip/codec/inflate.h"
 #include "engines/unzip/codec/memory_io.h"
+#include "shared/codec/inflate.h"
 #endif
 
 namespace bench {
@@ -44,14 +44,12 @@ bool ZlibInflate(const std::vector<uint8_t>& z, std::vector<uint8_t>& out) {
 }
 
 #ifdef HAVE_TK_UNZIP_CODEC
+// The suite's one inflate core, as the unzip engine, the gzip module and the installer call it.
 bool OurInflate(const std::vector<uint8_t>& z, std::vector<uint8_t>& out) {
-  using namespace tk::unzip;
-  MemorySource in(z.data(), z.size());
-  BufferSink sink(out.data(), out.size());
-  HeapAllocator alloc;
-  MessageList messages;
-  DecoderIo io{in, sink, alloc, messages};
-  return Inflate(io) == kInflateOk && sink.size() == out.size();
+  tk::unzip::MemorySource in(z.data(), z.size());
+  tk::unzip::BufferSink sink(out.data(), out.size());
+  tk::unzip::HeapAllocator alloc;
+  return tk::codec::Inflate(in, sink, alloc) == tk::codec::kInflateOk && sink.size() == out.size();
 }
 #endif
 

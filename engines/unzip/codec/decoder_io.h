@@ -4,41 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shared/codec/decoder_io.h"
+
 namespace tk::unzip {
 
-// The compressed bytes of the member being decoded.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Copies up to max (> 0) of the member's next compressed bytes to dst and returns how many.
-  // 0 only once the member's data has ended: its compressed size is used up, or the archive ended.
-  // May return fewer than max at any time; the decoders call again.
-  virtual size_t Read(uint8_t* dst, size_t max) = 0;
-  // The member's compressed size as its header gives it (explode picks a lookup width by it and
-  // reports bytes left over against it).
-  virtual uint32_t CompressedSize() const = 0;
-};
-
-// Where decoded data goes, in order, as the decoder's window is flushed.
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  // Takes len (> 0) decoded bytes; the sink does not keep the pointer. false means the write failed
-  // (disk full): the decoder stops at once with kDecodeWriteFailed and writes nothing more.
-  virtual bool Write(const uint8_t* data, size_t len) = 0;
-};
-
-// Working memory of one decoder call: window, tables, input buffer. Everything is freed before
-// the decoder returns, whatever its result.
-class Allocator {
- public:
-  virtual ~Allocator() = default;
-  // A block of size (> 0) bytes, contents undefined, or null when out of memory; the allocator
-  // reports that failure itself, the decoder returns its out-of-memory result.
-  virtual void* Allocate(size_t size) = 0;
-  // Frees a block from Allocate; null is ignored.
-  virtual void Free(void* block) = 0;
-};
+// The stream, output and memory interfaces are the suite's shared ones (shared/codec).
+using codec::Allocator;
+using codec::ByteSource;
+using codec::kDecodeWriteFailed;
+using codec::OutputSink;
 
 // Messages a decoder shows the user itself (the engine shows them in a box and may log them).
 class MessageSink {
@@ -55,8 +29,5 @@ struct DecoderIo {
   Allocator& alloc;
   MessageSink& messages;
 };
-
-// Every decoder's result when the sink refused data (the engine's disk-full result).
-constexpr int kDecodeWriteFailed = 50;
 
 }  // namespace tk::unzip

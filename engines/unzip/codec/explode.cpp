@@ -4,10 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "engines/unzip/codec/bit_input.h"
-#include "engines/unzip/codec/huffman_table.h"
+#include "shared/codec/bit_input.h"
+#include "shared/codec/huffman_table.h"
 
 namespace tk::unzip {
+using namespace codec;  // the shared bit input and Huffman tables
 namespace {
 
 constexpr size_t kWindow = 32768;

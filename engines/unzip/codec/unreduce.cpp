@@ -4,9 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "engines/unzip/codec/bit_input.h"
+#include "shared/codec/bit_input.h"
 
 namespace tk::unzip {
+using namespace codec;  // the shared bit input and Huffman tables
 namespace {
 
 constexpr size_t kWindow = 16384;

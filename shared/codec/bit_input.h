@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engines/unzip/codec/decoder_io.h"
+#include "shared/codec/decoder_io.h"
 
-namespace tk::unzip {
+namespace tk::codec {
 
 // Register-sized, so that the inflate fast loop keeps it in one register on either build.
 using BitBuf = size_t;
@@ -126,4 +126,4 @@ struct BitInput {
   }
 };
 
-}  // namespace tk::unzip
+}  // namespace tk::codec

@@ -1,7 +1,7 @@
 // huffman_table.cpp -- BuildHuffmanTable: canonical codes to two-level lookup tables.
-#include "engines/unzip/codec/huffman_table.h"
+#include "shared/codec/huffman_table.h"
 
-namespace tk::unzip {
+namespace tk::codec {
 namespace {
 
 constexpr unsigned kMaxLength = 16;
@@ -162,4 +162,4 @@ void FreeHuffmanTable(Allocator& alloc, HuffmanTable* table) {
   table->size = 0;
 }
 
-}  // namespace tk::unzip
+}  // namespace tk::codec

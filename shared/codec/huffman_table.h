@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engines/unzip/codec/decoder_io.h"
+#include "shared/codec/decoder_io.h"
 
-namespace tk::unzip {
+namespace tk::codec {
 
 // A table entry is 32 bits: bits 0-7 the code bits used at this level, bits 8-15 the operation,
 // bits 16-30 the value, bit 31 set on literal entries (so the inflate fast loop tests one bit).
@@ -62,4 +62,4 @@ int BuildHuffmanTableInto(const uint16_t* lengths, unsigned count, unsigned plai
                           const uint8_t* extra_bits, uint32_t* storage, size_t capacity, size_t* used,
                           unsigned* width);
 
-}  // namespace tk::unzip
+}  // namespace tk::codec
