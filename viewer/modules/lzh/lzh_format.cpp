@@ -1,0 +1,252 @@
+// lzh_format.cpp -- LZH member headers and LHA command lines.
+#include "viewer/modules/lzh/lzh_format.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace tk::viewer::lzh {
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+constexpr unsigned kLevelOffset = 20;
+constexpr unsigned kLevel2BaseSize = 26;
+constexpr unsigned kMaxExtendedHeaders = 64;
+
+enum : uint8_t { kExtFileName = 1, kExtDirectory = 2 };
+
+// A header size byte of 0 ends the archive, except in a level-2 header, whose 16-bit size may
+// have a low byte of 0.
+bool EndMark(const uint8_t* h, size_t got) {
+  if (h[0] != 0) return false;
+  return !(got > kLevelOffset && h[kLevelOffset] == 2 && h[2] == '-' && h[6] == '-');
+}
+
+uint64_t NextHeader(const uint8_t* h, uint64_t offset) {
+  uint32_t packed = Le32(h + 7);
+  if (h[kLevelOffset] == 2) return offset + Le16(h) + packed;
+  return offset + h[0] + packed + 2;
+}
+
+// A directory field: 0xFF separates the parts; a final 0xFF adds nothing.
+std::string FolderText(const uint8_t* p, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == 0xFF) {
+      if (i + 1 < n) s += '\\';
+    } else {
+      s += char(p[i]);
+    }
+  }
+  return s;
+}
+
+// Reads the chain of extended headers that starts at offset with the given first size. Each is
+// its type, its data and the next header's size; the sizes count all three.
+int ReadExtended(ByteFile& file, uint64_t offset, uint16_t size, LzhMember* m) {
+  for (unsigned k = 0; size != 0; ++k) {
+    if (size < 3 || k >= kMaxExtendedHeaders) return 17;
+    std::vector<uint8_t> e(size);
+    if (file.ReadAt(offset, e.data(), size) != size) return 17;
+    const size_t n = size - 3u;
+    if (e[0] == kExtFileName && n > 0) m->name.assign(reinterpret_cast<const char*>(e.data() + 1), n);
+    if (e[0] == kExtDirectory) m->folder = FolderText(e.data() + 1, n);
+    offset += size;
+    size = Le16(e.data() + size - 2);
+  }
+  return 0;
+}
+
+int ParseMember(ByteFile& file, uint64_t offset, const uint8_t* h, bool exe, LzhMember* m) {
+  std::memcpy(m->method, h + 2, 5);
+  m->packed = Le32(h + 7);
+  m->size = Le32(h + 11);
+  m->level = h[kLevelOffset];
+  if (m->level == 2) {
+    const uint16_t total = Le16(h);
+    if (total < kLevel2BaseSize) return 17;
+    UnixToDos(Le32(h + 15), &m->dos_date, &m->dos_time);
+    m->crc = Le16(h + 21);
+    int r = ReadExtended(file, offset + kLevel2BaseSize, Le16(h + 24), m);
+    if (r) return r;
+  } else {
+    // Read the whole base header: a long name runs past the first 99 bytes.
+    const size_t base = size_t(h[0]) + 2;
+    uint8_t b[257 + 2];
+    if (file.ReadAt(offset, b, base) != base) return 17;
+    const size_t n = b[21];
+    if (22 + n + 2 > base) return 17;
+    m->dos_time = Le16(b + 15);
+    m->dos_date = Le16(b + 17);
+    m->crc = Le16(b + 22 + n);
+    std::string stored(reinterpret_cast<const char*>(b + 22), n);
+    if (exe) {
+      size_t cut = stored.rfind('\\');
+      if (cut != std::string::npos) {
+        m->folder = stored.substr(0, cut);
+        stored.erase(0, cut + 1);
+      }
+      m->name = stored;
+    } else {
+      m->name = stored;
+      if (m->level == 1) {
+        if (25 + n + 2 > base) return 17;
+        int r = ReadExtended(file, offset + base, Le16(b + 25 + n), m);
+        if (r) return r;
+      }
+    }
+  }
+  if (m->folder.size() > kMaxFolder) return 17;
+  return 0;
+}
+
+bool NeedsQuotes(const std::string& s) { return s.find_first_of(" \t\"") != std::string::npos; }
+
+std::string Fit(std::string cmd) { return cmd.size() < kCommandField ? cmd : std::string(); }
+
+}  // namespace
+
+uint64_t FindLzhStart(ByteFile& file) {
+  const uint64_t size = file.Size();
+  uint8_t w[kSearchWindow];
+  for (uint64_t at = 0; at < size; at += kSearchStep) {
+    size_t got = file.ReadAt(at, w, sizeof w);
+    for (size_t i = 0; i + 3 <= got; ++i)
+      if (w[i] == '-' && w[i + 1] == 'l' && w[i + 2] == 'h') return at + i >= 2 ? at + i - 2 : 0;
+    if (got < sizeof w) break;
+  }
+  return 0;
+}
+
+bool IsExePath(const std::string& path) {
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot + 1);
+  if (ext.size() != 3) return false;
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return ext == "EXE";
+}
+
+uint32_t CountLzhMembers(ByteFile& file, uint64_t start) {
+  const uint64_t size = file.Size();
+  uint32_t count = 0;
+  uint64_t offset = start;
+  uint8_t h[kHeaderRead];
+  while (offset + 15 < size) {
+    size_t got = file.ReadAt(offset, h, sizeof h);
+    if (got <= kLevelOffset || EndMark(h, got)) break;
+    if (Le32(h + 7) > 0) ++count;
+    uint64_t next = NextHeader(h, offset);
+    if (next <= offset) break;
+    offset = next;
+  }
+  return count;
+}
+
+int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std::vector<LzhMember>* out) {
+  const uint64_t size = file.Size();
+  uint64_t offset = start;
+  uint8_t h[kHeaderRead];
+  while (out->size() < count && offset + 1 < size) {
+    size_t got = file.ReadAt(offset, h, sizeof h);
+    if (got <= kLevelOffset) return 17;
+    if (EndMark(h, got)) break;
+    if (Le32(h + 7) > 0) {
+      LzhMember m;
+      int r = ParseMember(file, offset, h, exe, &m);
+      if (r) return r;
+      out->push_back(m);
+    }
+    uint64_t next = NextHeader(h, offset);
+    if (next <= offset) break;
+    offset = next;
+  }
+  return 0;
+}
+
+std::string QuoteArg(const std::string& arg) {
+  if (!NeedsQuotes(arg)) return arg;
+  std::string q = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = backslashes * 2 + 1;
+    q.append(backslashes, '\\');
+    backslashes = 0;
+    q += c;
+  }
+  q.append(backslashes * 2, '\\');
+  q += '"';
+  return q;
+}
+
+std::string MemberArg(const std::string& folder, const std::string& name) {
+  const bool absent = folder.empty() || static_cast<unsigned char>(folder[0]) <= ' ';
+  return QuoteArg(absent ? name : folder + "\\" + name);
+}
+
+std::string ListFileArg(const std::string& path) { return QuoteArg("@" + path); }
+
+std::string ExtractCommand(const std::string& options, const std::string& archive, const std::string& folder,
+                           const std::string& members) {
+  return Fit("e /p " + options + " " + QuoteArg(archive) + " " + QuoteArg(folder) + " " + members);
+}
+
+std::string ExtractItCommand(const std::string& archive, const std::string& folder, const std::string& member) {
+  return Fit("e /p " + QuoteArg(archive) + " " + QuoteArg(folder) + " " + member);
+}
+
+std::string DeleteCommand(const std::string& archive, const std::string& members) {
+  return Fit("d /p " + QuoteArg(archive) + " " + members);
+}
+
+std::string RezipCommand(const std::string& archive, const std::string& files) {
+  return Fit(" u " + QuoteArg(archive) + " " + files);
+}
+
+std::string SfxCommand(const std::string& archive) { return Fit("s /x2 " + QuoteArg(archive)); }
+
+std::string TaggedListText(const std::vector<ListName>& names) {
+  std::string text;
+  for (const ListName& n : names) {
+    if (n.name.find_first_of("\r\n") != std::string::npos || n.folder.find_first_of("\r\n") != std::string::npos)
+      continue;
+    const bool absent = n.folder.empty() || static_cast<unsigned char>(n.folder[0]) <= ' ';
+    text += absent ? n.name : n.folder + "/" + n.name;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string SfxProgramName(const std::string& archive_name) {
+  size_t dot = archive_name.rfind('.');
+  if (dot == std::string::npos) return archive_name + ".EXE";
+  return archive_name.substr(0, dot + 1) + "EXE";
+}
+
+void UnixToDos(uint32_t t, uint16_t* dos_date, uint16_t* dos_time) {
+  uint32_t days = t / 86400, secs = t % 86400;
+  // Civil date from days since 1970-01-01.
+  int64_t z = int64_t(days) + 719468;
+  int64_t era = z / 146097;
+  unsigned doe = unsigned(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t y = int64_t(yoe) + era * 400;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  if (y < 1980) y = 1980;
+  if (y > 2107) y = 2107;
+  *dos_date = uint16_t((unsigned(y - 1980) << 9) | (m << 5) | d);
+  *dos_time = uint16_t(((secs / 3600) << 11) | (((secs / 60) % 60) << 5) | ((secs % 60) / 2));
+}
+
+}  // namespace tk::viewer::lzh

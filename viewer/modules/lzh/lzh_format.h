@@ -1,0 +1,99 @@
+// lzh_format.h -- LZH member headers (levels 0, 1 and 2) as PMLZH32 lists them, and the LHA command lines it builds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "viewer/modules/common/byte_file.h"
+
+namespace tk::viewer::lzh {
+
+constexpr unsigned kHeaderRead = 99;   // the listing's first read of each header
+constexpr unsigned kSearchWindow = 500;
+constexpr unsigned kSearchStep = 490;
+constexpr unsigned kMaxFolder = 259;   // the entry's folder buffer holds 260 bytes
+constexpr size_t kCommandField = 260;  // the record's command field
+constexpr unsigned kMaxOptions = 48;
+inline constexpr char kListFileName[] = "$PM$.$$$";
+
+// PMLZH32's string ids.
+enum LzhMessage : int {
+  kMsgFolderMissing = 502,
+  kMsgCaptionQuestion = 503,
+  kMsgFileAsFolder = 504,
+  kMsgCaptionError = 505,
+  kMsgCannotCreateFolder = 506,
+  kMsgMakingSfx = 507,   // "Making %s from %s."
+  kMsgRunningLha = 508,  // "Running LHA on %s"
+};
+
+struct LzhMember {
+  char method[6] = {};  // the five-character id, such as -lh5-
+  std::string name;     // OEM characters, as stored
+  std::string folder;   // OEM characters, "\" between parts; empty when none
+  uint32_t packed = 0;
+  uint32_t size = 0;
+  uint16_t dos_time = 0;
+  uint16_t dos_date = 0;
+  uint16_t crc = 0;
+  int level = 0;
+};
+
+// The offset of the first header of a self-extracting program: the first "-lh" minus 2, sought
+// in windows of 500 bytes that overlap by 10; 0 when there is none.
+uint64_t FindLzhStart(ByteFile& file);
+
+// Whether a path's extension (after its last ".") is "EXE", without regard to case.
+bool IsExePath(const std::string& path);
+
+// OpenZipFile's walk from start: the members of packed size above 0.
+uint32_t CountLzhMembers(ByteFile& file, uint64_t start);
+
+// ReadDirectory's walk: lists up to count members (packed size above 0) into out. exe: the
+// names of a self-extracting program carry their folder after a "\". Returns 0, or 17 when a
+// header's name, folder or extended headers run past the header or the file, or a folder is
+// longer than its buffer.
+int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std::vector<LzhMember>* out);
+
+// --- The LHA command lines. Every path and member name is one argument: those holding a blank,
+// a tab or a quote are quoted in the manner of the Windows command line (backslashes before a
+// quote doubled), so "C:\My Files\" stays one argument.
+std::string QuoteArg(const std::string& arg);
+
+// A member as a command names it: folder "\" name, or the name alone when the folder is absent
+// (empty, or its first byte a blank or a control character). Quoted as needed.
+std::string MemberArg(const std::string& folder, const std::string& name);
+// "@" and the list file's path, as one argument.
+std::string ListFileArg(const std::string& path);
+
+// Each returns the command text, or "" when it would not fit the 260-byte command field.
+// "e /p " options " " archive " " folder " " members (members already given as arguments); an
+// empty folder leaves two blanks.
+std::string ExtractCommand(const std::string& options, const std::string& archive, const std::string& folder,
+                           const std::string& members);
+// ExtractIt's "e /p " archive " " folder " " member.
+std::string ExtractItCommand(const std::string& archive, const std::string& folder, const std::string& member);
+// "d /p " archive " " members.
+std::string DeleteCommand(const std::string& archive, const std::string& members);
+// " u " archive " " files (the caller's text, as given).
+std::string RezipCommand(const std::string& archive, const std::string& files);
+// "s /x2 " archive.
+std::string SfxCommand(const std::string& archive);
+
+// The tagged list file's text: one line per entry, folder "/" name or the name alone, ended by
+// "\r\n". A name or folder holding a line break is left out: it would add lines of its own.
+struct ListName {
+  std::string folder;
+  std::string name;
+};
+std::string TaggedListText(const std::vector<ListName>& names);
+
+// The self-extractor's name from the archive's file name: what follows the last "." becomes
+// "EXE" (a name without "." gets ".EXE").
+std::string SfxProgramName(const std::string& archive_name);
+
+// The UTC DOS date and time of a Unix time (level-2 headers keep Unix times).
+void UnixToDos(uint32_t unix_time, uint16_t* dos_date, uint16_t* dos_time);
+
+}  // namespace tk::viewer::lzh
