@@ -1,0 +1,306 @@
+// test_viewer_modules.cpp -- PMGZ32, PMTAR32 and PMLZH32 driven through their exports under Wine,
+// as the outside viewer drives them: listings against the independent readers, extraction byte for
+// byte, hostile names, damaged files with their boxes, and the LHA command lines.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "module_host.h"
+#include "pilot.h"
+#include "test_paths.h"
+#include "viewer_test_util.h"
+#include "win32_util.h"
+
+using namespace viewer_test;
+using tk::viewer::kMarkListed;
+using tk::viewer::kMarkTagged;
+
+namespace {
+
+const char* DllFor(const std::string& kind) {
+  return kind == "gzip" ? "PMGZ32.DLL" : kind == "tar" ? "PMTAR32.DLL" : "PMLZH32.DLL";
+}
+
+// A scratch copy of an archive, writable, so that outputs do not inherit a read-only mode.
+std::string ScratchCopy(const std::string& from, const std::string& dir, const std::string& name) {
+  std::string to = dir + "\\" + name;
+  CopyFileA(from.c_str(), to.c_str(), FALSE);
+  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return to;
+}
+
+// The KVCTL32 stand-in's box journal and scripted answers for one case.
+class Boxes {
+ public:
+  explicit Boxes(const std::string& dir, const char* answers = nullptr) : path_(dir + "\\boxes.txt") {
+    DeleteFileA(path_.c_str());
+    SetEnvironmentVariableA("KVCTL32_JOURNAL", path_.c_str());
+    SetEnvironmentVariableA("KVCTL32_ANSWERS", answers ? answers : "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
+  }
+  ~Boxes() {
+    SetEnvironmentVariableA("KVCTL32_JOURNAL", nullptr);
+    SetEnvironmentVariableA("KVCTL32_ANSWERS", nullptr);
+  }
+  std::string Text() const { return Slurp(path_); }
+
+ private:
+  std::string path_;
+};
+
+int CountOf(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(ModuleHost, ListsEveryFixtureAsTheIndependentReadersDo) {
+  std::string dir = testutil::ScratchDir("viewer_list");
+  for (const char* kind : {"gzip", "tar", "lzh"}) {
+    ModuleHost host(DllFor(kind));
+    ASSERT_TRUE(host.ok()) << kind;
+    for (const std::string& archive : ExpectedArchives(kind)) {
+      std::vector<Expected> want;
+      for (const Expected& e : ExpectedMembers(kind))
+        if (e.archive == archive) want.push_back(e);
+      ASSERT_EQ(host.Open(FixturePath(kind, archive), dir), 0) << archive;
+      ASSERT_EQ(host.entries().size(), want.size()) << archive;
+      for (size_t i = 0; i < want.size(); ++i) {
+        const auto& e = host.entries()[i];
+        EXPECT_EQ(host.Name(i), want[i].name) << archive << " " << i;
+        EXPECT_EQ(host.Folder(i), want[i].folder) << archive << " " << i;
+        EXPECT_EQ(e.size, want[i].size) << archive << " " << i;
+        uint32_t date = std::string(kind) == "lzh" ? (e.date << 16 | e.offset28) : e.date;
+        EXPECT_EQ(date, want[i].time) << archive << " " << i;
+        if (std::string(kind) != "gzip") EXPECT_EQ(e.mark, uint32_t(kMarkListed)) << archive;
+      }
+    }
+  }
+}
+
+TEST(ModuleHost, GzipMembersExtractAsPythonsGzipReadsThem) {
+  std::string dir = testutil::ScratchDir("viewer_gzip");
+  ModuleHost host("PMGZ32.DLL");
+  ASSERT_TRUE(host.ok());
+  for (const Expected& x : ExpectedMembers("gzip")) {
+    std::string arc = ScratchCopy(FixturePath("gzip", x.archive), dir, x.archive);
+    std::string out = testutil::ScratchDir("viewer_gzip_out");
+    ASSERT_EQ(host.Open(arc, dir), 0);
+    EXPECT_EQ(host.ExtractIt(out), 1) << x.archive;
+    EXPECT_TRUE(Slurp(out + "\\" + x.name) == Slurp(ReferencePath(x.archive, x.name))) << x.archive;
+  }
+}
+
+TEST(ModuleHost, TarMembersExtractThroughUnzipFiles) {
+  std::string dir = testutil::ScratchDir("viewer_tar");
+  ModuleHost host("PMTAR32.DLL");
+  ASSERT_TRUE(host.ok());
+  for (const std::string& archive : ExpectedArchives("tar")) {
+    std::string out = testutil::ScratchDir("viewer_tar_out");
+    ASSERT_EQ(host.Open(FixturePath("tar", archive), dir), 0);
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, out}};
+    ok.check = {119};
+    pilot::Pilot p({ok, pilot::Leave("Lumbra for Win 32")});
+    EXPECT_EQ(host.UnzipFiles(), 1) << archive;
+    EXPECT_TRUE(p.problems().empty()) << p.Report();
+    for (const Expected& x : ExpectedMembers("tar"))
+      if (x.archive == archive)
+        EXPECT_TRUE(Slurp(out + "\\" + x.name) == Slurp(ReferencePath(archive, x.name))) << archive << " " << x.name;
+  }
+}
+
+TEST(ModuleHost, NamesThatClimbStayInTheChosenFolder) {
+  std::string dir = testutil::ScratchDir("viewer_climb");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  {
+    // Stored folders on: the climbing members are refused with 511, the others land inside.
+    ModuleHost host("PMTAR32.DLL");
+    ASSERT_EQ(host.Open(CraftedPath("hostile.tar"), dir), 0);
+    host.record().tar_create_dirs = 1;
+    Boxes boxes(dir);
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, out}};
+    ok.check = {119, 202};
+    pilot::Pilot p({ok, pilot::Leave("Lumbra for Win 32")});
+    EXPECT_EQ(host.UnzipFiles(), 1);
+    EXPECT_EQ(CountOf(boxes.Text(), "Unable to create file."), 3) << boxes.Text();
+    EXPECT_EQ(Slurp(out + "\\abs\\evil2.txt"), "two\n");
+    EXPECT_EQ(Slurp(out + "\\evil3.txt"), "three\n");
+    EXPECT_EQ(Slurp(out + "\\docs\\readme.txt"), "fine\n");
+  }
+  {
+    ModuleHost host("PMGZ32.DLL");
+    ASSERT_EQ(host.Open(ScratchCopy(CraftedPath("climb.gz"), dir, "climb.gz"), dir), 0);
+    EXPECT_EQ(host.Name(0), "evil.txt");
+    EXPECT_EQ(host.ExtractIt(out), 1);
+    EXPECT_EQ(Slurp(out + "\\evil.txt").size(), 9000u);
+  }
+  for (const char* name : {"evil.txt", "evil1.txt", "evil4.txt", "evil5.txt"}) {
+    EXPECT_FALSE(testutil::Exists(dir + "\\" + name)) << name;
+    EXPECT_FALSE(testutil::Exists(std::string(TK_SCRATCH_DIR) + "\\" + name)) << name;
+  }
+  EXPECT_FALSE(testutil::Exists(out + "\\evil1.txt"));
+}
+
+TEST(ModuleHost, DamagedGzipFilesShowTheirMessageAndLeaveNoOutput) {
+  std::string dir = testutil::ScratchDir("viewer_gzip_bad");
+  ModuleHost host("PMGZ32.DLL");
+  auto gunzip = host.Export<int(WINAPI*)(HWND, const char*, const char*, const char*, int)>("BuiltInGunzip");
+  ASSERT_NE(gunzip, nullptr);
+  struct Case {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"header_crc.gz", "Input file is a a multi-part file."},
+      {"encrypted.gz", "Input file is encrypted."},
+      {"reserved_flags.gz", "Input file has flags 0x40"},
+      {"not_gzip.gz", "Invalid compression method."},
+      {"bad_crc.gz", "Invalid compressed data--crc error."},
+      {"bad_length.gz", "Invalid compressed data--length error."},
+      {"truncated.gz", "Read error."},
+      {"garbage.gz", "Invalid compressed data--format violated."},
+      {"incomplete_literal.gz", "Internal error, incomplete literal tree."},
+      {"incomplete_distance.gz", "Internal error, incomplete distance tree."},
+      {"longname.gz", "Create error."},
+  };
+  for (const Case& c : cases) {
+    std::string out = testutil::ScratchDir("viewer_gzip_bad_out");
+    Boxes boxes(dir);
+    EXPECT_EQ(gunzip(nullptr, CraftedPath(c.file).c_str(), "OUT.TXT", out.c_str(), 1), 0) << c.file;
+    std::string j = boxes.Text();
+    EXPECT_NE(j.find(c.text), std::string::npos) << c.file << ": " << j;
+    EXPECT_NE(j.find("caption=[Error]"), std::string::npos) << c.file;
+    EXPECT_FALSE(testutil::Exists(out + "\\OUT.TXT")) << c.file;
+  }
+  // An incomplete tree's box comes before the format box.
+  Boxes boxes(dir);
+  gunzip(nullptr, CraftedPath("incomplete_literal.gz").c_str(), "OUT.TXT", dir.c_str(), 1);
+  EXPECT_LT(boxes.Text().find("incomplete literal"), boxes.Text().find("format violated"));
+}
+
+TEST(ModuleHost, GzipOverwritesOnlyWhenAllowed) {
+  std::string dir = testutil::ScratchDir("viewer_gzip_over");
+  ModuleHost host("PMGZ32.DLL");
+  auto gunzip = host.Export<int(WINAPI*)(HWND, const char*, const char*, const char*, int)>("BuiltInGunzip");
+  std::string arc = ScratchCopy(CraftedPath("named.gz"), dir, "named.gz");
+  testutil::WriteFile(dir + "\\INSIDE.TXT", "keep me");
+  {
+    Boxes boxes(dir, "7");  // No
+    EXPECT_EQ(gunzip(nullptr, arc.c_str(), "INSIDE.TXT", dir.c_str(), 0), 0);
+    EXPECT_NE(boxes.Text().find("The file INSIDE.TXT already exists in"), std::string::npos) << boxes.Text();
+    EXPECT_EQ(Slurp(dir + "\\INSIDE.TXT"), "keep me");
+  }
+  {
+    // The caller named another file: the stored name still decides, and its file is asked about.
+    Boxes boxes(dir, "2");  // Cancel
+    EXPECT_EQ(gunzip(nullptr, arc.c_str(), "OTHER.TXT", dir.c_str(), 0), 0);
+    EXPECT_NE(boxes.Text().find("INSIDE.TXT already exists"), std::string::npos) << boxes.Text();
+    EXPECT_EQ(Slurp(dir + "\\INSIDE.TXT"), "keep me");
+  }
+  {
+    Boxes boxes(dir, "6");  // Yes
+    EXPECT_EQ(gunzip(nullptr, arc.c_str(), "INSIDE.TXT", dir.c_str(), 0), 1);
+    EXPECT_EQ(Slurp(dir + "\\INSIDE.TXT").size(), 9000u);
+  }
+}
+
+TEST(ModuleHost, TarAsksBeforeItOverwrites) {
+  std::string dir = testutil::ScratchDir("viewer_tar_over");
+  ModuleHost host("PMTAR32.DLL");
+  ASSERT_EQ(host.Open(CraftedPath("folders.tar"), dir), 0);
+  ASSERT_EQ(host.entries().size(), 4u);
+  testutil::WriteFile(dir + "\\main.c", "mine");
+  testutil::WriteFile(dir + "\\top.txt", "mine");
+  // readme.txt new; main.c asked: No (skipped); the second main.c asked: No; top.txt: Cancel stops.
+  Boxes boxes(dir, "7,7,2");
+  pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+  ok.type = {{113, dir}};
+  ok.check = {119};
+  pilot::Pilot p({ok, pilot::Leave("Lumbra for Win 32")});
+  EXPECT_EQ(host.UnzipFiles(), 1);
+  EXPECT_EQ(CountOf(boxes.Text(), "already exists on"), 3) << boxes.Text();
+  EXPECT_EQ(Slurp(dir + "\\readme.txt"), "readme\n");
+  EXPECT_EQ(Slurp(dir + "\\main.c"), "mine");
+  EXPECT_EQ(Slurp(dir + "\\top.txt"), "mine");
+  char ini[16];
+  GetPrivateProfileStringA("Prismet", "createdirs", "", ini, sizeof ini, host.record().ini_file);
+  EXPECT_STREQ(ini, "0");
+}
+
+TEST(ModuleHost, LhaCommandLines) {
+  std::string dir = testutil::ScratchDir("viewer_lzh");
+  std::string arc = ScratchCopy(CraftedPath("folders.lzh"), dir, "my folders.lzh");
+  ModuleHost host("PMLZH32.DLL");
+  ASSERT_EQ(host.Open(arc, dir), 0);
+  ASSERT_EQ(host.entries().size(), 2u);
+  EXPECT_EQ(host.Folder(0), "ONE\\TWO");
+  std::string q = "\"" + arc + "\"";
+  host.entries()[0].mark = kMarkTagged;
+  host.record().tagged_count = 1;
+  // The boxes start from the record (the selection, box 202 from offset 1896).
+  host.record().selection = 117;
+  host.record().lzh_create_dirs = 1;
+  {
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, dir}, {114, "-m"}};
+    pilot::Pilot p({ok});
+    EXPECT_EQ(host.UnzipFiles(), 1);
+    EXPECT_TRUE(p.problems().empty()) << p.Report();
+    std::string list = dir + "\\$PM$.$$$";
+    EXPECT_STREQ(host.record().command, ("e /p -m/x " + q + " " + dir + "\\ @" + list).c_str());
+    EXPECT_STREQ(host.record().list_file, list.c_str());
+    EXPECT_EQ(Slurp(list), "ONE\\TWO/FILE.TXT\r\n");
+  }
+  host.record().selection = 119;
+  host.record().lzh_create_dirs = 0;
+  {
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, ""}, {114, ""}};
+    pilot::Pilot p({ok});
+    EXPECT_EQ(host.UnzipFiles(), 1);
+    EXPECT_STREQ(host.record().command, ("e /p  " + q + "  *.*").c_str());
+  }
+  {
+    pilot::Pilot p({pilot::Press("Prismet for Win32", "", 206)});
+    EXPECT_EQ(host.UnzipFiles(), 2);
+    pilot::Pilot c({pilot::Press("Prismet for Win32", "", IDCANCEL)});
+    EXPECT_EQ(host.UnzipFiles(), 0);
+  }
+  EXPECT_EQ(host.ExtractIt(dir), 1);
+  EXPECT_STREQ(host.record().command, ("e /p " + q + " " + dir + "\\ ONE\\TWO\\FILE.TXT").c_str());
+  auto del = host.Export<LRESULT(WINAPI*)(tk::viewer::ModuleRecord*, int)>("DeleteFiles");
+  host.record().highlighted = 1;
+  EXPECT_NE(del(&host.record(), 0), -1);
+  EXPECT_STREQ(host.record().command, ("d /p " + q + " PLAIN.TXT").c_str());
+  auto sfx = host.Export<int(WINAPI*)(tk::viewer::ModuleRecord*)>("MakeEXECommand");
+  {
+    std::string before = testutil::CurrentDirectory();
+    pilot::Step ok = pilot::Press("Prismet for Win32", "Output Directory", IDOK);
+    ok.type = {{113, "C:"}};
+    pilot::Pilot p({ok});
+    EXPECT_EQ(sfx(&host.record()), 1);
+    EXPECT_TRUE(p.problems().empty()) << p.Report();
+    ASSERT_FALSE(p.seen().empty());
+    EXPECT_EQ(p.seen()[0].ControlText(122), "Making my folders.EXE from my folders.lzh.");
+    EXPECT_STREQ(host.record().command, ("s /x2 " + q).c_str());
+    EXPECT_EQ(testutil::CurrentDirectory(), before);
+  }
+}
+
+TEST(ModuleHost, LzhSelfExtractorsAndShortHeaders) {
+  std::string dir = testutil::ScratchDir("viewer_lzh_exe");
+  ModuleHost host("PMLZH32.DLL");
+  ASSERT_EQ(host.Open(CraftedPath("sfx.exe"), dir), 0);
+  ASSERT_EQ(host.entries().size(), 2u);
+  EXPECT_EQ(host.Name(0), "README.TXT");
+  EXPECT_EQ(host.Folder(0), "DOCS");
+  EXPECT_EQ(host.Open(CraftedPath("nolzh.exe"), dir), 3);
+  EXPECT_EQ(host.Open(CraftedPath("folder_past_end.lzh"), dir), 17);
+  EXPECT_EQ(host.Open(dir + "\\missing.lzh", dir), 1);
+}

@@ -1,0 +1,30 @@
+// viewer_test_util.h -- the viewer tests' expectations (from Python's gzip and tarfile and 7z) and file helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace viewer_test {
+
+// One member as the independent readers list it.
+struct Expected {
+  std::string kind;     // gzip, tar, lzh
+  std::string archive;  // file name in ../shared/fixtures/<kind>
+  std::string name;
+  std::string folder;
+  uint32_t size;
+  uint32_t time;  // Unix time; for lzh DOS date << 16 | DOS time
+};
+
+std::vector<Expected> ExpectedMembers(const std::string& kind);
+// The archives of one kind, in the order expect.txt names them.
+std::vector<std::string> ExpectedArchives(const std::string& kind);
+
+std::string FixturePath(const std::string& kind, const std::string& archive);
+std::string CraftedPath(const std::string& name);
+// The reference bytes of a gzip or tar member.
+std::string ReferencePath(const std::string& archive, const std::string& name);
+std::string Slurp(const std::string& path);
+
+}  // namespace viewer_test
