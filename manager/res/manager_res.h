@@ -332,3 +332,12 @@
 /* ---- Strings 3900-3999: the refusals this build adds where a name or a hand-over cannot be kept ---- */
 #define IDS_ARGUMENT_TOO_LONG 3900     /* %s: the refused name */
 #define IDS_HANDOVER_FAILED 3901
+
+/* ==== Frame commands: About, support, printing, mail, drive bar (ids 5000-5099 free for new ones) ==== */
+/* ==== end of frame commands ==== */
+
+/* ==== Archive windows and lists: popups, file panel, reports (ids 5200-5299 free for new ones) ==== */
+/* ==== end of archive windows ==== */
+
+/* ==== Dialogs and settings (ids 5300-5399 free for new ones) ==== */
+/* ==== end of dialogs and settings ==== */

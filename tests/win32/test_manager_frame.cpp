@@ -18,101 +18,16 @@
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
+#include "manager_fixture.h"
 #include "pilot.h"
 #include "test_paths.h"
 #include "win32_util.h"
 
 namespace {
 
+using namespace manager_test;
+
 #define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
-
-std::string WindowText(HWND w) {
-  char buf[512] = "";
-  GetWindowTextA(w, buf, sizeof buf);
-  return buf;
-}
-
-std::string ClassOf(HWND w) {
-  char buf[64] = "";
-  GetClassNameA(w, buf, sizeof buf);
-  return buf;
-}
-
-RECT ChildRect(HWND child) {
-  RECT r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-std::string Ini(const std::string& ini, const char* section, const char* key) {
-  char buf[300] = "";
-  GetPrivateProfileStringA(section, key, "(none)", buf, sizeof buf, ini.c_str());
-  return buf;
-}
-
-// Runs the main loop's dispatch for ms milliseconds; true when WM_QUIT came.
-bool Pump(DWORD ms) {
-  DWORD end = GetTickCount() + ms;
-  bool quit = false;
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) quit = true;
-      else DispatchLoopMessage(&msg);
-    }
-    if (quit) break;
-    Sleep(10);
-  } while (GetTickCount() < end);
-  return quit;
-}
-
-// A program folder with a blank in its path, the runner beside the "program", and a settings
-// file; the manager started from it in this process.
-class Manager {
- public:
-  explicit Manager(const std::string& name, const std::string& ini_text = "", bool runner = true,
-                   const std::string& tail = "") {
-    folder_ = testutil::ScratchDir(name) + "\\Tamrik Folder";
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    if (runner) CopyFileA((testutil::ProgramFolder() + "\\tkkbdtrp.exe").c_str(), (folder_ + "\\tkkbdtrp.exe").c_str(), FALSE);
-    if (!ini_text.empty()) testutil::WriteFile(ini(), ini_text);
-    SetProgramModulePathForTests((folder_ + "\\TK53INTL.EXE").c_str());
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    int show = SW_SHOWNORMAL;
-    started_ = InitInstance(instance, &show, tail.c_str()) && RegisterClasses(instance);
-    InitCommonControls();
-    frame_ = started_ ? CreateFrameWindow(instance) : nullptr;
-    if (frame_ && IsWindow(frame_) && runner) {
-      ShowFrame(frame_, SW_SHOWNORMAL);
-      BindMail(frame_);
-    }
-    Pump(100);
-  }
-  ~Manager() { Close(); }
-
-  void Close() {
-    if (frame_ && IsWindow(frame_)) SendMessageA(frame_, WM_CLOSE, 0, 0);
-    if (!closed_) {
-      Pump(200);
-      FreeGlobalBuffers();
-      closed_ = true;
-    }
-    SetProgramModulePathForTests(nullptr);
-  }
-
-  HWND frame() const { return frame_; }
-  std::string ini() const { return folder_ + "\\tk53intl.ini"; }
-  const std::string& folder() const { return folder_; }
-  void Size(int w, int h) { SendMessageA(frame_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h)); }
-  LRESULT Command(UINT id) { return SendMessageA(frame_, WM_COMMAND, id, 0); }
-
- private:
-  std::string folder_;
-  HWND frame_ = nullptr;
-  bool started_ = false;
-  bool closed_ = false;
-};
 
 TEST(ManagerFrame, StartsWithItsChildrenPanesAndRegistry) {
   pilot::Pilot p;

@@ -1,0 +1,86 @@
+// manager_fixture.cpp -- the in-process manager of the manager's tests.
+#include "manager_fixture.h"
+
+#include <commctrl.h>
+
+#include "manager/frame/commands.h"
+#include "manager/frame/shared_routines.h"
+#include "manager/frame/startup.h"
+#include "win32_util.h"
+
+namespace manager_test {
+
+std::string WindowText(HWND w) {
+  char buf[512] = "";
+  GetWindowTextA(w, buf, sizeof buf);
+  return buf;
+}
+
+std::string ClassOf(HWND w) {
+  char buf[64] = "";
+  GetClassNameA(w, buf, sizeof buf);
+  return buf;
+}
+
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string Ini(const std::string& ini, const char* section, const char* key) {
+  char buf[300] = "";
+  GetPrivateProfileStringA(section, key, "(none)", buf, sizeof buf, ini.c_str());
+  return buf;
+}
+
+bool Pump(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  bool quit = false;
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      else DispatchLoopMessage(&msg);
+    }
+    if (quit) break;
+    Sleep(10);
+  } while (GetTickCount() < end);
+  return quit;
+}
+
+Manager::Manager(const std::string& name, const std::string& ini_text, bool runner, const std::string& tail) {
+  folder_ = testutil::ScratchDir(name) + "\\Tamrik Folder";
+  CreateDirectoryA(folder_.c_str(), nullptr);
+  if (runner) CopyFileA((testutil::ProgramFolder() + "\\tkkbdtrp.exe").c_str(), (folder_ + "\\tkkbdtrp.exe").c_str(), FALSE);
+  if (!ini_text.empty()) testutil::WriteFile(ini(), ini_text);
+  SetProgramModulePathForTests((folder_ + "\\TK53INTL.EXE").c_str());
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  int show = SW_SHOWNORMAL;
+  bool started = InitInstance(instance, &show, tail.c_str()) && RegisterClasses(instance);
+  InitCommonControls();
+  frame_ = started ? CreateFrameWindow(instance) : nullptr;
+  if (frame_ && IsWindow(frame_) && runner) {
+    ShowFrame(frame_, SW_SHOWNORMAL);
+    BindMail(frame_);
+  }
+  Pump(100);
+}
+
+Manager::~Manager() { Close(); }
+
+void Manager::Close() {
+  if (frame_ && IsWindow(frame_)) SendMessageA(frame_, WM_CLOSE, 0, 0);
+  if (!closed_) {
+    Pump(200);
+    FreeGlobalBuffers();
+    closed_ = true;
+  }
+  SetProgramModulePathForTests(nullptr);
+}
+
+void Manager::Size(int w, int h) { SendMessageA(frame_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h)); }
+LRESULT Manager::Command(UINT id) { return SendMessageA(frame_, WM_COMMAND, id, 0); }
+
+}  // namespace manager_test

@@ -1,0 +1,45 @@
+// manager_fixture.h -- the manager made in this test process from a fixture program folder whose
+// path holds a blank, and small window helpers for the manager's tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace manager_test {
+
+std::string WindowText(HWND w);
+std::string ClassOf(HWND w);
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND child);
+// A key of a settings file, "(none)" when absent.
+std::string Ini(const std::string& ini, const char* section, const char* key);
+// Runs the main loop's dispatch for ms milliseconds; true when WM_QUIT came.
+bool Pump(DWORD ms);
+
+// A program folder "<scratch>\<name>\Tamrik Folder" with the runner beside the "program" and
+// an optional settings file; the manager started from it in this process (frame shown, mail
+// bound) with the command-line tail given. Close (or the destructor) closes the frame and
+// frees what start-up allocated. One at a time.
+class Manager {
+ public:
+  explicit Manager(const std::string& name, const std::string& ini_text = "", bool runner = true,
+                   const std::string& tail = "");
+  ~Manager();
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+
+  void Close();
+  HWND frame() const { return frame_; }
+  std::string ini() const { return folder_ + "\\tk53intl.ini"; }
+  const std::string& folder() const { return folder_; }
+  void Size(int w, int h);
+  LRESULT Command(UINT id);
+
+ private:
+  std::string folder_;
+  HWND frame_ = nullptr;
+  bool closed_ = false;
+};
+
+}  // namespace manager_test
