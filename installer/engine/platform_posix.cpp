@@ -1,0 +1,144 @@
+// platform_posix.cpp -- the TV engine's platform services for the native build (unit tests,
+// fuzzing). "\" is taken as a separator; drives, code pages and restarts are not a notion here.
+#include <dirent.h>
+#include <fnmatch.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "installer/engine/tv_platform.h"
+
+namespace tvplat {
+
+namespace {
+
+std::string Native(const char* path) {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+bool Fill(const std::string& path, const char* name, FindData* out) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  out->attributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+  out->created = st.st_ctime;
+  out->accessed = st.st_atime;
+  out->written = st.st_mtime;
+  out->size = uint32_t(st.st_size);
+  snprintf(out->name, sizeof out->name, "%s", name);
+  return true;
+}
+
+struct Search {
+  DIR* dir;
+  std::string folder;
+  std::string pattern;
+};
+
+bool NextMatch(Search* s, FindData* out) {
+  while (struct dirent* e = readdir(s->dir)) {
+    // "*.*" names every entry, as on DOS.
+    if (s->pattern != "*.*" && fnmatch(s->pattern.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
+    if (Fill(s->folder + "/" + e->d_name, e->d_name, out)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int TlsAlloc() {
+  pthread_key_t key;
+  return pthread_key_create(&key, nullptr) == 0 ? int(key) : -1;
+}
+void TlsFree(int slot) { pthread_key_delete(pthread_key_t(slot)); }
+void* TlsGet(int slot) { return pthread_getspecific(pthread_key_t(slot)); }
+bool TlsSet(int slot, void* value) { return pthread_setspecific(pthread_key_t(slot), value) == 0; }
+uint32_t ThreadId() { return uint32_t(uintptr_t(pthread_self())); }
+
+uint32_t LastError() { return uint32_t(errno); }
+void SetLastError(uint32_t code) { errno = int(code); }
+
+void* FindFirst(const char* pattern, FindData* out) {
+  std::string p = Native(pattern);
+  size_t slash = p.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+  std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (last.find_first_of("*?") == std::string::npos) {
+    // One path: a search handle that yields it alone.
+    if (!Fill(p, last.c_str(), out)) return nullptr;
+    return new Search{nullptr, folder, ""};
+  }
+  DIR* d = opendir(folder.c_str());
+  if (!d) return nullptr;
+  Search* s = new Search{d, folder, last};
+  if (!NextMatch(s, out)) {
+    closedir(d);
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+bool FindNext(void* search, FindData* out) {
+  Search* s = static_cast<Search*>(search);
+  return s->dir && NextMatch(s, out);
+}
+
+void FindClose(void* search) {
+  Search* s = static_cast<Search*>(search);
+  if (s->dir) closedir(s->dir);
+  delete s;
+}
+
+int ChangeDir(const char* path) { return chdir(Native(path).c_str()); }
+bool CurrentDir(char* out, unsigned size) { return getcwd(out, size) != nullptr; }
+int MakeDir(const char* path) { return mkdir(Native(path).c_str(), 0777); }
+int CurrentDrive() { return 0; }
+
+long GetAttributes(const char* path) {
+  struct stat st;
+  if (stat(Native(path).c_str(), &st) != 0) return -1;
+  return S_ISDIR(st.st_mode) ? 0x10 : ((st.st_mode & S_IWUSR) ? 0x20 : 0x21);
+}
+int SetAttributes(const char* path, uint32_t attributes) {
+  struct stat st;
+  std::string p = Native(path);
+  if (stat(p.c_str(), &st) != 0) return -1;
+  mode_t m = (attributes & 1) ? (st.st_mode & ~mode_t(0222)) : (st.st_mode | S_IWUSR);
+  return chmod(p.c_str(), m);
+}
+
+void OemToAnsiText(char*) {}
+void AnsiToOemText(char*) {}
+
+int RunAndWait(const char* program) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int IsWindowsNt() { return 1; }
+
+int SetFileTimes(const char* path, time_t when) {
+  struct utimbuf times{when, when};
+  return utime(Native(path).c_str(), &times);
+}
+
+uint32_t ScheduleRenameNt(const char*, const char*) { return uint32_t(ENOSYS); }
+uint32_t ScheduleRenameWininit(const char*, const char*) { return uint32_t(ENOSYS); }
+
+}  // namespace tvplat
