@@ -1,0 +1,38 @@
+// fuzz_tveng_zip.cpp -- any file handed to the TV engine's ZIP class opens or is refused, and
+// its member headers read, without a crash.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "installer/engine/tar_msg.h"
+#include "installer/engine/tarfile.h"
+#include "test_paths.h"
+
+namespace {
+
+void Drop(const char*) {}
+void Cancel(char* buffer, size_t size, bool) { snprintf(buffer, size, "."); }  // every disk question
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = std::string(TK_SCRATCH_DIR) + "/fuzz_tveng_zip.bin";
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  fwrite(data, 1, size, f);
+  fclose(f);
+  TAR_CONTEXT* c = tarObject();
+  tar_set_console(TarConsole{Drop, Cancel});
+  for (uint32_t mode : {kAccessRead, kAccessRead | kModeCentral}) {
+    TAR_FILELIST* list = new TAR_FILELIST;
+    if (TARFILE* a = taropen(path.c_str(), 0, mode, list, 1)) {
+      TARFILEINFO r;
+      tar_init_fileinfo(&r);
+      for (int i = 0; i < 1000 && tar_getfileinfo(a, &r); ++i) tar_skipfile(a, &r);
+      tar_close(a);
+    }
+    list->Release();
+  }
+  tarFini(c);
+  return 0;
+}
