@@ -24,6 +24,7 @@ while IFS= read -r fuzzer; do
   done
   seeds=()
   [ "$name" = fuzz_zipdir ] && seeds=("$root/../shared/fixtures/zip/other")
+  [ "$name" = fuzz_manager_listing ] && seeds=("$root/../shared/fixtures/zip/pkzip" "$root/../shared/fixtures/arj")
   echo "== $name for ${seconds}s"
   "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" "$corpus" "${seeds[@]}" || status=1
 done < <(find "$build/native" -maxdepth 4 -type f -perm -u+x -name 'fuzz_*' | sort)
