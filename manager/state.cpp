@@ -29,7 +29,8 @@ ArchiveWindowSlot* SlotOf(HWND archive_window) {
   LONG index = GetWindowLongA(archive_window, kLongSlotIndex);
   if (index < 0 || index >= kMaxWindows) return nullptr;
   ArchiveWindowSlot* slot = &WindowSlots[index];
-  return slot->InUse && slot->ChildWindow == archive_window ? slot : nullptr;
+  // The window's own creation reads its slot before CreateArchiveWindow marks it in use.
+  return slot->ChildWindow == archive_window ? slot : nullptr;
 }
 
 HINSTANCE AppInstance = nullptr;
@@ -58,3 +59,4 @@ char PendingArchivePath[264];
 char SavedDirectory[264];
 char ExpressDirBuf[264];
 int SelectionIndexes[1022];
+int DragMode = 347;

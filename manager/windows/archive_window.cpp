@@ -2,6 +2,9 @@
 // per-drive directories.
 #include "manager/windows/archive_window.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +13,9 @@
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/controls.h"
+#include "manager/windows/file_panel.h"
+#include "manager/windows/lists.h"
 
 namespace {
 
@@ -24,14 +30,15 @@ int FirstFreeSlot() {
 
 HWND MessageOwner() { return ActiveArchiveWindow ? ActiveArchiveWindow : MdiClientWindow; }
 
+// The totals panes belong to the workspace: Express mode leaves them empty.
 void ShowDirTotals(const ArchiveWindowSlot& slot) {
-  if (!StatusDirPane) return;
+  if (!StatusDirPane || !ManagerMode) return;
   std::string text = mgr::FormatDirTotals(LoadStringText(IDS_DIR_TOTALS), slot.DirByteTotal, slot.DirEntryCount);
   SetWindowTextA(StatusDirPane, text.c_str());
 }
 
 void ShowArchiveTotals(HWND window) {
-  if (!StatusArchivePane) return;
+  if (!StatusArchivePane || !ManagerMode) return;
   std::string text = mgr::FormatArchiveTotals(LoadStringText(IDS_ARCHIVE_TOTALS),
                                               static_cast<int>(GetWindowLongA(window, kLongMemberCount)),
                                               ArchivePaneRatio(window));
@@ -54,6 +61,27 @@ void RememberDrives(HWND window) {
   }
 }
 
+HWND Child(HWND parent, const char* cls, DWORD style, int id) {
+  return CreateWindowExA(0, cls, "", style, 0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         AppInstance, nullptr);
+}
+
+void Destroy(HWND window) { PostMessageA(MdiClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); }
+
+// The base name's length before its last dot, when the path's last part has an extension.
+size_t BaseNameLength(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  if (!slash) return 0;
+  const char* dot = std::strrchr(slash + 1, '.');
+  return dot ? static_cast<size_t>(dot - (slash + 1)) : 0;
+}
+
+int ItemHeight() {
+  BITMAP bm = {};
+  int h = FileBitmap && GetObjectA(FileBitmap, sizeof bm, &bm) ? bm.bmHeight : 0;
+  return (h > ListLineHeight ? h : ListLineHeight) + 2;
+}
+
 LRESULT OnCreate(HWND window, LPARAM lparam) {
   int index = FirstFreeSlot();
   if (index < 0) return -1;
@@ -63,6 +91,29 @@ LRESULT OnCreate(HWND window, LPARAM lparam) {
   const CREATESTRUCTA* cs = reinterpret_cast<const CREATESTRUCTA*>(lparam);
   const MDICREATESTRUCTA* mdi = static_cast<const MDICREATESTRUCTA*>(cs->lpCreateParams);
   slot.SplitterX = mdi ? LOWORD(mdi->lParam) : 0;
+
+  const DWORD list_style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
+                           LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_USETABSTOPS | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT;
+  const DWORD header_style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP;
+  slot.ArchiveList = Child(window, "tklistbox", list_style, IDC_ARCHIVE_LIST_FIRST + index);
+  if (!slot.ArchiveList) {
+    ShowMessageBox(window, "Error! Unable To Create The Archive Window!", ProgramCaption, MB_ICONEXCLAMATION);
+    Destroy(window);
+    return 0;
+  }
+  SetListKind(slot.ArchiveList, NewWindowKind);
+  slot.DirectoryList = Child(window, "tklistbox", list_style | LBS_SORT, IDC_DIRECTORY_LIST_FIRST + index);
+  if (slot.DirectoryList) SetListKind(slot.DirectoryList, kListDirectory);
+  slot.ArchiveHeader = Child(window, "tkstatic", header_style, IDC_ARCHIVE_HEADER);
+  if (slot.ArchiveHeader) SetHeaderKind(slot.ArchiveHeader, NewWindowKind);
+  slot.DirectoryHeader = Child(window, "tkstatic", header_style, IDC_DIRECTORY_HEADER);
+  if (slot.DirectoryHeader) SetHeaderKind(slot.DirectoryHeader, kListDirectory);
+  slot.SplitterWindow = Child(window, "TKResizebox", WS_CHILD | WS_VISIBLE | WS_BORDER, IDC_SPLITTER);
+  slot.LastFocusedList = slot.DirectoryList;
+  for (HWND w : {slot.ArchiveHeader, slot.DirectoryHeader, slot.ArchiveList})
+    if (w) SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(ListFont), FALSE);
+  for (HWND w : {slot.ArchiveList, slot.DirectoryList})
+    if (w) SendMessageA(w, LB_SETITEMHEIGHT, 0, ItemHeight());
   SetWindowLongA(window, kLongListKind, NewWindowKind);
 
   RememberDrives(window);
@@ -85,7 +136,7 @@ LRESULT OnCreate(HWND window, LPARAM lparam) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 268);
   if (!block) {
     MsgBoxId(window, IDS_NO_STATUS_MEMORY);
-    PostMessageA(MdiClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+    Destroy(window);
     return 0;
   }
   if (char* p = static_cast<char*>(GlobalLock(block))) {
@@ -93,8 +144,63 @@ LRESULT OnCreate(HWND window, LPARAM lparam) {
     GlobalUnlock(block);
   }
   SetWindowLongA(window, kLongPathBlock, reinterpret_cast<LONG>(block));
+
+  // Reading the archive, when there is one.
+  if (slot.ArchivePath[0]) {
+    size_t base = BaseNameLength(PendingArchivePath);
+    bool too_long = (NewWindowKind == kListZip && base > 256) || (NewWindowKind == kListArj && base > 8);
+    if (too_long) {
+      MsgBoxId(window, IDS_NAME_TOO_LONG);
+      Destroy(window);
+    } else if (GetFileAttributesA(slot.ArchivePath) != INVALID_FILE_ATTRIBUTES) {
+      int r = NewWindowKind == kListZip ? ListZipArchive(2, slot.ArchivePath, slot.ArchiveList, slot.ArchiveMask, nullptr)
+                                        : ReadArjDirectory(window, slot.ArchivePath, slot.ArchiveList, 1, slot.ArchiveMask, nullptr);
+      if (r < 0) Destroy(window);
+    }
+  }
+  for (HWND w : {slot.ArchiveList, slot.DirectoryList})
+    if (w) SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(ListFont), TRUE);
+  if (slot.ArchiveList) {
+    HDC dc = GetDC(slot.ArchiveList);
+    SetListColumns(slot.ArchiveList, dc, " ");
+    ReleaseDC(slot.ArchiveList, dc);
+  }
   return 0;
 }
+
+void LayOut(HWND window, ArchiveWindowSlot& slot, int w, int h) {
+  if (!slot.ArchiveList) return;
+  int row = static_cast<int>(SendMessageA(slot.DirectoryList, LB_GETITEMHEIGHT, 0, 0));
+  if (row <= 0) row = 1;
+  int l = ListLineHeight;
+  int list_height = ((h - 4 - l) / row) * row;
+  if (!IsIconic(window) && !IsZoomed(window)) {
+    if (slot.SplitterX == 0) slot.SplitterX = 280;
+    else if (slot.SplitterX < 130) slot.SplitterX = 125;
+    else if (slot.SplitterX > w) slot.SplitterX = w / 2;
+  }
+  int x = slot.SplitterX;
+  MoveWindow(slot.DirectoryList, 0, l + 4, x, list_height, TRUE);
+  MoveWindow(slot.SplitterWindow, x, 0, 5, h, TRUE);
+  MoveWindow(slot.ArchiveList, x + 6, l + 4, w - x - 6, list_height, TRUE);
+  MoveWindow(slot.DirectoryHeader, 0, 0, x, l, TRUE);
+  MoveWindow(slot.ArchiveHeader, x + 6, 0, w - x - 6, l, TRUE);
+}
+
+void ShowDirectoryHeader(const ArchiveWindowSlot& slot) {
+  if (!slot.DirectoryHeader) return;
+  char shown[260];
+  if (!(ShortNamesView && GetShortPath(shown, slot.CurrentDirectory))) lstrcpynA(shown, slot.CurrentDirectory, sizeof shown);
+  SetWindowTextA(slot.DirectoryHeader, shown);
+}
+
+HICON IconOf(HWND window, const ArchiveWindowSlot* slot) {
+  bool loaded = slot && slot->ArchivePath[0];
+  if (!loaded) return NoArchiveIcon;
+  return GetWindowLongA(window, kLongListKind) == kListArj ? ArjIcon : ZipIcon;
+}
+
+bool IsRoot(const char* dir) { return std::strlen(dir) == 3 && dir[1] == ':' && dir[2] == '\\'; }
 
 void RecordPlacement(HWND window, ArchiveWindowSlot& slot) {
   if (IsIconic(window) || IsZoomed(window)) return;
@@ -119,6 +225,8 @@ void OnDestroy(HWND window) {
   slot.InUse = 0;
   slot.ArchivePath[0] = 0;
   slot.CurrentDirectory[0] = 0;
+  slot.ArchiveList = slot.DirectoryList = slot.ArchiveHeader = slot.DirectoryHeader = slot.SplitterWindow = nullptr;
+  slot.LastFocusedList = nullptr;
   for (HGLOBAL& h : slot.DriveDirectories) {
     if (h) GlobalFree(h);
     h = nullptr;
@@ -132,15 +240,31 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
   switch (message) {
     case WM_CREATE:
       return OnCreate(window, lparam);
-    case WM_MOVE:
     case WM_SIZE:
+      if (slot) {
+        LayOut(window, *slot, LOWORD(lparam), HIWORD(lparam));
+        RecordPlacement(window, *slot);
+      }
+      break;
+    case WM_MOVE:
       if (slot) RecordPlacement(window, *slot);
+      UpdateWindow(window);
       break;
     case WM_MDIACTIVATE:
       if (reinterpret_cast<HWND>(lparam) == window) {
         ActiveArchiveWindow = window;
         if (slot) {
           SetCurrentDir(slot->CurrentDirectory);
+          ShowDirectoryHeader(*slot);
+          slot->LastFocusedList = slot->DirectoryList;
+          char letter = slot->CurrentDirectory[0];
+          if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+          if (DriveBarWindow && letter >= 'A' && letter <= 'Z')
+            SendMessageA(DriveBarWindow, WM_COMMAND, CMD_DRIVE_A + (letter - 'A'), 0);
+          if (ToolbarWindow)
+            SendMessageA(ToolbarWindow, TB_SETSTATE, CMD_PARENT_DIR,
+                         MAKELONG(IsRoot(slot->CurrentDirectory) ? TBSTATE_INDETERMINATE : TBSTATE_ENABLED, 0));
+          if (slot->DirectoryList) SetFocus(slot->DirectoryList);
           ShowDirTotals(*slot);
         }
         ShowArchiveTotals(window);
@@ -148,9 +272,77 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
         ActiveArchiveWindow = nullptr;
       }
       return 0;
+    case WM_SETFOCUS:
+      if (slot) {
+        if (slot->LastFocusedList && IsWindow(slot->LastFocusedList)) {
+          SetFocus(slot->LastFocusedList);
+        } else if (slot->DirectoryList) {
+          slot->LastFocusedList = slot->DirectoryList;
+          SetFocus(slot->DirectoryList);
+        }
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(window, &ps);
+      EndPaint(window, &ps);
+      if (IsIconic(window)) {
+        HDC dc = GetDC(window);
+        DefMDIChildProcA(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        DrawIcon(dc, 2, 2, IconOf(window, slot));
+        ReleaseDC(window, dc);
+      } else if (slot && slot->ArchiveHeader) {
+        InvalidateRect(slot->ArchiveHeader, nullptr, TRUE);
+      }
+      if (!GetWindowLongA(window, kLongPathBlock) && !IsIconic(window)) return 0;
+      ShowArchiveTotals(window);
+      if (slot) {
+        ShowDirectoryHeader(*slot);
+        ShowDirTotals(*slot);
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      if (IsIconic(window)) return 1;
+      break;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<LRESULT>(IconOf(window, slot));
+    case WM_MEASUREITEM: {
+      MEASUREITEMSTRUCT* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      m->itemHeight = ItemHeight();
+      break;
+    }
+    case WM_DRAWITEM:
+      DrawListItem(window, reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
+      return 1;
+    case WM_KEYDOWN:
+      if (wparam == VK_F1 && HelpFilePath[0]) WinHelpA(window, HelpFilePath, HELP_CONTEXT, 0);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (StatusHelpPane) {
+        char now[130] = "";
+        GetWindowTextA(StatusHelpPane, now, sizeof now);
+        if (lstrcmpiA(now, "Ready") != 0) SetWindowTextA(StatusHelpPane, LoadStringText(IDS_READY).c_str());
+      }
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == CMD_FOCUS_LISTS && slot) {
+        if (slot->LastFocusedList && IsWindow(slot->LastFocusedList)) SetFocus(slot->LastFocusedList);
+        else if (!HIWORD(wparam)) PostMessageA(window, WM_SETFOCUS, 0, 0);
+        else if (slot->ArchiveList && SendMessageA(slot->ArchiveList, LB_GETCOUNT, 0, 0) > 0) {
+          slot->LastFocusedList = slot->ArchiveList;
+          SetFocus(slot->ArchiveList);
+        }
+        return 0;
+      }
+      break;
     case WM_SYSCOMMAND:
       // The last archive window stays: only closing them all removes it.
       if ((wparam & 0xFFF0) == SC_CLOSE && ArchiveWindowsInUse() < 2) return 0;
+      break;
+    case WM_INITMENU:
+      EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE,
+                     MF_BYCOMMAND | (ArchiveWindowsInUse() > 1 ? MF_ENABLED : MF_GRAYED));
       break;
     case WM_DESTROY:
       OnDestroy(window);
@@ -211,13 +403,23 @@ HWND CreateArchiveWindow(char* path, int kind, const char* dir_mask, const char*
   mcs.lParam = static_cast<LPARAM>(static_cast<uint16_t>(splitter));
   HWND child = reinterpret_cast<HWND>(SendMessageA(MdiClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   if (child && IsWindow(child)) {
+    if (slot.ArchiveHeader) SetHeaderKind(slot.ArchiveHeader, NewWindowKind);
     slot.ChildWindow = child;
     slot.InUse = 1;
+    slot.ArchiveListProc = slot.ArchiveList ? reinterpret_cast<WNDPROC>(GetWindowLongA(slot.ArchiveList, GWL_WNDPROC)) : nullptr;
+    RefreshDirList(&slot);
+    if (slot.DirectoryList) {
+      // Tab stops at 32, 52 and 74 quarters of the dialog base width.
+      INT stops[3] = {32, 52, 74};
+      SendMessageA(slot.DirectoryList, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(stops));
+    }
     ShowWindow(child, SW_SHOW);
     UpdateWindow(child);
   }
   if (named) path[0] = 0;
   EndBusy();
+  if (child && IsWindow(child) && slot.DirectoryList) SetFocus(slot.DirectoryList);
+  if (child && !IsWindow(child)) child = nullptr;
   return child;
 }
 

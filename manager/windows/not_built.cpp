@@ -32,5 +32,4 @@ int SelectArchiveFile(HWND) {
   return 0;
 }
 int PrintArchiveListing(HWND, WPARAM) { return 0; }
-int RefreshDirList(ArchiveWindowSlot*) { return 0; }
 int ChangeDriveFromCombo(const char*) { return 0; }

@@ -56,20 +56,22 @@ TEST(ManagerFrame, StartsWithItsChildrenPanesAndRegistry) {
 
   EXPECT_EQ("Ready", WindowText(GetDlgItem(StatusBarWindow, IDC_STATUS_HELP)));
   EXPECT_EQ("Manager Mode", WindowText(GetDlgItem(StatusBarWindow, IDC_STATUS_MODE)));
-  EXPECT_EQ("0 Bytes In 0 Files.", WindowText(GetDlgItem(StatusBarWindow, IDC_STATUS_DIR)));
-  EXPECT_EQ("0 Files at 0.0%", WindowText(GetDlgItem(StatusBarWindow, IDC_STATUS_ARCHIVE)));
-
-  // No archive named: one empty ZIP window.
+  // No archive named: one empty ZIP window, whose directory list gives the directory pane.
   EXPECT_EQ(1, ArchiveWindowsInUse());
   EXPECT_EQ("[Untitled]", WindowText(ActiveArchiveWindow));
+  ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(std::to_string(slot->DirByteTotal) + " Bytes In " + std::to_string(slot->DirEntryCount) + " Files.",
+            WindowText(GetDlgItem(StatusBarWindow, IDC_STATUS_DIR)));
+  EXPECT_EQ("0 Files at 0.0%", WindowText(GetDlgItem(StatusBarWindow, IDC_STATUS_ARCHIVE)));
 
-  // Menus: the placeholders are gone, Zip Options grey without use_pkzip, mail grey unbound.
+  // Menus: the placeholders are gone, Zip Options grey without use_pkzip, mail logged off.
   HMENU menu = GetMenu(f);
   EXPECT_EQ(0, GetMenuItemCount(GetSubMenu(menu, 7)));
   EXPECT_EQ(0, GetMenuItemCount(GetSubMenu(menu, 4)));
   EXPECT_TRUE(GetMenuState(menu, CMD_ZIP_OPTIONS, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(ExpressMenu, CMD_EXPRESS_ZIP_OPTIONS, MF_BYCOMMAND) & MF_GRAYED);
-  EXPECT_TRUE(GetMenuState(menu, CMD_MAIL_LOG_ON, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(menu, CMD_MAIL_LOG_OFF, MF_BYCOMMAND) & MF_GRAYED) << "nobody is logged on yet";
   EXPECT_TRUE(GetMenuState(menu, CMD_SHOW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
 
   // The open command quotes the program path, which holds a blank.

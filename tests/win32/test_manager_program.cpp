@@ -161,6 +161,8 @@ TEST(ManagerProgram, FrameHandOverAndClose) {
   EXPECT_TRUE(GetDlgItem(GetDlgItem(frame, 100), 162)) << "the drive combo in the toolbar";
   for (int pane : {194, 199, 196, 398}) EXPECT_TRUE(GetDlgItem(GetDlgItem(frame, 193), pane)) << pane;
   EXPECT_EQ(std::vector<std::string>{first}, ArchiveWindowTitles(frame));
+  HWND child = FindWindowExA(GetDlgItem(frame, 188), nullptr, "MDICHILD", nullptr);
+  EXPECT_EQ(15, SendMessageA(GetDlgItem(child, 1000), LB_GETCOUNT, 0, 0)) << "one archive list line per member";
 
   // A second start hands its name over and ends; the first opens what it names.
   const std::string long_name = data + "\\" + std::string(280, 'L') + ".ZIP";
