@@ -194,8 +194,9 @@ TEST(ZipListing, StartSearchAndDamage) {
       {"a program in front, header within the search", MakeZip({{"X.TXT", 3, 3}}, "", Bytes(32760, 'p')), 1, 0},
       {"a program in front, header too far", MakeZip({{"X.TXT", 3, 3}}, "", Bytes(40000, 'p')), -1, mgr::kMsgZipDamaged},
       {"spanning marker", [&] {
-         Bytes s = {0x50, 0x4B, 0x07, 0x08};
-         s.insert(s.end(), one.begin(), one.end());
+         Bytes s;
+         Put32(s, 0x08074B50);
+         for (uint8_t c : one) s.push_back(c);
          return s;
        }(), -1, mgr::kMsgZipSpanned},
       {"only an end record", MakeZip({}), -1, mgr::kMsgZipDamaged},
