@@ -1,0 +1,98 @@
+// link_core.h -- the link library's portable rules: archive type detection, the module error
+// texts, the selection's file list, the PIF fields, Program Manager commands, check-out items,
+// Send To parameters and the rewritten scan report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "viewer/link/dynazip_records.h"
+#include "viewer/link/host_record.h"
+
+namespace tk::viewer::link {
+
+// DetectArchiveType reads this many bytes of the file's start.
+constexpr size_t kProbeSize = 416;
+
+// The ArchiveType of a file from its path's extension and its first bytes (up to kProbeSize;
+// a shorter file gives fewer, the rest counts as zeros).
+uint32_t DetectArchiveType(const std::string& path, const uint8_t* head, size_t size);
+
+// The module file for a type ("PMZIP32.DLL", ...); empty for a type without one.
+const char* ModuleFileFor(uint32_t type);
+
+// The text of a ModuleError; empty for 0 and for codes the table has no text for.
+const char* ModuleErrorText(uint32_t code);
+
+// The capacity the host's array needs before ReadDirectory: grown by 1,000 entries when the
+// count reaches the capacity minus 5, and further until the count fits. 0 when the count is more
+// than the 16-bit capacity field can hold.
+uint32_t GrownCapacity(uint32_t capacity, uint32_t count);
+
+// One entry of the host's array as the selection rules see it.
+struct HostEntry {
+  std::string name;
+  std::string folder;
+  uint32_t mark = 0;
+  uint32_t encrypted = 0;
+};
+
+// The entries a selection takes: every one (258); the tagged ones, marked 200 (117), or the
+// highlighted one when none is tagged; the highlighted one (118 or anything else).
+std::vector<size_t> SelectedEntries(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted);
+
+// Whether a password must be asked: an encrypted entry among the selection.
+bool IsPasswordNeeded(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted);
+
+struct FileList {
+  std::string text;             // "*.*", or the quoted names separated by single blanks
+  std::vector<size_t> listed;   // the entries named
+  size_t refused = 0;           // names left out because they would change the list
+};
+// The file list for DynaZip. An empty text means nothing may be asked for: a list that lost all
+// its names must not become a request for the whole archive.
+FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted);
+
+// The destination folder of KVExtract: temppath, "\" when missing, and the mode's folder.
+std::string ExtractFolder(const std::string& temppath, uint32_t mode);
+
+// --- The program information file.
+constexpr size_t kPifTitleOffset = 2;
+constexpr size_t kPifTitleField = 30;
+constexpr size_t kPifProgramOffset = 36;
+constexpr size_t kPifProgramField = 63;
+constexpr size_t kPifFlagOffset = 99;
+constexpr size_t kPifCopySize = 1200;
+// Writes the title, the program's path and the flag byte into a working copy (grown to hold the
+// fields when shorter). false, the copy untouched, when the title or the path does not fit its
+// field: a cut path would start another program.
+bool PatchPif(std::vector<uint8_t>* pif, const std::string& title, const std::string& program, uint8_t flag);
+
+// --- Program Manager.
+// "[creategroup( %s,%d )]"; false when the name holds a character that ends or splits the command.
+bool CreateGroupCommand(const std::string& group, int show, std::string* out);
+// "[AddItem(\"%s\", \"%s\" )]"; false when the path or name would end its quotes or the command.
+bool AddItemCommand(const std::string& path, const std::string& name, std::string* out);
+extern const char kDeleteCheckOutGroup[];  // "[deletegroup(LB CheckOut)]"
+extern const char kCheckOutGroup[];        // "LB CheckOut"
+// Whether a Program Manager reply names the check-out group: longer than 11 characters, and
+// characters 2 to 12 (after the opening quote) are "LB CheckOut".
+bool NamesCheckOutGroup(const std::string& reply);
+// Whether a checked-out file gets an item: not when the part after its first "." is DLL or BIN.
+bool GetsCheckOutItem(const std::string& name);
+
+// The parameters of a Send To program: the work folder's short form, "\" and the name, quoted
+// when it holds a blank. false when the name holds a double quote or a control character.
+bool SendToParameters(const std::string& short_work_folder, const std::string& name, std::string* out);
+
+// The LHA command line of an LZH check-out.
+std::string LhaCheckOutCommand(const std::string& windows_folder, const std::string& archive,
+                               const std::string& checkout_folder);
+
+// The scan report "IMS.REP" rewritten into the columns of the "Scanning" dialog. false when
+// "Integrity" does not occur.
+bool ReformatScanReport(const std::string& report, std::string* out);
+
+}  // namespace tk::viewer::link
