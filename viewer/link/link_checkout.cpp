@@ -1,0 +1,333 @@
+// link_checkout.cpp -- Check Out: the whole archive into the check-out folder and a Program
+// Manager group "LB CheckOut" with an item per file, through Program Manager's DDE interface.
+#include <windows.h>
+#include <commdlg.h>
+#include <ddeml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "standins/kvctl32/kvctl32.h"
+#include "viewer/link/link_res.h"
+#include "viewer/link/link_state.h"
+#include "viewer/modules/common/module_ui.h"
+
+using namespace tk::viewer;
+using namespace tk::viewer::link;
+
+namespace {
+
+struct CheckOutState {
+  int scan = 0;
+  char keep_name[260] = "";
+  char keep_folder[260] = "";
+} g_co;
+
+HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// One conversation with Program Manager.
+class ProgMan {
+ public:
+  ProgMan() {
+    result_ = DdeInitializeA(&instance_, DdeCallback, 0x3F000, 0);
+    if (result_ != DMLERR_NO_ERROR) {
+      instance_ = 0;
+      return;
+    }
+    HSZ service = DdeCreateStringHandleA(instance_, "PROGMAN", CP_WINANSI);
+    conv_ = DdeConnect(instance_, service, service, nullptr);
+    DdeFreeStringHandle(instance_, service);
+    if (!conv_) result_ = DdeGetLastError(instance_);
+  }
+  ~ProgMan() { Close(); }
+  bool ok() const { return conv_ != nullptr; }
+  UINT result() const { return result_; }
+  void Execute(const std::string& command) {
+    if (!conv_) return;
+    DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(command.c_str())), DWORD(command.size() + 1),
+                         conv_, nullptr, CF_TEXT, XTYP_EXECUTE, 1000, nullptr);
+  }
+  std::string Request(const char* item) {
+    if (!conv_) return std::string();
+    HSZ h = DdeCreateStringHandleA(instance_, item, CP_WINANSI);
+    HDDEDATA data = DdeClientTransaction(nullptr, 0, conv_, h, CF_TEXT, XTYP_REQUEST, 5000, nullptr);
+    DdeFreeStringHandle(instance_, h);
+    if (!data) return std::string();
+    char text[101] = "";
+    DdeGetData(data, reinterpret_cast<LPBYTE>(text), 100, 0);
+    DdeFreeDataHandle(data);
+    return text;
+  }
+  UINT Close() {
+    if (conv_) DdeDisconnect(conv_);
+    conv_ = nullptr;
+    if (instance_) result_ = DdeUninitialize(instance_) ? DMLERR_NO_ERROR : result_;
+    instance_ = 0;
+    return result_;
+  }
+
+ private:
+  DWORD instance_ = 0;
+  HCONV conv_ = nullptr;
+  UINT result_ = DMLERR_NO_ERROR;
+};
+
+void AddItem(ProgMan& pm, const std::string& path, const std::string& name) {
+  std::string command;
+  // A name that would end its quotes or the command gets no item rather than another command.
+  if (AddItemCommand(path, name, &command)) pm.Execute(command);
+}
+
+int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) {
+  HWND owner = reinterpret_cast<HWND>(uintptr_t(record->owner));
+  std::string folder = g_link.checkout;
+  char saved[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof saved, saved);
+  if (SetCurrentDirectoryA(folder.c_str()))
+    EmptyCurrentFolder();
+  else
+    CreateDirectoryA(folder.c_str(), nullptr);
+  SetCurrentDirectoryA(saved);
+  if (type == kTypeLzh) {
+    std::string line = LhaCheckOutCommand(g_link.windows, record->archive, folder);
+    WritePIF(101, "Lumbra", 16);
+    SetCurrentDirectoryA(g_link.work);
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back(0);
+    RunProgramAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL);
+    SetCurrentDirectoryA(saved);
+  } else {
+    static HostRecord host;
+    std::memset(&host, 0, sizeof host);
+    host.selection = kHostAll;
+    host.main_window = record->owner;
+    host.entry_count = record->entry_count;
+    host.entries = record->entries;
+    host.archive_type = type;
+    lstrcpynA(host.archive, record->archive, sizeof host.archive);
+    char out[MAX_PATH] = "";
+    if (!KVExtract(&host, out, kExtractCheckOut)) return 0;
+  }
+  if (scan) ScanFiles(owner, folder.c_str(), IniInt("Prismet", "scanner", 0), int(type));
+  ProgMan pm;
+  if (!pm.ok()) return int(pm.result());
+  std::string create;
+  CreateGroupCommand(kCheckOutGroup, 0, &create);
+  pm.Execute(create);
+  if (type == kTypeGzip) {
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA((AppendBackslash(folder) + "*.*").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE) {
+      do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        AddItem(pm, AppendBackslash(folder) + fd.cFileName, fd.cFileName);
+        break;
+      } while (FindNextFileA(f, &fd));
+      FindClose(f);
+    }
+  } else {
+    const ArchiveEntry* e = reinterpret_cast<const ArchiveEntry*>(uintptr_t(record->entries));
+    for (uint32_t i = 0; e && i < record->entry_count; ++i) {
+      std::string name = EntryText(e[i].name);
+      if (GetsCheckOutItem(name)) AddItem(pm, AppendBackslash(folder) + name, name);
+    }
+  }
+  (void)window;
+  return int(pm.Close());
+}
+
+UINT_PTR CALLBACK ChooserHook(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    CenterWindow(GetParent(dialog) ? GetParent(dialog) : dialog);
+    SetForegroundWindow(GetDlgItem(dialog, IDOK));
+    return 0;
+  }
+  if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+    HWND chooser = GetParent(dialog) ? GetParent(dialog) : dialog;
+    GetDlgItemTextA(chooser, 1088, g_co.keep_folder, 260);
+    EndDialog(chooser, 1);
+    return 1;
+  }
+  return 0;
+}
+
+void ChooseGroupFolder(HWND dialog) {
+  char title[260] = "FILENAME";
+  OPENFILENAMEA ofn;
+  std::memset(&ofn, 0, sizeof ofn);
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = dialog;
+  ofn.hInstance = g_link.instance;
+  ofn.lpstrFile = g_co.keep_folder;
+  ofn.nMaxFile = sizeof g_co.keep_folder;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = sizeof title;
+  ofn.lpstrTitle = "Prismet for Win32 - Check Out";
+  ofn.Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY;
+  ofn.lpfnHook = ChooserHook;
+  ofn.lpTemplateName = "PathSelect";
+  GetSaveFileNameA(&ofn);
+}
+
+}  // namespace
+
+extern "C" {
+
+UINT WINAPI CopyAllFiles() {
+  ProgMan pm;
+  if (!pm.ok()) return pm.result();
+  pm.Execute(kDeleteCheckOutGroup);
+  std::string create;
+  // A kept name that would split the command makes no group (COSave keeps it from being empty).
+  if (CreateGroupCommand(g_co.keep_name, 0, &create)) pm.Execute(create);
+  std::string from = AppendBackslash(g_link.checkout), to = AppendBackslash(g_co.keep_folder);
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA((from + "*.*").c_str(), &fd);
+  if (f != INVALID_HANDLE_VALUE) {
+    do {
+      if (!std::strcmp(fd.cFileName, ".") || !std::strcmp(fd.cFileName, "..")) continue;
+      std::string name = fd.cFileName, target = to + name;
+      if (!CopyFileA((from + name).c_str(), target.c_str(), FALSE)) continue;
+      DeleteFileA((from + name).c_str());
+      if (!GetsCheckOutItem(name)) continue;
+      CharLowerA(&name[0]);
+      CharLowerA(&target[0]);
+      AddItem(pm, target, name);
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+  }
+  return pm.Close();
+}
+
+INT_PTR CALLBACK CheckOutDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      CenterWindow(dialog);
+      return 1;
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        g_co.scan = IsDlgButtonChecked(dialog, IDC_CHECKOUT_SCAN) == BST_CHECKED;
+        EndDialog(dialog, 1);
+      } else if (LOWORD(wp) == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return 1;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<INT_PTR>(DoCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
+  }
+  return 0;
+}
+
+INT_PTR CALLBACK COExistsDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      if (lp == 1) {
+        char text[256] = "";
+        LoadStringA(g_link.instance, IDS_LINK_CO_SAVE_QUESTION, text, sizeof text);
+        SetDlgItemTextA(dialog, IDC_COEXISTS_TEXT, text);
+      }
+      CenterWindow(dialog);
+      SetForegroundWindow(GetDlgItem(dialog, 2));
+      return 1;
+    case WM_COMMAND:
+      if (LOWORD(wp) == 1) EndDialog(dialog, 1);
+      if (LOWORD(wp) == 2) EndDialog(dialog, 0);
+      return 1;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<INT_PTR>(DoCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
+  }
+  return 0;
+}
+
+INT_PTR CALLBACK COSaveDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      g_co.keep_name[0] = g_co.keep_folder[0] = 0;
+      SendDlgItemMessageA(dialog, IDC_COSAVE_NAME, EM_LIMITTEXT, 259, 0);
+      SendDlgItemMessageA(dialog, IDC_COSAVE_PATH, EM_LIMITTEXT, 259, 0);
+      CenterWindow(dialog);
+      SetFocus(GetDlgItem(dialog, IDC_COSAVE_NAME));
+      return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wp)) {
+        case IDOK:
+          GetDlgItemTextA(dialog, IDC_COSAVE_PATH, g_co.keep_folder, 260);
+          GetDlgItemTextA(dialog, IDC_COSAVE_NAME, g_co.keep_name, 260);
+          if (g_co.keep_folder[0] && g_co.keep_name[0]) EndDialog(dialog, 1);
+          return 1;
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          return 1;
+        case IDC_COSAVE_BROWSE:
+          ChooseGroupFolder(dialog);
+          SetDlgItemTextA(dialog, IDC_COSAVE_PATH, g_co.keep_folder);
+          return 1;
+        case IDC_COSAVE_HELP:
+          WinHelpA(dialog, (std::string(g_link.own) + "DU32HELP.HLP").c_str(), HELP_CONTEXT, 19);
+          return 1;
+      }
+      return 0;
+  }
+  return 0;
+}
+
+// Exported as BrowseHookDlgProc: the modules' hook of that name is linked in beside it.
+UINT_PTR CALLBACK LinkBrowseHookDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) { return ChooserHook(dialog, msg, wp, lp); }
+
+UINT WINAPI CheckForOldCheckOut(HWND window, int remove) {
+  ProgMan pm;
+  if (!pm.ok()) return pm.result();
+  std::string reply = pm.Request(kCheckOutGroup);
+  if (NamesCheckOutGroup(reply)) {
+    for (;;) {
+      INT_PTR keep = DialogBoxParamA(g_link.instance, "COExists", window,
+                                     COExistsDlgProc, remove);
+      if (keep != 1) {
+        pm.Execute(kDeleteCheckOutGroup);
+        break;
+      }
+      if (DialogBoxParamA(g_link.instance, "COSave", window,
+                          COSaveDlgProc, 0) != 1)
+        continue;
+      if (IsFolder(g_co.keep_folder)) {
+        CopyAllFiles();
+        break;
+      }
+      if (ShowLinkMessage(window, IDS_LINK_FOLDER_MISSING, IDS_LINK_QUESTION_CAPTION, MB_YESNO | MB_ICONQUESTION) ==
+              IDYES &&
+          CreateLinkFolderPath(window, g_co.keep_folder)) {
+        CopyAllFiles();
+        break;
+      }
+    }
+  }
+  if (remove) {
+    char saved[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof saved, saved);
+    if (SetCurrentDirectoryA(g_link.checkout)) {
+      EmptyCurrentFolder();
+      SetCurrentDirectoryA("..");
+      RemoveDirectoryA(g_link.checkout);
+    }
+    SetCurrentDirectoryA(saved);
+  }
+  return pm.Close();
+}
+
+int WINAPI DoCheckOut(HWND window, int, ModuleRecord* record, int type) {
+  CheckForOldCheckOut(window, 0);
+  HWND owner = reinterpret_cast<HWND>(uintptr_t(record->owner));
+  if (DialogBoxParamA(g_link.instance, "checkout1", owner,
+                      CheckOutDlgProc, 0) != 1)
+    return 0;
+  return PerformCheckOut(g_co.scan, window, record, uint32_t(type));
+}
+
+}  // extern "C"
