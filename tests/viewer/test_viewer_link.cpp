@@ -1,0 +1,393 @@
+// test_viewer_link.cpp -- PMKVLINK driven as the family's file manager drives it, from a fresh
+// program folder under Wine: every fixture listed with its type and members, ZIP members extracted
+// through the DUNZIP32 stand-in and deleted through DZIP32 (checked by Python's zipfile and 7-Zip),
+// a move that must not lose data, tar and gzip extraction, and a virus scan with its report.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pilot.h"
+#include "test_paths.h"
+#include "viewer/link/dynazip_records.h"
+#include "viewer/link/host_record.h"
+#include "viewer_test_util.h"
+#include "win32_util.h"
+
+using namespace tk::viewer;
+using viewer_test::Slurp;
+
+#ifndef TK_LINK_CHECK
+#error TK_LINK_CHECK names the checker script
+#endif
+
+namespace {
+
+const char* const kProgramFiles[] = {"PMKVLINK.DLL", "PMZIP32.DLL", "PMGZ32.DLL", "PMTAR32.DLL", "PMLZH32.DLL",
+                                     "DUNZIP32.DLL", "DZIP32.DLL",  "KVCTL32.DLL", "IMS.EXE"};
+
+std::string UnixPath(const std::string& p) {
+  std::string s = p.size() > 2 && p[1] == ':' ? p.substr(2) : p;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+// The independent readers' verdict on what the library left: "" when all holds.
+std::string Check(const std::string& work, const std::vector<std::string>& args) {
+  const std::string verdict = work + "\\verdict.txt";
+  DeleteFileA(verdict.c_str());
+  std::string line = "\"Z:\\usr\\bin\\python3\" \"" TK_LINK_CHECK "\" \"" + UnixPath(verdict) + "\"";
+  for (const std::string& a : args) line += " \"" + (a.find('\\') != std::string::npos ? UnixPath(a) : a) + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back(0);
+  if (!CreateProcessA("Z:\\usr\\bin\\python3", buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return "checker did not start";
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 1200 && !testutil::Exists(verdict); ++i) Sleep(50);
+  std::string v = testutil::Exists(verdict) ? Slurp(verdict) : "checker gave no verdict";
+  return v == "OK" ? "" : v;
+}
+
+std::vector<std::string> g_folders_changed;
+
+LRESULT CALLBACK HostWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kFolderChangedMessage) {
+    char text[MAX_PATH] = "";
+    GlobalGetAtomNameA(ATOM(lp), text, sizeof text);
+    g_folders_changed.push_back(text);
+    return 0;
+  }
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
+// The file manager's side: its HostRecord, its entry array and its main window, and PMKVLINK
+// loaded from a fresh program folder.
+class LinkHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prog_ = testutil::ScratchDir("link_prog");
+    temp_ = testutil::ScratchDir("link_temp");
+    for (const char* f : kProgramFiles)
+      CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (prog_ + "\\" + f).c_str(), FALSE);
+    testutil::WriteFile(prog_ + "\\LBRUN32.PIF", std::string(545, '\0'));
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    ini_ = std::string(windows) + "\\DU32.INI";
+    DeleteFileA(ini_.c_str());
+    DeleteFileA((std::string(windows) + "\\LBRUN32.PIF").c_str());
+    WritePrivateProfileStringA("Lumbra", "temppath", temp_.c_str(), ini_.c_str());
+    lib_ = LoadLibraryExA((prog_ + "\\PMKVLINK.DLL").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HostWndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KORVEL";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA("KORVEL", "Korvel", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  }
+
+  void SetUp() override {
+    ASSERT_NE(lib_, nullptr);
+    host_ = HostRecord();
+    host_.main_window = Ptr32(uintptr_t(window_));
+    host_.capacity = 1000;
+    host_.entries = Ptr32(uintptr_t(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, 1000 * sizeof(ArchiveEntry))));
+    journal_ = temp_ + "\\journal.txt";
+    DeleteFileA(journal_.c_str());
+    SetEnvironmentVariableA("TK_JOURNAL", journal_.c_str());
+    SetEnvironmentVariableA("KVCTL32_JOURNAL", (temp_ + "\\boxes.txt").c_str());
+    SetEnvironmentVariableA("KVCTL32_ANSWERS", "1,1,1,1,1,1,1,1");
+    DeleteFileA((temp_ + "\\boxes.txt").c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("TK_JOURNAL", nullptr);
+    SetEnvironmentVariableA("KVCTL32_ANSWERS", nullptr);
+  }
+
+  template <class F>
+  F Export(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(lib_, name)));
+  }
+  int Read(const std::string& path) {
+    lstrcpynA(path_, path.c_str(), sizeof path_);
+    int type = Export<int(WINAPI*)(char*, HostRecord*)>("DLLReadZipFile")(path_, &host_);
+    host_.archive_type = uint32_t(type);
+    lstrcpynA(host_.archive, path_, sizeof host_.archive);
+    return type;
+  }
+  ArchiveEntry* Entries() { return reinterpret_cast<ArchiveEntry*>(uintptr_t(host_.entries)); }
+  std::string Name(size_t i) { return reinterpret_cast<const char*>(uintptr_t(Entries()[i].name)); }
+  long Find(const std::string& name) {
+    for (uint32_t i = 0; i < host_.entry_count; ++i)
+      if (Name(i) == name) return long(i);
+    return -1;
+  }
+  void Tag(const std::vector<std::string>& names) {
+    host_.selection = kHostTagged;
+    for (const std::string& n : names) {
+      long i = Find(n);
+      ASSERT_GE(i, 0) << n;
+      Entries()[i].mark = kHostMarkTagged;
+    }
+  }
+  std::string Copy(const std::string& kind, const std::string& name, const std::string& dir) {
+    std::string to = dir + "\\" + name;
+    CopyFileA(viewer_test::FixturePath(kind, name).c_str(), to.c_str(), FALSE);
+    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return to;
+  }
+
+  static std::string prog_, temp_, ini_;
+  static HMODULE lib_;
+  static HWND window_;
+  HostRecord host_;
+  char path_[MAX_PATH];
+  std::string journal_;
+};
+std::string LinkHost::prog_, LinkHost::temp_, LinkHost::ini_;
+HMODULE LinkHost::lib_;
+HWND LinkHost::window_;
+
+const char* const kPkzipNames[] = {"TEST.ANS", "TEST.ASC", "TEST.BMP", "TEST.CAP", "TEST.DIZ",
+                                   "TEST.DOC", "TEST.EXE", "TEST.GIF", "TEST.JPG", "TEST.ME",
+                                   "TEST.NFO", "TEST.PCX", "TEST.PNG", "TEST.TXT", "TEST~1.JPE"};
+
+}  // namespace
+
+TEST_F(LinkHost, ListsEveryFixtureWithItsTypeAndMembers) {
+  const char* pkzip[] = {"PKZ80A1.ZIP", "PKZ80B1.ZIP", "PKZ80B4.ZIP", "PKZ90A1.ZIP", "PKZ90B4.ZIP", "PKZ110.ZIP",
+                         "PKZ110EI.ZIP", "PKZ110ES.ZIP", "PKZ110EX.ZIP", "PKZ204E0.ZIP", "PKZ204ES.ZIP",
+                         "PKZ204EF.ZIP", "PKZ204EN.ZIP", "PKZ204EX.ZIP"};
+  for (const char* a : pkzip) {
+    SetUp();
+    ASSERT_EQ(Read(viewer_test::FixturePath("zip/pkzip", a)), int(kTypeZip)) << a;
+    ASSERT_EQ(host_.entry_count, 15u) << a;
+    for (const char* n : kPkzipNames) EXPECT_GE(Find(n), 0) << a << " " << n;
+  }
+  for (const char* a : {"HWSHRINK.ZIP", "HWREDUCE.ZIP", "HWIMPODE.ZIP"}) {
+    SetUp();
+    ASSERT_EQ(Read(viewer_test::FixturePath("zip/other", a)), int(kTypeZip)) << a;
+    ASSERT_EQ(host_.entry_count, 3u) << a;
+    for (const char* n : {"TESTDAT1.TXT", "TESTDAT2.TXT", "TESTDAT3.TXT"}) EXPECT_GE(Find(n), 0) << a << " " << n;
+  }
+  struct Kind {
+    const char* kind;
+    ArchiveType type;
+  } kinds[] = {{"gzip", kTypeGzip}, {"tar", kTypeTar}, {"lzh", kTypeLzh}};
+  for (const Kind& k : kinds) {
+    for (const std::string& a : viewer_test::ExpectedArchives(k.kind)) {
+      SetUp();
+      ASSERT_EQ(Read(viewer_test::FixturePath(k.kind, a)), int(k.type)) << a;
+      std::vector<viewer_test::Expected> want;
+      for (const auto& e : viewer_test::ExpectedMembers(k.kind))
+        if (e.archive == a) want.push_back(e);
+      ASSERT_EQ(host_.entry_count, want.size()) << a;
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(Name(i), want[i].name) << a;
+        EXPECT_EQ(Entries()[i].size, want[i].size) << a;
+      }
+    }
+  }
+  // Neither an archive nor a file: 0, without a box; an empty ZIP shows the module's text.
+  SetUp();
+  EXPECT_EQ(Read(viewer_test::FixturePath("arj", "ARJ310.ARJ")), 0);
+  EXPECT_EQ(Read(temp_ + "\\missing.zip"), 0);
+  EXPECT_EQ(Slurp(temp_ + "\\boxes.txt"), "");
+  EXPECT_EQ(Read(viewer_test::FixturePath("zip/other", "EMPTY.ZIP")), 0);
+  EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("This does not appear to be a Zip file."), std::string::npos);
+}
+
+TEST_F(LinkHost, ExtractsTaggedZipMembersByteForByte) {
+  std::string dest = testutil::ScratchDir("link_unzip");
+  for (const char* a : {"PKZ204EX.ZIP", "PKZ110.ZIP", "PKZ80B4.ZIP"}) {
+    SetUp();
+    std::string out = dest + "\\" + a;
+    CreateDirectoryA(out.c_str(), nullptr);
+    ASSERT_EQ(Read(viewer_test::FixturePath("zip/pkzip", a)), int(kTypeZip));
+    Tag({"TEST.TXT", "TEST.BMP", "TEST.EXE"});
+    host_.overwrite = 1;
+    host_.dynazip_value = 0x5A5A0084;
+    lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    ASSERT_EQ(Export<int(WINAPI*)(HostRecord*)>("KVUnzip")(&host_), 1) << a;
+    EXPECT_TRUE(p.problems().empty()) << p.Report();
+    for (const char* n : {"TEST.TXT", "TEST.BMP", "TEST.EXE"}) EXPECT_EQ(Entries()[Find(n)].mark, uint32_t(kHostMarkDone));
+    EXPECT_FALSE(testutil::Exists(out + "\\TEST.DOC"));
+    EXPECT_EQ(Check(dest, {"same", viewer_test::FixturePath("zip/pkzip", "PKZ204E0.ZIP"), "TEST.TXT", out + "\\TEST.TXT",
+                           "TEST.BMP", out + "\\TEST.BMP", "TEST.EXE", out + "\\TEST.EXE"}),
+              "")
+        << a;
+  }
+  // The record as DUNZIP32 received it: the fields the caller sets, and no password.
+  std::string j = Slurp(journal_);
+  size_t at = j.find("dunzip: record ");
+  ASSERT_NE(at, std::string::npos) << j;
+  std::string hex = j.substr(at + 15, 284);
+  auto field = [&](size_t offset) { return hex.substr(offset * 2, 8); };
+  EXPECT_EQ(field(0), "8e000000");
+  EXPECT_EQ(field(4), "08000000");
+  EXPECT_EQ(field(20), "ffffffff");
+  EXPECT_EQ(field(32), "84005a5a");
+  EXPECT_EQ(field(36), "00000000");  // overwrite set
+  EXPECT_EQ(field(48), "01000000");  // stored folders not created
+  EXPECT_EQ(field(92), "00000000");
+  EXPECT_EQ(field(96), "00000000");
+  EXPECT_NE(j.find("list=[\"TEST.BMP\" \"TEST.EXE\" \"TEST.TXT\"]"), std::string::npos) << j;
+}
+
+TEST_F(LinkHost, DeletesMembersAndKeepsTheRestUnchanged) {
+  std::string dir = testutil::ScratchDir("link_delete");
+  std::string archive = Copy("zip/pkzip", "PKZ204EF.ZIP", dir);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"TEST.ANS", "TEST.DIZ", "TEST~1.JPE"});
+  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 1);
+  EXPECT_EQ(Check(dir, {"deleted", archive, viewer_test::FixturePath("zip/pkzip", "PKZ204EF.ZIP"), "TEST.ANS", "TEST.DIZ",
+                        "TEST~1.JPE"}),
+            "");
+  std::string j = Slurp(journal_);
+  size_t at = j.find("dzip: record ");
+  ASSERT_NE(at, std::string::npos);
+  std::string hex = j.substr(at + 13, 376);
+  EXPECT_EQ(hex.substr(0, 16), "bc00000002000000");
+  EXPECT_EQ(hex.substr(80, 16), "0500000001000000");
+  EXPECT_EQ(hex.substr(152 * 2, 8), [&] {
+    char b[9];
+    uint32_t v = uint32_t(uintptr_t(&host_));
+    wsprintfA(b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+    return std::string(b);
+  }());
+}
+
+TEST_F(LinkHost, MoveDeletesOnlyAfterACompleteExtraction) {
+  std::string dir = testutil::ScratchDir("link_move");
+  std::string archive = Copy("zip/pkzip", "PKZ204EN.ZIP", dir);
+  std::string before = Slurp(archive);
+  // The destination is a file: the extraction fails, so the members must stay in the archive.
+  testutil::WriteFile(dir + "\\notafolder", "x");
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"TEST.TXT"});
+  host_.operation = kOpMove;
+  lstrcpynA(host_.destination, (dir + "\\notafolder").c_str(), sizeof host_.destination);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    Export<int(WINAPI*)(HostRecord*)>("KVUnzip")(&host_);
+  }
+  EXPECT_EQ(Slurp(archive), before);
+  // Into a real folder the move extracts, then deletes.
+  SetUp();
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"TEST.TXT"});
+  host_.operation = kOpMove;
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    Export<int(WINAPI*)(HostRecord*)>("KVUnzip")(&host_);
+  }
+  EXPECT_EQ(Check(dir, {"same", viewer_test::FixturePath("zip/pkzip", "PKZ204E0.ZIP"), "TEST.TXT", out + "\\TEST.TXT"}), "");
+  EXPECT_EQ(Check(dir, {"deleted", archive, viewer_test::FixturePath("zip/pkzip", "PKZ204EN.ZIP"), "TEST.TXT"}), "");
+}
+
+TEST_F(LinkHost, ExtractsTarAndGzipIntoTheWorkFolder) {
+  auto extract = Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract");
+  ASSERT_EQ(Read(viewer_test::FixturePath("tar", "TAR135.TAR")), int(kTypeTar));
+  host_.selection = kHostAll;
+  char folder[MAX_PATH] = "";
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(extract(&host_, folder, kExtractWork), 1);
+  }
+  EXPECT_EQ(std::string(folder), temp_ + "\\$LB$");
+  for (const auto& e : viewer_test::ExpectedMembers("tar"))
+    if (e.archive == "TAR135.TAR")
+      EXPECT_EQ(Slurp(std::string(folder) + "\\" + e.name), Slurp(viewer_test::ReferencePath(e.archive, e.name))) << e.name;
+
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::FixturePath("gzip", "GZIP113.GZ")), int(kTypeGzip));
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(extract(&host_, folder, kExtractScan), 1);
+  }
+  EXPECT_EQ(std::string(folder), temp_ + "\\$SCAN$");
+  for (const auto& e : viewer_test::ExpectedMembers("gzip"))
+    if (e.archive == "GZIP113.GZ")
+      EXPECT_EQ(Slurp(std::string(folder) + "\\" + e.name), Slurp(viewer_test::ReferencePath(e.archive, e.name)));
+
+  // LZH is not extracted here, but the folder is still reported.
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::FixturePath("lzh", "LH0.LZH")), int(kTypeLzh));
+  folder[0] = 0;
+  EXPECT_EQ(extract(&host_, folder, kExtractCheckOut), 0);
+  EXPECT_EQ(std::string(folder), temp_ + "\\$CHECK$");
+}
+
+namespace {
+std::string g_report;
+void CALLBACK CloseScanWhenDone(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND d = FindWindowA(nullptr, "Lumbra Virus Scanning");
+  if (!d) return;
+  char text[8192] = "";
+  GetDlgItemTextA(d, 109, text, sizeof text);
+  if (std::strcmp(text, "Scanning Files. . .") == 0) return;
+  g_report = text;
+  KillTimer(nullptr, id);
+  PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+}  // namespace
+
+TEST_F(LinkHost, ScansTheWholeArchiveAndShowsTheReport) {
+  WritePrivateProfileStringA("Prismet", "scanner", "0", ini_.c_str());
+  WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", "direct");
+  ASSERT_EQ(Read(viewer_test::FixturePath("zip/pkzip", "PKZ204E0.ZIP")), int(kTypeZip));
+  g_report.clear();
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseScanWhenDone);
+  int r;
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    p.Add([] {
+      pilot::Step s = pilot::Leave("Lumbra Virus Scanning");
+      return s;
+    }());
+    r = Export<int(WINAPI*)(HWND, HostRecord*)>("KVScan")(window_, &host_);
+  }
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(r, 1);
+  EXPECT_NE(g_report.find("TEST.EXE"), std::string::npos) << g_report;
+  EXPECT_NE(g_report.find("read and checked"), std::string::npos) << g_report;
+  // The scanner ran on the scan folder's short form, named by the PIF the library wrote.
+  std::string j = Slurp(journal_);
+  EXPECT_NE(j.find("/P"), std::string::npos) << j;
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  std::string pif = Slurp(std::string(windows) + "\\LBRUN32.PIF");
+  ASSERT_GE(pif.size(), 100u);
+  EXPECT_EQ(std::string(pif.c_str() + 2), "Lumbra for Win32");
+  EXPECT_NE(std::string(pif.c_str() + 36).find("IMS.EXE"), std::string::npos);
+  EXPECT_EQ(pif[99], 16);
+
+  // A scanner that cannot start: the dialog says so and the scan is not reported done.
+  WritePrivateProfileStringA("Prismet", "scanpath", "C:\\NOWHERE\\IMS.EXE", ini_.c_str());
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::FixturePath("zip/pkzip", "PKZ204E0.ZIP")), int(kTypeZip));
+  g_report.clear();
+  timer = SetTimer(nullptr, 0, 100, CloseScanWhenDone);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra"), pilot::Leave("Lumbra Virus Scanning")});
+    r = Export<int(WINAPI*)(HWND, HostRecord*)>("KVScan")(window_, &host_);
+  }
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(g_report, "Unable to execute scanning program.");
+  WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", nullptr);
+}
