@@ -136,3 +136,6 @@ extern char PendingArchivePath[264];
 extern char SavedDirectory[264];
 extern char ExpressDirBuf[264];
 extern int SelectionIndexes[1022];
+
+// Set when the user cancels a print job or a copy; each resets it when its dialog opens.
+extern int AbortRequested;

@@ -5,8 +5,10 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
 
 #include "manager/dialogs/dialogs.h"
+#include "manager/frame/drive_bar.h"
 #include "manager/frame/frame.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
@@ -113,7 +115,7 @@ LRESULT DriveComboCommand(HWND, UINT, WPARAM wparam, LPARAM lparam) {
   if (at == CB_ERR || SendMessageA(combo, CB_GETLBTEXTLEN, at, 0) >= 276) return 0;
   char text[276] = "";
   SendMessageA(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
-  return ChangeDriveFromCombo(text);
+  return drive_bar::ChangeDriveFromCombo(text);
 }
 
 LRESULT RenameCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
@@ -132,6 +134,38 @@ LRESULT ArchiveSelectAll(HWND f, UINT m, WPARAM w, LPARAM l) {
     if (slot->ArchiveList) SetFocus(slot->ArchiveList);
   return ToggleSelectAll(f, m, w, l);
 }
+
+// Express Extract: the archive is picked from the Express file directory (never a floppy's).
+LRESULT ExpressExtractCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
+  GetCurrentDirectoryA(256, SavedDirectory);
+  std::string dir = ProfileIni(IniFilePath()).Get("Express File Dir", "ExpFileDir", "", 259);
+  char first = dir.empty() ? 0 : static_cast<char>(dir[0] >= 'a' && dir[0] <= 'z' ? dir[0] - 'a' + 'A' : dir[0]);
+  if (!dir.empty() && first != 'A' && first != 'B') SetCurrentDir(dir.c_str());
+  if (SelectArchiveFile(f)) ShowExtractOptionsDialog(f, m, w, l);
+  SetCurrentDir(SavedDirectory);
+  return 0;
+}
+
+// Express self-extractors and repairs: the archive is picked from the Express archive
+// directory, which then follows the folder it was picked in.
+LRESULT ExpressArchivePick(HWND f, UINT m, WPARAM w, LPARAM l, Handler operation) {
+  std::string source;
+  {
+    SettingsLock s;
+    if (s) source = s->Source;
+  }
+  std::string ini = IniFilePath();
+  std::string dir = ProfileIni(ini).Get("Express File Dir", "ExpArcDir", source.c_str(), 259);
+  SetCurrentDir(dir.c_str());
+  if (!SelectArchiveFile(f)) return 0;
+  GetCurrentDirectoryA(256, ExpressDirBuf);
+  WritePrivateProfileStringA("Express File Dir", "ExpArcDir", ExpressDirBuf, ini.c_str());
+  return operation(f, m, w, l);
+}
+LRESULT ExpressArjSfx(HWND f, UINT m, WPARAM w, LPARAM l) { return ExpressArchivePick(f, m, w, l, MakeArjSelfExtractor); }
+LRESULT ExpressZipSfx(HWND f, UINT m, WPARAM w, LPARAM l) { return ExpressArchivePick(f, m, w, l, MakeZipSelfExtractor); }
+LRESULT ExpressRepairArj(HWND f, UINT m, WPARAM w, LPARAM l) { return ExpressArchivePick(f, m, w, l, RepairArjArchive); }
+LRESULT ExpressRepairZip(HWND f, UINT m, WPARAM w, LPARAM l) { return ExpressArchivePick(f, m, w, l, RepairZipArchive); }
 
 const struct {
   UINT id;
@@ -246,18 +280,24 @@ const struct {
     {CMD_EXPRESS_PRINT_LISTING, ExpressPrintCommand},
     {CMD_EXPRESS_SETUP_PRINTER, PrinterSetupCommand},
     {CMD_EXPRESS_EXIT, ExitCommand},
-    {CMD_EXPRESS_EXTRACT, ShowExtractOptionsDialog},
+    {CMD_EXPRESS_EXTRACT, ExpressExtractCommand},
     {CMD_EXPRESS_DELETE, ShowDeleteFilesDialog},
     {CMD_EXPRESS_FRESHEN, FreshenArchive},
     {CMD_EXPRESS_UPDATE, UpdateArchive},
     {CMD_EXPRESS_TEST, TestArchive},
-    {CMD_EXPRESS_ARJ_SELF_EXTRACTOR, MakeArjSelfExtractor},
-    {CMD_EXPRESS_ZIP_SELF_EXTRACTOR, MakeZipSelfExtractor},
-    {CMD_EXPRESS_REPAIR_ARJ, RepairArjArchive},
-    {CMD_EXPRESS_REPAIR_ZIP, RepairZipArchive},
+    {CMD_EXPRESS_ARJ_SELF_EXTRACTOR, ExpressArjSfx},
+    {CMD_EXPRESS_ZIP_SELF_EXTRACTOR, ExpressZipSfx},
+    {CMD_EXPRESS_REPAIR_ARJ, ExpressRepairArj},
+    {CMD_EXPRESS_REPAIR_ZIP, ExpressRepairZip},
 };
 
 }  // namespace
+
+FrameHandler FindFrameCommand(UINT id) {
+  for (const auto& c : kCommands)
+    if (c.id == id) return c.handler;
+  return nullptr;
+}
 
 LRESULT FrameCommand(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
   if (RunApplicationItem(frame, message, wparam, lparam)) return 0;

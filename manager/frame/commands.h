@@ -19,6 +19,11 @@ TK_COMMAND(RunApplicationItem);
 TK_COMMAND(RunMacroItem);
 #undef TK_COMMAND
 
+// The handler the command table gives an id, null for the ids it leaves to the default
+// processing.
+using FrameHandler = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+FrameHandler FindFrameCommand(UINT id);
+
 // Binds Simple MAPI; on failure the Mail items are greyed. UnbindMail releases it.
 int BindMail(HWND frame);
 void UnbindMail();

@@ -13,6 +13,9 @@
 #include "manager/core/start_rules.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/drive_bar.h"
+#include "manager/frame/mail.h"
+#include "manager/frame/menu_help.h"
+#include "manager/frame/printing.h"
 #include "manager/frame/settings.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
@@ -31,8 +34,6 @@ const char* const kListBitmapNames[] = {"arjfile", "zipfile", "wavefile", "exefi
                                         "lbcdrom", "lbramdrive", "lbnetdrive", "lbnetdisabled"};
 HBITMAP ListBitmaps[sizeof kListBitmapNames / sizeof kListBitmapNames[0]];
 
-HGLOBAL PrintSetupMem = nullptr;
-HGLOBAL MailBlocks[4] = {};
 
 int ScreenWeight() { return GetSystemMetrics(SM_CXSCREEN) > 800 ? 700 : 100; }
 
@@ -213,8 +214,7 @@ LRESULT InitFrame(HWND frame) {
   PrintSetupMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 68);
   WindowSlotsMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, sizeof(ArchiveWindowSlot) * kMaxWindows);
   WindowSlots = WindowSlotsMem ? static_cast<ArchiveWindowSlot*>(GlobalLock(WindowSlotsMem)) : nullptr;
-  const SIZE_T mail_sizes[4] = {514, 514, 514, 4098};
-  for (int i = 0; i < 4; ++i) MailBlocks[i] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, mail_sizes[i]);
+  AllocateMailBlocks();
 
   if (!LoadStartSettings(frame)) {
     FrameStartFailed = 1;
@@ -362,6 +362,8 @@ LRESULT FrameClose(HWND frame) {
     return 0;
   }
   if (!FrameStartFailed) {
+    SettingsLock s;
+    if (MailLoggedOn == 1) SendMessageA(frame, WM_COMMAND, CMD_MAIL_LOG_OFF, 0);
     if (ConfirmFlags & mgr::kSaveArchiveNames) SaveOpenWindows();
     CloseAllArchiveWindows();
     SaveFrameCoordinates(frame);
@@ -370,17 +372,13 @@ LRESULT FrameClose(HWND frame) {
 }
 
 LRESULT OnFrameDestroy(HWND frame) {
-  for (HGLOBAL& h : MailBlocks) {
-    if (h) GlobalFree(h);
-    h = nullptr;
-  }
+  FreeMailBlocks();
   if (HelpFilePath[0]) WinHelpA(frame, HelpFilePath, HELP_QUIT, 0);
   FreeAssociations();
   if (ManagerMode && ExpressMenu) DestroyMenu(ExpressMenu);
   if (!ManagerMode && ManagerMenu) DestroyMenu(ManagerMenu);
   ExpressMenu = ManagerMenu = nullptr;
-  if (PrintSetupMem) GlobalFree(PrintSetupMem);
-  PrintSetupMem = nullptr;
+  FreePrintSetup();
   if (ListFont) DeleteObject(ListFont);
   ListFont = nullptr;
   {
@@ -449,6 +447,20 @@ LRESULT ReceiveHandOver(HWND frame) {
   return 0;
 }
 
+void ReloadAssociations() {
+  FreeAssociations();
+  LoadAssociations();
+  if (!WindowSlots) return;
+  for (int i = 0; i < kMaxWindows; ++i) {
+    if (!WindowSlots[i].InUse) continue;
+    for (HWND list : {WindowSlots[i].DirectoryList, WindowSlots[i].ArchiveList}) {
+      if (!list) continue;
+      InvalidateRect(list, nullptr, TRUE);
+      UpdateWindow(list);
+    }
+  }
+}
+
 LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
@@ -476,8 +488,22 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lp
     case WM_NOTIFY:
       return ShowToolTip(reinterpret_cast<NMHDR*>(lparam));
     case WM_KEYDOWN:
-      if (wparam == VK_F1 && HelpFilePath[0]) WinHelpA(frame, HelpFilePath, HELP_CONTEXT, 0);
+      if (wparam == VK_F1) WinHelpA(frame, HelpFilePath, HELP_CONTEXT, MenuHelpContext);
       return 0;
+    case WM_ENTERIDLE:
+      if (GetKeyState(VK_F1) & 0x8000) {
+        if (wparam == MSGF_MENU) WinHelpA(frame, HelpFilePath, HELP_CONTEXT, MenuHelpContext);
+        else if (wparam == MSGF_DIALOGBOX) PostMessageA(reinterpret_cast<HWND>(lparam), WM_KEYDOWN, VK_F1, 0);
+      }
+      return 0;
+    case WM_MENUSELECT:
+      ShowMenuHelp(frame, message, wparam, lparam);
+      return 0;
+    case WM_WININICHANGE:
+      if (lparam && lstrcmpiA(reinterpret_cast<const char*>(lparam), "Extensions") == 0) ReloadAssociations();
+      return 0;
+    case WM_DROPFILES:
+      return DropFilesFromOutside(frame, reinterpret_cast<HDROP>(wparam));
     case WM_MOUSEMOVE:
       ShowReadyHelp();
       return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 constexpr UINT kHandOverMessage = WM_USER + 130;  // 0x482, sent by a second start
 
@@ -25,6 +26,10 @@ int ToggleToolbar(HWND frame, UINT message, WPARAM command);
 int ToggleDriveBar(HWND frame, UINT message, WPARAM command);
 int ToggleArchiveProgress(HWND frame, UINT message, WPARAM command);
 
+// WM_DROPFILES: files dropped from another program.
+LRESULT DropFilesFromOutside(HWND frame, HDROP drop);
+// The association table anew, and the lists repainted with it (WIN.INI [Extensions] changed).
+void ReloadAssociations();
 // WM_COMMAND: Applications and Macros items, then the command table, then DefFrameProc.
 LRESULT FrameCommand(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 // Mode switch: "Express" (any case) or Manager. 1 on success.

@@ -63,6 +63,7 @@ int SetProgramMode(HWND window, const char* mode_name) {
     WritePrivateProfileStringA("switches", "Mode", "Manager", ini.c_str());
   } else {
     if (StatusModePane) SetWindowTextA(StatusModePane, "Express Mode");
+    StatusHelpText[0] = 0;  // the layout below shows it again
     for (HWND pane : {StatusHelpPane, StatusDirPane, StatusArchivePane})
       if (pane) SetWindowTextA(pane, "");
     WritePrivateProfileStringA("switches", "Mode", "Express", ini.c_str());

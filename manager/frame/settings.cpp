@@ -7,6 +7,7 @@
 #include <string>
 
 #include "manager/core/settings_rules.h"
+#include "manager/frame/drive_bar.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
@@ -23,9 +24,9 @@ bool FileExists(const char* path) {
 }
 
 UINT DriveTypeOf(const char* path) {
-  if (!path || !path[0] || path[1] != ':') return DRIVE_UNKNOWN;
-  char root[4] = {static_cast<char>(path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]), ':', '\\', 0};
-  return GetDriveTypeA(root);
+  if (!path || !path[0]) return DRIVE_UNKNOWN;
+  char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+  return GetDriveTypeByIndex(letter - 'A');
 }
 
 bool OnPassingDrive(const char* path) {
