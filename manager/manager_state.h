@@ -139,3 +139,6 @@ extern int SelectionIndexes[1022];
 
 // Set when the user cancels a print job or a copy; each resets it when its dialog opens.
 extern int AbortRequested;
+
+// The kind of the drag in progress (DragMode): 347 add or copy, 348 move, 175 delete.
+extern int DragMode;

@@ -34,3 +34,53 @@ int ApplyListFont();
 // The table of file associations (extension, type, open command), built anew.
 int LoadAssociations();
 void FreeAssociations();
+
+// ---- The confirmation dialogs. Each launcher returns the control that ended the dialog:
+// 380 Yes, 381 Yes to All, 382 No, 2 Cancel (and 1 OK from ConfirmTarget); the answer stays in
+// ConfirmAnswer (380, 381, 382; 0 Cancel; ConfirmDrag's No gives 0 too). A template that cannot
+// be created counts as Cancel: result 2, ConfirmAnswer 0, DialogCancelled 1.
+// texts: a ConfirmTexts block (NewConfirmTexts), the first text at byte 0, the second at 2,080.
+constexpr int kConfirmTextsSize = 4160;
+constexpr int kConfirmSecondText = 2080;
+// A movable, zero-filled ConfirmTexts block holding the two texts (each cut to 2,079
+// characters); the caller frees it with GlobalFree. 0 when memory is short.
+HGLOBAL NewConfirmTexts(const char* first, const char* second);
+LRESULT AskConfirmOverwrite(HWND owner, HGLOBAL texts);  // source path; target path
+LRESULT AskConfirmDelete(HWND owner, HGLOBAL texts);     // the question; the names
+LRESULT AskDeleteDir(HWND owner, HGLOBAL texts);         // the question; the directory
+LRESULT AskConfirmDrag(HWND owner, HGLOBAL texts);       // the dragged names; the target
+// target: the caller's buffer of at least 260 bytes; it receives the chosen directory on 1
+// and is left as it was on Cancel.
+LRESULT AskConfirmTarget(HWND owner, char* target);
+
+// ---- PASSWORD. After 1 the password is in PasswordText (at most 39 characters); after 2
+// DialogCancelled is 1 and PasswordText is unchanged. The operation that asked must call
+// ClearPasswordText as soon as its command is built, and never log or write it.
+extern char PasswordText[40];
+LRESULT AskPassword(HWND owner);
+void ClearPasswordText();
+// ---- GET_TARGET: buffer (at least 260 bytes) receives a full directory path on 1 and is
+// emptied on 2.
+LRESULT ShowGetTargetDialog(HWND owner, char* buffer);
+// ---- PathStorage: the choice is left in PathStorageChoice (409, 410, 411).
+LRESULT ShowPathStorageDialog(HWND owner);
+// ---- ArchiveComment: the comment the selected comment line of the active window's archive
+// list points to; 2 without a dialog when the line holds no ':'.
+LRESULT ShowArchiveComment(HWND owner);
+
+// ---- NEW_ARCHIVE in Manager mode: the launcher (NewArchiveDialog) runs this procedure with
+// the target list (the archive list of an empty archive window, or 0) as its parameter.
+// On OK NewWindowKind holds the kind and NewArchiveWindow the window opened or bound.
+INT_PTR CALLBACK NewArchiveDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+extern HWND NewArchiveWindow;
+// The name and folder of the dialog as an archive path: asks to create a missing folder and
+// whether to open an existing file; then opens a window for it, or binds the target list's
+// window to it. 1 when a window was opened or bound; 0 when the user declined, the path was
+// unusable or too long (with a message), or no window could be opened.
+int CreateNewArchive(HWND dialog, HWND target_list);
+
+// ---- SETUPTK4: saves each field in turn; 0 (with its message) at the first empty one.
+int SaveDefaults(HWND dialog);
+// ---- DIR_MASK: the first 63 characters of the new mask into the last focused list's mask,
+// and that list refreshed.
+int ApplyListMask(HWND dialog);

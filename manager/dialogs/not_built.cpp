@@ -9,17 +9,8 @@
     return 2;                                 \
   }
 TK_NOT_BUILT(AssociateSelectedFile)
-TK_NOT_BUILT(ShowFilePropsDialog)
-TK_NOT_BUILT(ShowSelByTypeDialog)
-TK_NOT_BUILT(ShowZipSwitchesDialog)
-TK_NOT_BUILT(ShowArjSwitchesDialog)
-TK_NOT_BUILT(ShowZipOptionsDialog)
-TK_NOT_BUILT(ShowDirMaskDialog)
-TK_NOT_BUILT(ShowConfirmationsDialog)
-TK_NOT_BUILT(ShowDefaultsDialog)
 TK_NOT_BUILT(ShowApplicationsDialog)
 TK_NOT_BUILT(ShowMacrosDialog)
-TK_NOT_BUILT(ShowDefaultZipDialog)
 TK_NOT_BUILT(ExpressNewArchive)
 TK_NOT_BUILT(ShowExtractOptionsDialog)
 TK_NOT_BUILT(ShowDeleteFilesDialog)

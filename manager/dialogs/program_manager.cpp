@@ -3,6 +3,7 @@
 #include <string>
 
 #include "manager/core/list_lines.h"
+#include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
@@ -86,19 +87,9 @@ INT_PTR CALLBACK CreateGroupDlgProc(HWND dialog, UINT message, WPARAM wparam, LP
   return FALSE;
 }
 
-LRESULT RunDialog(HWND owner, const char* name, DLGPROC proc) {
-  INT_PTR r = DialogBoxParamA(AppInstance, name, owner, proc, 0);
-  if (r == -1) {
-    MsgBoxIdText(owner, IDS_CANNOT_CREATE_DIALOG, name, MB_ICONEXCLAMATION);
-    return -1;
-  }
-  DialogCancelled = r == 2 ? 1 : 0;
-  return r;
-}
-
 }  // namespace
 
-LRESULT ShowAddItemDialog(HWND owner, UINT, WPARAM, LPARAM) { return RunDialog(owner, "AddItem", AddItemDlgProc); }
+LRESULT ShowAddItemDialog(HWND owner, UINT, WPARAM, LPARAM) { return RunManagerDialog(owner, "AddItem", AddItemDlgProc, 0); }
 LRESULT ShowCreateGroupDialog(HWND owner, UINT, WPARAM, LPARAM) {
-  return RunDialog(owner, "CreateGroup", CreateGroupDlgProc);
+  return RunManagerDialog(owner, "CreateGroup", CreateGroupDlgProc, 0);
 }

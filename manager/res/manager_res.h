@@ -340,4 +340,110 @@
 /* ==== end of archive windows ==== */
 
 /* ==== Dialogs and settings (ids 5300-5399 free for new ones) ==== */
+/* Confirmation dialogs (ConfirmOverwrite, ConfirmDelete, DeleteDir, ConfirmDrag, ConfirmTarget) */
+#define IDC_CONFIRM_YES 380
+#define IDC_CONFIRM_YES_ALL 381
+#define IDC_CONFIRM_NO 382
+#define IDC_OVERWRITE_EXISTING 331     /* "Overwrite File:" the file that is there */
+#define IDC_OVERWRITE_SOURCE 332       /* "With File:" the file that is copied */
+#define IDC_OVERWRITE_SOURCE_DATE 333
+#define IDC_OVERWRITE_EXISTING_DATE 379
+#define IDC_DELETE_QUESTION 366
+#define IDC_DELETE_NAMES 367
+#define IDC_DELDIR_QUESTION 377
+#define IDC_DELDIR_NAME 346
+#define IDC_DRAG_ITEMS 405
+#define IDC_DRAG_TARGET 406
+#define IDC_DRAG_LABEL 414             /* "Move To:" or "Copy To:" */
+#define IDC_TARGET_DEFAULT 416
+#define IDC_TARGET_CURRENT 417
+#define IDC_TARGET_SELECT 418
+#define IDC_TARGET_SHOWN 419
+/* PASSWORD, GET_TARGET, PathStorage, ArchiveComment */
+#define IDC_PASSWORD_EDIT 370
+#define IDC_GETTARGET_CURRENT 236
+#define IDC_GETTARGET_LIST 237
+#define IDC_GETTARGET_NEW 238
+#define IDC_PATH_FULL 409
+#define IDC_PATH_RELATIVE 410
+#define IDC_PATH_NONE 411
+#define IDC_PATH_NOTE 100
+#define IDC_SWITCH_PATHS 412           /* "Path Storage Switches..." */
+#define IDC_COMMENT_TEXT 363
+/* ZipSwitches, ArjSwitches, ZipOptions, DefaultZIP: one control per switch */
+#define IDC_SW_PASSWORD 937
+#define IDC_SW_MAXIMUM 938
+#define IDC_SW_FASTER 939
+#define IDC_SW_FASTEST 940
+#define IDC_SW_STORE 941
+#define IDC_SW_RECURSE 942
+#define IDC_SW_KEEP_DATE 944
+#define IDC_SW_MULTI_VOLUME 946
+#define IDC_SW_OVERWRITE_ALL 947
+#define IDC_SW_ONLY_NEWER 948
+#define IDC_SW_NO_OVERWRITE 949
+#define IDC_SW_RESTORE_DIRS 950
+#define IDC_SW_NEWEST_DATE 1035
+#define IDC_SW_VOLUME_LABEL 1036
+#define IDC_OPT_COMPATIBILITY 1037
+#define IDC_OPT_NO_DPMI 1038
+#define IDC_SW_EXTRACT_PASSWORD 1039
+#define IDC_SW_ORDER_NAME 1040
+#define IDC_SW_ORDER_EXTENSION 1041
+#define IDC_SW_ORDER_SIZE 1042
+#define IDC_SW_ORDER_DATE 1043
+#define IDC_SW_ORDER_REVERSE 1044
+#define IDC_SW_EXTRACT_LABEL 1045
+#define IDC_OPT_NO_NETWORK 1046
+#define IDC_OPT_NO_32BIT 1047
+#define IDC_OPT_NO_EMS 1048
+#define IDC_OPT_NO_XMS 1049
+#define IDC_OPT_SLOW_MEMCOPY 1050
+#define IDC_DEFZIP_ENGINES 422
+#define IDC_DEFZIP_PKZIP 423
+/* WARNING and SETUPTK4 */
+#define IDC_WARN_DELETE 309
+#define IDC_WARN_MOVE 310
+#define IDC_WARN_COPY 311
+#define IDC_WARN_DEL_DIR 312
+#define IDC_WARN_DRAG 313
+#define IDC_WARN_TARGET 420
+#define IDC_DEF_VIRUS 284
+#define IDC_DEF_VIRUS_DOS 287
+#define IDC_DEF_VIRUS_WINDOWS 288
+#define IDC_DEF_TARGET 289
+#define IDC_DEF_SOURCE 290
+#define IDC_DEF_WORKING 291
+#define IDC_DEF_ARC 292
+#define IDC_DEF_LZH 293
+#define IDC_DEF_SAVE_WINDOWS 424
+/* NEW_ARCHIVE (Manager form) */
+#define IDC_NEWARC_NAME 268
+#define IDC_NEWARC_FOLDER 270
+#define IDC_NEWARC_BROWSE 271
+#define IDC_NEWARC_ZIP 272
+#define IDC_NEWARC_ARJ 273
+#define IDC_NEWARC_SWITCHES 401
+/* DIR_MASK, SelByType, FileProps */
+#define IDC_MASK_CURRENT 255
+#define IDC_MASK_NEW 256
+#define IDC_MASK_ALL 257
+#define IDC_MASK_PROGRAMS 258
+#define IDC_MASK_ARJ 259
+#define IDC_MASK_ZIP 260
+#define IDC_MASK_ARCHIVES 1051
+#define IDC_SELTYPE_SELECT 327
+#define IDC_SELTYPE_DESELECT 328
+#define IDC_SELTYPE_TEXT 329
+#define IDC_PROPS_NAME 351
+#define IDC_PROPS_SIZE 352
+#define IDC_PROPS_DATE 353
+#define IDC_PROPS_PATH 354
+#define IDC_PROPS_READ_ONLY 355
+#define IDC_PROPS_HIDDEN 356
+#define IDC_PROPS_ARCHIVE 357
+#define IDC_PROPS_SYSTEM 358
+/* Strings this build adds */
+#define IDS_PATH_TOO_LONG 5300         /* %s: the refused path */
+#define IDS_NEED_ARC_LZH_TEXT 5301     /* an empty ARC or LZH program field (3022 has no text) */
 /* ==== end of dialogs and settings ==== */
