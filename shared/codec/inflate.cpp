@@ -197,6 +197,7 @@ class Inflater {
         prev = sym;
         continue;
       } else if (sym == 16) {
+        if (i == 0) return kInflateBadData;  // a repeat with no length before it to repeat
         if (!in.Read(2, &v)) return kInflateBadData;
         repeat = 3 + v;
         value = prev;
