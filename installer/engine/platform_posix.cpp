@@ -138,6 +138,22 @@ int SetFileTimes(const char* path, time_t when) {
   return utime(Native(path).c_str(), &times);
 }
 
+FILE* OpenFile(const char* path, const char* mode) { return fopen(Native(path).c_str(), mode); }
+
+int RemoveFile(const char* path) { return remove(Native(path).c_str()); }
+
+uint32_t MoveOver(const char* from, const char* to) {
+  return rename(Native(from).c_str(), Native(to).c_str()) == 0 ? 0 : uint32_t(errno);
+}
+
+bool FileStatus(const char* path, uint32_t* size, time_t* modified) {
+  struct stat st;
+  if (stat(Native(path).c_str(), &st) != 0) return false;
+  *size = uint32_t(st.st_size);
+  *modified = st.st_mtime;
+  return true;
+}
+
 uint32_t ScheduleRenameNt(const char*, const char*) { return uint32_t(ENOSYS); }
 uint32_t ScheduleRenameWininit(const char*, const char*) { return uint32_t(ENOSYS); }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <direct.h>
+#include <sys/stat.h>
 #include <sys/utime.h>
 
 #include <cstring>
@@ -106,6 +107,22 @@ int SetFileTimes(const char* path, time_t when) {
   times.actime = when;
   times.modtime = when;
   return _utime(path, &times);
+}
+
+FILE* OpenFile(const char* path, const char* mode) { return fopen(path, mode); }
+
+int RemoveFile(const char* path) { return DeleteFileA(path) ? 0 : -1; }
+
+uint32_t MoveOver(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : GetLastError();
+}
+
+bool FileStatus(const char* path, uint32_t* size, time_t* modified) {
+  struct _stat st;
+  if (_stat(path, &st) != 0) return false;
+  *size = uint32_t(st.st_size);
+  *modified = st.st_mtime;
+  return true;
 }
 
 uint32_t ScheduleRenameNt(const char* new_file, const char* target) {

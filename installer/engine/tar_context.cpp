@@ -79,6 +79,7 @@ TAR_CONTEXT* tar_get_context() {
 
 int tar_reset_context(TAR_CONTEXT* c) {
   c->error_code = 0;
+  c->member_failures = 0;
   c->cur_archive = nullptr;
   c->recursion_limit = -1;
   c->volume_mode = 1;

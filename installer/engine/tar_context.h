@@ -81,6 +81,9 @@ class TAR_CONTEXT {
   int32_t progress_next[2] = {0, 0};
   int32_t progress_step[2] = {0, 0};
   uint32_t thread_id = 0;
+  // Members of this run that could not be written well (bad password, damaged data, a refused
+  // name, a target that could not be replaced): the run is then not complete.
+  uint32_t member_failures = 0;
 };
 
 // Allocates the thread slot and the calling thread's context: 1, or 0 when either fails.

@@ -125,10 +125,7 @@ uint32_t zfwrite(const void* buffer, uint32_t, uint32_t count, FILE* stream, con
   return uint32_t(fwrite(buffer, 1, count, stream));
 }
 
-int tar_fileexist(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 ? 1 : 0;
-}
+int tar_fileexist(const char* path) { return tvplat::GetAttributes(path) >= 0 ? 1 : 0; }
 
 // Path information.
 namespace {

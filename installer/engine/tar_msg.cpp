@@ -11,11 +11,12 @@
 #include "installer/engine/tmsg.h"
 #include "installer/engine/ziptarfile.h"
 
-const char* const tar_error_table[14] = {
+const char* const tar_error_table[15] = {
     "No error", "End of file", "Bad signature", "Bad tar file", "Unexpected end of file",
     "Unable to open file", "Write failed", "Unsupported compression method",
     "Internal Error. Please contact publisher of program", "Unable to cd to directory correctly",
     "Buffer overflow", "System error", "Multi disk span detected", "",
+    "One or more files were not extracted",
 };
 
 namespace {
@@ -100,7 +101,8 @@ void tar_error(const char* text) {
     perror(text ? text : "");
     return;
   }
-  const char* what = c->error_code < kTarErrno ? tar_error_table[c->error_code] : tar_error_table[kTarInternal];
+  const char* what = (c->error_code < kTarErrno || c->error_code == kTarMembersFailed) ? tar_error_table[c->error_code]
+                                                                                    : tar_error_table[kTarInternal];
   char message[256];
   if (text) {
     tar_format(message, sizeof message, "tveng: %s %s.\n", text, what);

@@ -31,8 +31,9 @@ enum : uint32_t {
   kTarNoError = 0, kTarEndOfFile = 1, kTarBadSignature = 2, kTarBadTar = 3, kTarUnexpectedEnd = 4,
   kTarOpenFailed = 5, kTarWriteFailed = 6, kTarBadMethod = 7, kTarInternal = 8, kTarCdFailed = 9,
   kTarOverflow = 10, kTarSystemError = 11, kTarMultiDisk = 12, kTarErrno = 13,
+  kTarMembersFailed = 14,  // the run ended, but one or more members were not written well
 };
-extern const char* const tar_error_table[14];
+extern const char* const tar_error_table[15];
 
 // Bounded formatting: the text is cut to fit size bytes. Returns out.
 char* tar_format(char* out, size_t size, const char* format, ...);

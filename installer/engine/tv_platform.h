@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace tvplat {
@@ -65,4 +66,13 @@ uint32_t ScheduleRenameWininit(const char* new_file, const char* target);
 namespace tvplat {
 // Sets a file's access and modification times; 0 on success.
 int SetFileTimes(const char* path, time_t when);
+
+// Files by engine paths ("\" or "/"). OpenFile is fopen; RemoveFile 0 on success.
+FILE* OpenFile(const char* path, const char* mode);
+int RemoveFile(const char* path);
+// Moves from over to, replacing it when it exists: 0, or the system's error code (a target in
+// use or read-only refuses).
+uint32_t MoveOver(const char* from, const char* to);
+// A file's size and modification time; false when it cannot be read.
+bool FileStatus(const char* path, uint32_t* size, time_t* modified);
 }  // namespace tvplat

@@ -26,6 +26,8 @@ class ZIPTARFILE : public TARFILE {
   int write_last_block() override;
   intptr_t member_stream(intptr_t kind) override;
   int encode(uintptr_t, uintptr_t, uintptr_t, uintptr_t) override { return 0; }
+  // (input file, output file, compressed size, size, member record) -> an ExpandResult.
+  int expand(uintptr_t in, uintptr_t out, uintptr_t compressed_size, uintptr_t size, uintptr_t record) override;
 
   int32_t encrypted = 0;
   int32_t at_central = 0;

@@ -1,0 +1,272 @@
+// tar_operation.cpp -- dispatch, the volume loop, traversal, the end of a run and tar_extract_all.
+#include "installer/engine/tar_operation.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "installer/engine/osdep.h"
+#include "installer/engine/tar_context.h"
+#include "installer/engine/tar_io.h"
+#include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_stream.h"
+#include "installer/engine/tar_write.h"
+#include "installer/engine/tv_platform.h"
+#include "installer/engine/zip_expand.h"
+
+namespace {
+
+// Set when the engine's abort ended the last operation: what was left was not written.
+bool g_aborted = false;
+
+int WriteMemberPass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, TarOperationRecord* op) {
+  return tar_write_member(static_cast<const uint32_t*>(extra), archive, member, op->arguments);
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
+  return *a == *b;
+}
+
+// What a finished run gives its caller.
+int RunResult(TAR_CONTEXT* c) {
+  if (c->error_code > kTarEndOfFile) return int(c->error_code);
+  if (c->member_failures || g_aborted) {
+    tar_printf("%u file(s) could not be extracted.\n", unsigned(c->member_failures));
+    return kTarMembersFailed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int tar_extract_all(const char* archive, const char* folder) {
+  TAR_CONTEXT* c = tar_pEto();
+  c->setup_extract = 1;
+  tar_format(c->archive_name, sizeof c->archive_name, "%s", archive);
+  char folder_copy[TAR_PATH];
+  tar_format(folder_copy, sizeof folder_copy, "%s", folder);
+  char* arguments[2] = {folder_copy, nullptr};
+  c->volume_mode = 1;
+  c->error_code = 0;
+  c->member_failures = 0;
+  tar_operation(c->archive_name, arguments, kOpExtract | kOpSelect, nullptr);
+  return RunResult(c);
+}
+
+int tar_test_all(const char* archive) {
+  TAR_CONTEXT* c = tar_pEto();
+  char name[TAR_PATH];
+  tar_format(name, sizeof name, "%s", archive);
+  char* arguments[1] = {nullptr};
+  c->error_code = 0;
+  c->member_failures = 0;
+  tar_operation(name, arguments, kOpTest | kOpSelect, nullptr);
+  return RunResult(c);
+}
+
+void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra) {
+  TAR_CONTEXT* c = tar_pEto();
+  if (!archive) archive = c->archive_name;
+  if (c->flags & kCtxMode2000) mode |= 0x2000;
+  g_aborted = false;
+  tar_pass_function pass = nullptr;
+  switch (mode & kOpClassMask) {
+    case kOpExtract:
+    case kOpTest:
+      c->volume_mode = 1;
+      pass = WriteMemberPass;
+      break;
+    default:
+      // Adding, moving, updating and running commands are not part of this engine yet.
+      c->error_code = kTarInternal;
+      if (!(mode & kOpQuiet)) tar_error(nullptr);
+      return;
+  }
+  try {
+    tar_run_operation(archive, arguments, pass, mode, extra);
+  } catch (const TarAbort&) {
+    g_aborted = true;
+    if (c->cur_archive) tar_end_operation(mode);
+  }
+}
+
+void tar_run_operation(const char* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra) {
+  TAR_CONTEXT* c = tar_pEto();
+  TAR_FILELIST* list = new TAR_FILELIST;
+  c->volume_mode |= c->volume_mode_extra;
+  try {
+    for (;;) {
+      char name[TAR_PATH];
+      if (c->volume_mode == 0) {
+        tar_format(name, sizeof name, "%s", archive);
+      } else if (tar_next_volume_name(list, name, archive, 1)) {
+        break;
+      }
+      TARFILE* a = nullptr;
+      bool give_up = false;
+      while (!(a = taropen(name, 0, mode, list, c->open_param))) {
+        if (!(mode & kOpQuiet)) tar_error(name);
+        if (c->volume_mode == 0 || tar_ask_cancel("")) {
+          give_up = true;
+          break;
+        }
+      }
+      if (give_up) break;
+      c->cur_archive = a;
+      int result = 0;
+      TarOperationRecord op{arguments, mode, archive};
+      tar_traverse(a, arguments, pass, mode, extra, &result, &op);
+      if (c->volume_mode == 0 || result == 2) break;
+    }
+  } catch (const TarAbort&) {
+    list->Release();
+    throw;
+  } catch (const std::exception&) {
+    c->error_code = kTarSystemError;
+    tar_end_operation(mode);
+  }
+  list->Release();
+}
+
+void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t mode, void* extra, int* result,
+                  TarOperationRecord* op) {
+  (void)arguments;
+  TAR_CONTEXT* c = tar_pEto();
+  TAR_FILE_STREAM* expanding = tar_new_stream(a, 1);
+  TAR_FILE_STREAM* plain = tar_new_stream(a, 0);
+  TARFILEINFO record;
+  tar_init_fileinfo(&record);
+  try {
+    while (tar_getfileinfo(a, &record)) {
+      TAR_FILE_STREAM* s = (record.encoding & ~0xFFu) == 0 ? plain : expanding;
+      if (!s) {
+        tar_skipfile(a, &record);
+        continue;
+      }
+      s->take(record);
+      if ((mode & 0xFF) == kOpSelect && !selected_file(nullptr, nullptr, s)) {
+        tar_skipfile(a, s);
+        continue;
+      }
+      if (pass(extra, a, s, op)) {
+        c->volume_mode = 0;
+        break;
+      }
+    }
+  } catch (...) {
+    delete expanding;
+    delete plain;
+    throw;
+  }
+  if ((a->mode & 0xFF) == kAccessWrite) a->write_last_block();
+  *result = a->volume_state;
+  tar_end_operation(mode);
+  delete expanding;
+  delete plain;
+}
+
+void tar_end_operation(uint32_t mode) {
+  TAR_CONTEXT* c = tar_pEto();
+  if (c->cur_archive && !(mode & kOpKeepOpen)) {
+    tar_close(c->cur_archive);
+    c->cur_archive = nullptr;
+  }
+  if (c->error_code != kTarNoError && c->error_code != kTarEndOfFile && !(mode & kOpQuiet)) tar_error(nullptr);
+  tar_reset_read_buffer();
+  free(c->rd_buf);
+  c->rd_buf = nullptr;
+}
+
+int tar_next_volume_name(TAR_FILELIST* list, char* name, const char* base, int direction) {
+  bool numbered = list && (list->naming_flags & 1);
+  int32_t volume = list ? list->volume_number : 1;
+  if (!numbered) {
+    tar_format(name, TAR_PATH, "%s", base);
+  } else if (strlen(base) == 2 && base[1] == ':') {
+    tar_format(name, TAR_PATH, "%s\\%d.tar", base, int(volume));
+  } else if (volume <= 1) {
+    tar_format(name, TAR_PATH, "%s", base);
+  } else {
+    char folder[TAR_PATH] = "", file[TAR_PATH] = "";
+    dirsplit(base, folder, sizeof folder, file, sizeof file);
+    char* dot = strrchr(file, '.');
+    char stem[8] = "";
+    size_t stem_len = dot ? size_t(dot - file) : strlen(file);
+    tar_format(stem, sizeof stem, "%.*s", int(stem_len < 6 ? stem_len : 6), file);
+    char numbered_name[TAR_PATH];
+    tar_format(numbered_name, sizeof numbered_name, "%s%02d%s", stem, int(volume), dot ? dot : "");
+    tar_format(name, TAR_PATH, "%s", folder);
+    strcat_slash(name, numbered_name, TAR_PATH);
+  }
+  if (list) list->volume_number++;
+  if (!list || list->disk_state != 0) return 0;
+  if (numbered && tar_fileexist(name)) return 0;
+  tar_beep();
+  char question[TAR_PATH + 64];
+  if (numbered) {
+    tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), direction == 2 ? "for" : "with", name);
+  } else {
+    char which[16], named[TAR_PATH + 4];
+    tar_format(which, sizeof which, "#%d", int(volume));
+    tar_format(named, sizeof named, "(%s)", name);
+    tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), which, named);
+  }
+  return tar_ask_cancel(question);
+}
+
+int tar_rename(const char* from, const char* to) {
+  if (tar_pEto()->verbose) tar_printf(" m %s -> %s\n", from, to);
+  return tvplat::MoveOver(from, to) == 0 ? 0 : -1;
+}
+
+int tar_remove_readonly(const char* path) {
+  if (tvplat::RemoveFile(path) == 0) return 0;
+  long attributes = tvplat::GetAttributes(path);
+  if (attributes < 0 || (attributes & 0x10) || !(attributes & 0x01)) return -1;
+  uint32_t* answer = &tar_process_words.read_only_answer;
+  if (!(*answer & 2)) {
+    char q[TAR_PATH + 64];
+    tar_format(q, sizeof q, "%s readonly attribute set, delete ? [(y)/n/Y/N]", path);
+    if (!tar_ask(q, answer, 1)) return -1;
+  } else if (!(*answer & 1)) {
+    return -1;
+  }
+  if (tvplat::SetAttributes(path, 0) != 0) tar_printf("Unable to set attributes on %s.\n", path);
+  return tvplat::RemoveFile(path);
+}
+
+int tar_find_member(const char* archive, const char* name, TARFILEINFO* record) {
+  TAR_FILELIST* list = new TAR_FILELIST;
+  TARFILE* a = taropen(archive, 0, kAccessRead, list, 1);
+  int found = 0;
+  if (a) {
+    while (!found && tar_getfileinfo(a, record)) {
+      if (SameNameIgnoringCase(record->name, name)) {
+        found = 1;
+      } else {
+        tar_skipfile(a, record);
+      }
+    }
+    tar_close(a);
+  }
+  list->Release();
+  tar_pEto()->error_code = 0;
+  return found;
+}
+
+bool tar_file_crc(const char* path, uint32_t* crc) {
+  FILE* f = tvplat::OpenFile(path, "rb");
+  if (!f) return false;
+  uint32_t c = 0xFFFFFFFFu;
+  unsigned char buffer[16384];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) != 0)
+    for (size_t i = 0; i < n; ++i) c = crc32_byte(c, buffer[i]);
+  bool ok = !ferror(f);
+  fclose(f);
+  *crc = ~c;
+  return ok;
+}

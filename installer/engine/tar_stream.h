@@ -1,0 +1,79 @@
+// tar_stream.h -- member streams: the plain file stream that copies a member's bytes into a
+// file, and the expanding stream that gathers a compressed member in a temporary file and
+// expands it, once its last part has come, into a new file beside the target that then
+// replaces the target (at the next restart when the target is in use).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "installer/engine/tarfile.h"
+
+class TAR_FILE_STREAM : public TARFILEINFO {
+ public:
+  explicit TAR_FILE_STREAM(TARFILE* archive);
+  virtual ~TAR_FILE_STREAM();
+  TAR_FILE_STREAM(const TAR_FILE_STREAM&) = delete;
+  TAR_FILE_STREAM& operator=(const TAR_FILE_STREAM&) = delete;
+
+  // Takes a member record's fields; the stream stays this archive's.
+  void take(const TARFILEINFO& record);
+
+  // Opens the record's file for reading as the source: 1 when ready, else 0.
+  virtual int open_read();
+  // "f": no file, the bytes are counted; otherwise opens the record's name with mode. 1 when
+  // the stream has somewhere to write, else 0.
+  virtual int open(const char* mode);
+  // Copies n bytes of the archive into the stream's file from the record's part offset:
+  // 0, or -1 with the context's error code set (4 the archive ended, 6 a write was given up).
+  virtual int copy(TARFILE* archive, uint32_t n, const char* label);
+  // 0 when the member is where it belongs; non-zero when it was not written (counted).
+  virtual int close();
+
+  bool has_file() const { return file != nullptr; }
+
+  FILE* file = nullptr;
+  bool abandon = false;  // the member's bytes did not all arrive: close writes nothing
+
+ protected:
+  TARFILE* archive_;
+};
+
+class TAR_LZZ_STREAM : public TAR_FILE_STREAM {
+ public:
+  explicit TAR_LZZ_STREAM(TARFILE* archive) : TAR_FILE_STREAM(archive) {}
+  ~TAR_LZZ_STREAM() override;
+  int open_read() override;  // compressing files for an archive is not part of this engine: 0
+  int open(const char* mode) override;
+  int close() override;
+
+ private:
+  int Finish();
+  bool temp_made_ = false;
+  bool for_reading_ = false;
+  bool for_writing_ = false;
+  char temp_name_[256] = "";
+};
+
+// The stream the archive asks for: 0 a plain stream, 1 an expanding stream; null for kinds
+// this engine does not make.
+TAR_FILE_STREAM* tar_new_stream(TARFILE* archive, int kind);
+
+// The restart name of a target: the text after the last dot of its file-name part becomes
+// "001"; a file name without a dot gets ".001". out holds size bytes. False when it does not
+// fit.
+bool tar_make_001_name(const char* name, char* out, size_t size);
+
+// A new temporary file name (256 bytes) in TEMP, else TMP, else the root: the stem (default
+// "lzzXXXXX") with the thread's number over its last five characters, counted up while a file
+// of that name exists.
+void tar_temp_name(char* buffer, const char* stem);
+// A new name in the folder of target for the file that will replace it. False when the name
+// would not fit 256 bytes.
+bool tar_side_name(const char* target, char* buffer);
+
+// Puts the finished file from over target. When target is in use and the host agrees, from
+// becomes target's restart name and replaces target at the next restart; final receives the
+// name the data now has (256 bytes). 0 done; non-zero not replaced (from is removed).
+int tar_install_file(const char* from, const char* target, char* final_name);
