@@ -15,6 +15,12 @@ import os
 import struct
 import sys
 import zipfile
+import zlib
+
+import zip_raw
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "fixtures", "zip")
+PASSWORD = "vantor"
 
 FILES = [
     ("README.TXT", b"Vantor setup test file.\r\n" * 3, zipfile.ZIP_STORED),
@@ -126,10 +132,50 @@ def main():
         at += 4
     write(outdir, "encrypted.zip", bytes(enc))
 
+    write_expansion_archives(outdir)
+
     if len(sys.argv) > 2:
         with open(sys.argv[2], "rb") as f:
             period = f.read()
         write(outdir, os.path.basename(sys.argv[2]), period)
+
+
+def write_expansion_archives(outdir):
+    """Archives whose members the engine expands: every method it reads, encrypted and not,
+    damaged members, names that climb out of the folder and a deflate stream that repeats a
+    length before any."""
+    fixtures = os.environ.get("TK_ZIP_FIXTURES", FIXTURES)
+    shrunk = zip_raw.members_of(os.path.join(fixtures, "other", "HWSHRINK.ZIP"))
+    imploded = zip_raw.members_of(os.path.join(fixtures, "other", "HWIMPODE.ZIP"))  # literal tree, 8 KB
+    period = zip_raw.members_of(os.path.join(fixtures, "pkzip", "PKZ110EX.ZIP"))
+    bmp = [m for m in period if m["name"] == "TEST.BMP"][0]  # implode, 4 KB, no literal tree
+    ans = [m for m in period if m["name"] == "TEST.ANS"][0]  # shrink
+    text = b"The product's read-me, deflated.\r\n" * 400
+    plain = [dict(m, name="S" + m["name"]) for m in shrunk] + [dict(m, name="I" + m["name"]) for m in imploded]
+    plain += [dict(bmp), dict(ans), zip_raw.deflated("DEFL.TXT", text), zip_raw.stored("STORED.TXT", b"stored\r\n" * 9)]
+    write(outdir, "methods.zip", zip_raw.archive(plain))
+    secret = [dict(m, password=PASSWORD) for m in plain]
+    secret.append(zip_raw.deflated("STREAMED.TXT", text[:999], password=PASSWORD, descriptor=True))
+    write(outdir, "methods_encrypted.zip", zip_raw.archive(secret))
+
+    # A deflated member with a byte changed, then a good one; a stored member cut short.
+    bad = zip_raw.deflated("BAD.TXT", text)
+    raw = bytearray(bad["raw"])
+    raw[len(raw) // 2] ^= 0x55
+    bad["raw"] = bytes(raw)
+    first = zip_raw.stored("KEEP.TXT", b"an earlier member\r\n")
+    write(outdir, "damaged.zip", zip_raw.archive([first, bad, zip_raw.deflated("AFTER.TXT", b"after\r\n" * 30)]))
+
+    # Names that climb out of the folder, between two that do not.
+    climb = [zip_raw.stored("ok.txt", b"inside\r\n"), zip_raw.stored("../up.txt", b"outside\r\n"),
+             zip_raw.stored("a/../../up2.txt", b"outside\r\n"), zip_raw.stored("D:x.txt", b"drive\r\n"),
+             zip_raw.stored("sub/last.txt", b"inside too\r\n")]
+    write(outdir, "climb.zip", zip_raw.archive(climb))
+
+    # A dynamic block whose first code length is a repeat (16) of a length that was never sent.
+    repeat = dict(name="REPEAT.BIN", raw=bytes.fromhex("05000224") + b"\0" * 8, method=8,
+                  crc=zlib.crc32(b""), size=0)
+    write(outdir, "repeat_first.zip", zip_raw.archive([repeat]))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,266 @@
+// test_tveng_extract.cpp -- members expanded and written by the engine's extraction road:
+// every method it reads (stored, shrunk, imploded, deflated) over archives from other programs,
+// encrypted and not, with wrong passwords, damaged members, names that climb out of the
+// folder, a deflate stream that repeats a length before any, the answers to the questions
+// about existing files, and a write that fails and is not retried.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer/engine/osdep.h"
+#include "installer/engine/tar_context.h"
+#include "installer/engine/tar_io.h"
+#include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
+#include "installer/engine/tar_stream.h"
+#include "installer/engine/tar_write.h"
+#include "installer/engine/zip_expand.h"
+#include "scripted_host.h"
+#include "test_paths.h"
+#include "tveng_paths.h"
+
+namespace {
+
+const char kSep[] = {TVENG_ARCHIVES[0] == '/' ? '/' : '\\', '\0'};
+
+std::string Archive(const std::string& name) { return std::string(TVENG_ARCHIVES) + kSep + name; }
+
+std::string Join(const std::string& a, const std::string& b) { return a + kSep + b; }
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return tar_fileexist(path.c_str()) != 0; }
+
+std::string Fixture(const std::string& rel) { return std::string(TK_FIXTURES_DIR) + kSep + rel; }
+
+// A fresh scratch folder with a folder "out" inside, where members go.
+std::string Scratch(const std::string& name) {
+  std::string base = std::string(TK_SCRATCH_DIR) + kSep + "tveng_extract_" + name;
+  std::string out = Join(base, "out");
+  for (const std::string& f : {std::string("ok.txt"), std::string("KEEP.TXT"), std::string("AFTER.TXT"),
+                               std::string("BAD.TXT"), std::string("sub") + kSep + "last.txt"})
+    tvplat::RemoveFile(Join(out, f).c_str());
+  tvplat::MakeDir(std::string(TK_SCRATCH_DIR).c_str());
+  tvplat::MakeDir(base.c_str());
+  tvplat::MakeDir(out.c_str());
+  return out;
+}
+
+class TvengExtract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The engine gathers members in TEMP: keep that in the scratch folder.
+    static std::string temp = std::string("TEMP=") + TK_SCRATCH_DIR;
+    putenv(const_cast<char*>(temp.c_str()));
+    c_ = tarObject();
+    TestConsole::Install();
+    tar_RegisterTARUI(&host_);
+    c_->flags |= kCtxHostQuery;
+  }
+  void TearDown() override {
+    c_->host_ui = nullptr;
+    tarFini(c_);
+  }
+  int Password(const char* password) {
+    host_.on_query = [password](uint32_t code, uintptr_t a1, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
+      if (code != kQueryPassword) return 0;
+      snprintf(reinterpret_cast<char*>(a1), 256, "%s", password);
+      return 1;
+    };
+    return 0;
+  }
+  ScriptedHost host_;
+  TAR_CONTEXT* c_ = nullptr;
+};
+
+// Every method, plain and encrypted: the bytes of the shrunk and imploded members are those
+// that other programs wrote; their originals lie in the fixtures' text folder.
+TEST_F(TvengExtract, EveryMethodPlainAndEncrypted) {
+  struct Case {
+    const char* archive;
+    const char* password;
+  } cases[] = {{"methods.zip", nullptr}, {"methods_encrypted.zip", "vantor"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.archive);
+    std::string out = Scratch(std::string(k.archive).substr(0, 12));
+    if (k.password) Password(k.password);
+    host_.output.clear();
+    EXPECT_EQ(0, tar_extract_all(Archive(k.archive).c_str(), out.c_str())) << host_.output;
+    EXPECT_EQ(0u, c_->member_failures);
+    for (const char* t : {"TESTDAT1.TXT", "TESTDAT2.TXT", "TESTDAT3.TXT"}) {
+      std::string original = Read(Fixture(std::string("text") + kSep + t));
+      ASSERT_FALSE(original.empty());
+      EXPECT_EQ(original, Read(Join(out, std::string("S") + t))) << "shrunk " << t;
+      EXPECT_EQ(original, Read(Join(out, std::string("I") + t))) << "imploded " << t;
+    }
+    EXPECT_EQ(750054u, Read(Join(out, "TEST.BMP")).size()) << "imploded, 4 KB, no literal tree";
+    EXPECT_EQ(68u, Read(Join(out, "TEST.ANS")).size());
+    EXPECT_EQ(13600u, Read(Join(out, "DEFL.TXT")).size());
+    EXPECT_EQ(std::string(9 * 8, ' ').size(), Read(Join(out, "STORED.TXT")).size());
+    if (k.password) EXPECT_EQ(999u, Read(Join(out, "STREAMED.TXT")).size()) << "check byte from the time";
+  }
+}
+
+TEST_F(TvengExtract, WrongPasswordIsCountedAndFailsTheRun) {
+  std::string out = Scratch("wrongpw");
+  Password("not it");
+  EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("methods_encrypted.zip").c_str(), out.c_str()));
+  EXPECT_EQ(11u, c_->member_failures) << host_.output;
+  EXPECT_NE(std::string::npos, host_.output.find("Incorrect passwd.\n"));
+  EXPECT_FALSE(Exists(Join(out, "DEFL.TXT"))) << "nothing is written for a wrong password";
+}
+
+TEST_F(TvengExtract, DamagedMemberKeepsTheOldFileAndTheRunGoesOn) {
+  std::string out = Scratch("damaged");
+  {
+    std::ofstream old(Join(out, "BAD.TXT"), std::ios::binary);
+    old << "the old file";
+  }
+  EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("damaged.zip").c_str(), out.c_str()));
+  EXPECT_EQ(1u, c_->member_failures);
+  EXPECT_NE(std::string::npos, host_.output.find("CRC check failed for")) << host_.output;
+  EXPECT_EQ("the old file", Read(Join(out, "BAD.TXT"))) << "never opened before the data expanded well";
+  EXPECT_EQ(210u, Read(Join(out, "AFTER.TXT")).size()) << "the next member follows";
+  EXPECT_TRUE(Exists(Join(out, "KEEP.TXT")));
+}
+
+TEST_F(TvengExtract, NamesThatClimbAreRefused) {
+  std::string out = Scratch("climb");
+  std::string parent = out.substr(0, out.rfind(kSep[0]));
+  tvplat::RemoveFile(Join(parent, "up.txt").c_str());
+  tvplat::RemoveFile(Join(parent, "up2.txt").c_str());
+  EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("climb.zip").c_str(), out.c_str()));
+  EXPECT_EQ(2u, c_->member_failures) << host_.output;
+  EXPECT_FALSE(Exists(Join(parent, "up.txt")));
+  EXPECT_FALSE(Exists(Join(parent, "up2.txt")));
+  EXPECT_FALSE(Exists(Join(out, "up.txt"))) << "refused, not flattened into the folder";
+  EXPECT_EQ("inside\r\n", Read(Join(out, "ok.txt")));
+  EXPECT_EQ("inside too\r\n", Read(Join(Join(out, "sub"), "last.txt")));
+  EXPECT_EQ("drive\r\n", Read(Join(out, "x.txt"))) << "a leading drive is dropped, as by the unzip engine";
+  EXPECT_NE(std::string::npos, host_.output.find("its path leaves the folder"));
+}
+
+TEST_F(TvengExtract, RepeatBeforeAnyLengthIsDamage) {
+  std::string out = Scratch("repeat");
+  EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("repeat_first.zip").c_str(), out.c_str()));
+  EXPECT_NE(std::string::npos, host_.output.find("Damaged data in")) << host_.output;
+  EXPECT_FALSE(Exists(Join(out, "REPEAT.BIN")));
+}
+
+TEST_F(TvengExtract, TestingExpandsWithoutWriting) {
+  EXPECT_EQ(0, tar_test_all(Archive("methods.zip").c_str())) << host_.output;
+  EXPECT_NE(std::string::npos, host_.output.find(" t TEST.BMP\tTesting 11359 bytes\n"));
+  EXPECT_EQ(int(kTarMembersFailed), tar_test_all(Archive("damaged.zip").c_str()));
+}
+
+// Without the setup's flag the writer asks about an existing target: y replaces it, n keeps
+// it, N keeps it and every later one without asking again.
+TEST_F(TvengExtract, ExistingTargetsByAnswer) {
+  struct Case {
+    const char* answers;
+    bool replaced;
+    size_t questions;
+  } cases[] = {{"y", true, 1}, {"n", false, 1}, {"N", false, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answers);
+    std::string out = Scratch(std::string("answer_") + (k.answers[0] == 'N' ? "NN" : k.answers));
+    {
+      std::ofstream a(Join(out, "KEEP.TXT"), std::ios::binary);
+      a << "old keep, longer than the member's twenty bytes";
+      std::ofstream b(Join(out, "AFTER.TXT"), std::ios::binary);
+      b << "old after";
+    }
+    c_ = tarObject();
+    tar_RegisterTARUI(&host_);
+    c_->flags |= kCtxWriteNoCompare;  // straight to the overwrite question
+    host_.asked.clear();
+    host_.answers.clear();
+    host_.answers.push_back(k.answers);
+    host_.answers.push_back(k.answers);
+    char* arguments[2] = {const_cast<char*>(out.c_str()), nullptr};
+    c_->error_code = 0;
+    c_->member_failures = 0;
+    tar_operation(Archive("damaged.zip").c_str(), arguments, kOpExtract | kOpSelect, nullptr);
+    size_t overwrite_questions = 0;
+    for (const auto& q : host_.asked)
+      if (q.text.find("exists, overwrite ?") != std::string::npos) ++overwrite_questions;
+    EXPECT_EQ(k.answers[0] == 'N' ? 1u : 2u, overwrite_questions);
+    EXPECT_EQ(k.replaced, Read(Join(out, "KEEP.TXT")) == "an earlier member\r\n");
+    EXPECT_EQ(k.replaced, Read(Join(out, "AFTER.TXT")).size() == 210u);
+  }
+}
+
+#ifndef _WIN32
+// A volume that is full: the write fails, the user declines to retry, the error stays 6.
+TEST_F(TvengExtract, FullVolumeKeepsWriteError) {
+  FILE* in = fopen(Archive("methods.zip").c_str(), "rb");
+  FILE* full = fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full here";
+  TARFILEINFO r;
+  tar_init_fileinfo(&r);
+  snprintf(r.name, sizeof r.name, "STORED.TXT");
+  r.encoding = 1u << 16;
+  r.crc32 = 0;
+  host_.answers.push_back("n");
+  std::vector<char> big(40000, 'x');
+  FILE* src = tmpfile();
+  fwrite(big.data(), 1, big.size(), src);
+  rewind(src);
+  EXPECT_EQ(int(kExpandWriteFailed), zip_expand_file(nullptr, src, full, uint32_t(big.size()), uint32_t(big.size()), &r));
+  EXPECT_EQ(uint32_t(kTarWriteFailed), c_->error_code);
+  ASSERT_FALSE(host_.asked.empty());
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("retry ?"));
+  EXPECT_EQ(std::string::npos, host_.output.find("CRC check failed")) << "no CRC message after a given-up write";
+  fclose(src);
+  fclose(full);
+  fclose(in);
+}
+#endif
+
+TEST(TvengNames, RestartNamesAndClimbingNames) {
+  char out[256];
+  struct Case {
+    const char* name;
+    const char* expect;
+  } names[] = {{"C:\\P\\tveng.dll", "C:\\P\\tveng.001"}, {"C:\\P.D\\README", "C:\\P.D\\README.001"},
+               {"vantor.001", "vantor.001"}, {"a.b.c", "a.b.001"}};
+  for (const Case& k : names) {
+    ASSERT_TRUE(tar_make_001_name(k.name, out, sizeof out)) << k.name;
+    EXPECT_STREQ(k.expect, out);
+  }
+  EXPECT_FALSE(tar_make_001_name("abcdef", out, 8)) << "does not fit";
+  struct Climb {
+    const char* name;
+    bool climbs;
+  } climbs[] = {{"a\\b.txt", false}, {"..\\x", true}, {"a/../../x", true}, {"C:\\x", false},
+                {"\\\\server\\x", false}, {"a\\D:x", true}, {"...\\x", false}, {"a..b", false}};
+  for (const Climb& k : climbs) EXPECT_EQ(k.climbs, tar_name_climbs(k.name)) << k.name;
+}
+
+TEST(TvengCrypt, KnownKeyStreamAndCrc) {
+  const char text[] = "123456789";
+  crc32_update(nullptr, 0);
+  EXPECT_EQ(0xCBF43926u, crc32_update(text, 9));
+  uint32_t k[3];
+  uint8_t header[12];
+  zcrypt_make_header(k, "pw", 0xAB, header);
+  uint32_t d[3];
+  zcrypt_init(d, "pw");
+  uint8_t last = 0;
+  for (uint8_t b : header) last = zcrypt_decrypt(d, b);
+  EXPECT_EQ(0xAB, last);
+  uint8_t e = zcrypt_encrypt(k, 'Q');
+  EXPECT_EQ('Q', zcrypt_decrypt(d, e)) << "both sides keep the same keys";
+}
+
+}  // namespace
