@@ -337,6 +337,43 @@
 /* ==== end of frame commands ==== */
 
 /* ==== Archive windows and lists: popups, file panel, reports (ids 5200-5299 free for new ones) ==== */
+/* COPY_FILES */
+#define IDC_COPY_FROM 236
+#define IDC_COPY_TO 238
+#define IDC_COPY_BROWSE 239
+/* Copying */
+#define IDC_COPYING_SOURCE 364
+#define IDC_COPYING_DEST 365
+#define IDC_COPYING_CANCEL 404
+#define IDC_COPYING_LABEL 5200         /* "Copying:" or "Moving:" */
+/* RENAME and CREATEDIR */
+#define IDC_RENAME_PATH 179            /* also CREATEDIR's current directory */
+#define IDC_RENAME_FROM 234
+#define IDC_RENAME_TO 235
+#define IDC_MKDIR_NAME 177
+/* Move_Files1 */
+#define IDC_MOVE_CURRENT 295
+#define IDC_MOVE_TO 294
+#define IDC_MOVE_BROWSE 302
+/* ChangeDir */
+#define IDC_CHDIR_CURRENT 340
+#define IDC_CHDIR_TO 348
+#define IDC_CHDIR_BROWSE 349
+/* RUN */
+#define IDC_RUN_COMMAND 274
+#define IDC_RUN_HISTORY 278
+#define IDC_RUN_BROWSE 279
+#define IDC_RUN_MINIMIZED 282
+/* FileStats */
+#define IDC_STATS_ARCHIVE 391
+#define IDC_STATS_COUNT 392
+#define IDC_STATS_ORIGINAL 393
+#define IDC_STATS_COMPRESSED 394
+#define IDC_STATS_PERCENT 395
+#define IDC_STATS_FILE 396
+#define IDC_STATS_FILE_ORIGINAL 397
+#define IDC_STATS_FILE_COMPRESSED 399
+#define IDC_STATS_FILE_PERCENT 400
 /* ==== end of archive windows ==== */
 
 /* ==== Dialogs and settings (ids 5300-5399 free for new ones) ==== */

@@ -15,6 +15,7 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/drop.h"
 #include "manager/windows/lists.h"
 
 namespace {
@@ -335,7 +336,17 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
         }
         return 0;
       }
+      if (slot) {
+        const int index = static_cast<int>(GetWindowLongA(window, kLongSlotIndex));
+        const int id = LOWORD(wparam);
+        const UINT code = HIWORD(wparam);
+        if ((id == IDC_ARCHIVE_LIST_FIRST + index || id == IDC_DIRECTORY_LIST_FIRST + index) &&
+            (code == LBN_SELCHANGE || code == LBN_DBLCLK))
+          return ListNotification(window, wparam, lparam);
+      }
       break;
+    case kListDropMessage:
+      return DispatchDrop(window, message, wparam, reinterpret_cast<DropRecord*>(lparam));
     case WM_SYSCOMMAND:
       // The last archive window stays: only closing them all removes it.
       if ((wparam & 0xFFF0) == SC_CLOSE && ArchiveWindowsInUse() < 2) return 0;

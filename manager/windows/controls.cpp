@@ -7,10 +7,9 @@
 int ListBoxExtraBase = 0, ComboExtraBase = 0, StaticExtraBase = 0, ButtonExtraBase = 0;
 WNDPROC ListBoxBaseProc = nullptr, ComboBaseProc = nullptr, StaticBaseProc = nullptr, ButtonBaseProc = nullptr;
 HCURSOR DragCursor = nullptr;
+HCURSOR DragCursors[5] = {};
 
 namespace {
-
-HCURSOR DragCursors[5] = {};
 
 void Superclass(HINSTANCE instance, const char* system, const char* name, WNDPROC proc, int* extra_base, WNDPROC* base,
                 bool window_background) {

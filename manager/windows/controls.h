@@ -20,6 +20,8 @@ LRESULT CALLBACK ResizeBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 // The drag cursors "copy", "filemov", "multcopy", "multmove" and "nodrop".
 void LoadDragCursors(HINSTANCE instance);
 extern HCURSOR DragCursor;
+enum DragCursorIndex { kCursorCopy, kCursorMove, kCursorMultCopy, kCursorMultMove, kCursorNoDrop };
+extern HCURSOR DragCursors[5];
 
 // Draws one owner-drawn item of a list or of the drive combo box.
 void DrawListItem(HWND owner, DRAWITEMSTRUCT* item);

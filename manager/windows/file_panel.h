@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 struct ArchiveWindowSlot;
 
 #define TK_COMMAND(name) LRESULT name(HWND owner, UINT message, WPARAM wparam, LPARAM lparam)
@@ -27,6 +29,12 @@ TK_COMMAND(FileStatsDialog);
 // The open dialog for archives; the chosen path in FileNameBuf. Nonzero on OK.
 int SelectArchiveFile(HWND owner);
 int PrintArchiveListing(HWND frame, WPARAM wparam);
+// The listing of that command written into the work file "tk5files"; 1 when written.
+int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive, bool* zip);
+// The program dialog "Browse"; the path in FileNameBuf. Nonzero on OK.
+int BrowseProgramFile(HWND owner);
+// Opens a file with the program associated with it; show is the show state.
+LRESULT OpenWithAssociation(HWND owner, UINT message, WPARAM show, LPARAM path);
 // Refills the slot's directory list from its current directory and mask.
 int RefreshDirList(ArchiveWindowSlot* slot);
 // The drive combo box's choice, "[-c-]".
