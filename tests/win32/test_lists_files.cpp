@@ -1,0 +1,412 @@
+// test_lists_files.cpp -- the lists' file work in the in-process manager: drops between
+// directory lists that copy and move whole files, the copier's same-file, overwrite, full-drive
+// and read-error roads, DeleteTree and the delete drop, a stale menu Move, the double-click
+// actions and the listing report of a ZIP and an ARJ fixture.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "manager/core/settings_rules.h"
+#include "manager/manager_state.h"
+#include "manager/res/manager_res.h"
+#include "manager/windows/archive_window.h"
+#include "manager/windows/core/file_rules.h"
+#include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
+#include "manager/windows/lists.h"
+#include "manager_fixture.h"
+#include "pilot.h"
+#include "test_paths.h"
+#include "win32_util.h"
+
+namespace {
+
+using namespace manager_test;
+
+#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
+
+bool Exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+HWND OpenIn(const std::string& dir, const std::string& archive = "", int kind = kListZip) {
+  SetCurrentDirectoryA(dir.c_str());
+  char buf[300];
+  lstrcpynA(buf, archive.c_str(), sizeof buf);
+  HWND w = OpenArchiveWindow(buf, kind, "*.*", "*.*");
+  Pump(20);
+  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
+}
+
+int IndexOf(HWND list, const std::string& name) {
+  int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (ListLine(list, i).compare(0, name.size() + 1, name + "\t") == 0 || ListLine(list, i) == name) return i;
+  return -1;
+}
+
+void Select(HWND list, const std::vector<std::string>& names) {
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  for (const std::string& n : names) {
+    int i = IndexOf(list, n);
+    ASSERT_GE(i, 0) << n;
+    SendMessageA(list, LB_SETSEL, TRUE, i);
+  }
+}
+
+void Activate(HWND w) {
+  SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  Pump(20);
+}
+
+std::string Bytes(size_t n, char seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i * 31 + (i >> 7));
+  return s;
+}
+
+LRESULT Drop(HWND source_list, HWND target, int mode) {
+  DragMode = mode;
+  DropRecord r = {source_list, target};
+  LRESULT result = DispatchDrop(GetParent(source_list), kListDropMessage, 0, &r);
+  Pump(50);
+  return result;
+}
+
+TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
+  pilot::Pilot p({pilot::Leave("Copying Files"), pilot::Leave("Moving Files"),
+                  pilot::Press("Tamrik", "Insufficient disk space", IDOK)});
+  p.Add(pilot::Press("Tamrik", "You can copy and move files only", IDOK));
+  Manager m("lists drops");
+  ConfirmFlags = 0;
+  std::string a = testutil::ScratchDir("lists drops a"), b = testutil::ScratchDir("lists drops b");
+  const std::string big = Bytes(200000, 3), small = Bytes(777, 9);
+  testutil::WriteFile(a + "\\big.bin", big);
+  testutil::WriteFile(a + "\\small.txt", small);
+  testutil::WriteFile(a + "\\stay.txt", "stay");
+  CreateDirectoryA((a + "\\sub").c_str(), nullptr);
+  HWND wb = OpenIn(b);
+  HWND wa = OpenIn(a);
+  ASSERT_TRUE(wa && wb);
+  Activate(wa);
+  ArchiveWindowSlot* sa = SlotOf(wa);
+  ArchiveWindowSlot* sb = SlotOf(wb);
+
+  Select(sa->DirectoryList, {"big.bin", "small.txt"});
+  EXPECT_EQ(1, Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragCopy));
+  EXPECT_TRUE(big == testutil::ReadFile(b + "\\big.bin"));
+  EXPECT_TRUE(small == testutil::ReadFile(b + "\\small.txt"));
+  EXPECT_TRUE(Exists(a + "\\big.bin")) << "a copy keeps its source";
+  EXPECT_GE(IndexOf(sb->DirectoryList, "big.bin"), 0) << "the target list is refreshed";
+  EXPECT_EQ(mgr::kDragCopy, DragMode);
+
+  // A move: the copies whole, then the sources gone.
+  DeleteFileA((b + "\\big.bin").c_str());
+  RefreshDirList(sa);
+  Select(sa->DirectoryList, {"big.bin"});
+  EXPECT_EQ(1, Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragMove));
+  EXPECT_TRUE(big == testutil::ReadFile(b + "\\big.bin"));
+  EXPECT_FALSE(Exists(a + "\\big.bin"));
+  EXPECT_EQ(mgr::kDragCopy, DragMode) << "the mode goes back to copy after a drop";
+
+  // A full target drive: nothing copied.
+  RefreshDirList(sa);
+  SetFreeBytesProbeForTests([](char) -> uint32_t { return 100; });
+  Select(sa->DirectoryList, {"small.txt"});
+  DeleteFileA((b + "\\small.txt").c_str());
+  Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragCopy);
+  SetFreeBytesProbeForTests(nullptr);
+  EXPECT_FALSE(Exists(b + "\\small.txt"));
+
+  // Directories are not copied by a drop.
+  RefreshDirList(sa);
+  Select(sa->DirectoryList, {"[sub]"});
+  Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragCopy);
+  EXPECT_FALSE(Exists(b + "\\sub"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, CopierKeepsFilesWhole) {
+  pilot::Pilot p;
+  Manager m("lists copier");
+  std::string d = testutil::ScratchDir("lists copier");
+  const std::string data = Bytes(100000, 1);
+  testutil::WriteFile(d + "\\file.dat", data);
+  ConfirmFlags = 0;
+
+  // Onto itself, by other spellings: the file stays whole.
+  for (std::string other : {d + "\\file.dat", d + "\\.\\FILE.DAT", d + "\\sub\\..\\file.dat", d + "\\\\file.dat"}) {
+    p.Add(pilot::Press("Tamrik", "overwrite an existing copy", IDOK));
+    EXPECT_EQ(0, CopyOneFile(FrameWindow, (d + "\\file.dat").c_str(), other.c_str())) << other;
+    EXPECT_TRUE(data == testutil::ReadFile(d + "\\file.dat")) << other;
+  }
+  char short_dir[MAX_PATH] = "";
+  GetShortPathNameA(d.c_str(), short_dir, sizeof short_dir);
+  p.Add(pilot::Press("Tamrik", "overwrite an existing copy", IDOK));
+  EXPECT_EQ(0, CopyOneFile(FrameWindow, (d + "\\file.dat").c_str(), (std::string(short_dir) + "\\file.dat").c_str()));
+  EXPECT_TRUE(data == testutil::ReadFile(d + "\\file.dat"));
+
+  // Overwrite answered No keeps the target; Yes replaces it.
+  ConfirmFlags = mgr::kConfirmCopy;
+  ConfirmAnswer = 380;
+  testutil::WriteFile(d + "\\old.dat", "old");
+  p.Add(pilot::Press("", "", IDC_CONFIRM_NO));
+  EXPECT_EQ(1, CopyOneFile(FrameWindow, (d + "\\file.dat").c_str(), (d + "\\old.dat").c_str()));
+  EXPECT_EQ(0, LastCopyMade);
+  EXPECT_EQ("old", testutil::ReadFile(d + "\\old.dat"));
+  p.Add(pilot::Press("", "", IDC_CONFIRM_YES));
+  EXPECT_EQ(1, CopyOneFile(FrameWindow, (d + "\\file.dat").c_str(), (d + "\\old.dat").c_str()));
+  EXPECT_EQ(1, LastCopyMade);
+  EXPECT_TRUE(data == testutil::ReadFile(d + "\\old.dat"));
+  ConfirmFlags = 0;
+
+  // A read error: the copy is an error, the partial copy goes and the old target stays.
+  testutil::WriteFile(d + "\\target.dat", "keep me");
+  SetCopyReadForTests([](HANDLE f, void* buf, DWORD n, DWORD* got) -> BOOL {
+    static int calls = 0;
+    if (++calls == 2) {
+      SetLastError(ERROR_CRC);
+      *got = 0;
+      return FALSE;
+    }
+    return ReadFile(f, buf, n, got, nullptr);
+  });
+  p.Add(pilot::Press("Tamrik", "disk I/O error", IDOK));
+  EXPECT_EQ(0, CopyOneFile(FrameWindow, (d + "\\file.dat").c_str(), (d + "\\target.dat").c_str()));
+  SetCopyReadForTests(nullptr);
+  EXPECT_EQ("keep me", testutil::ReadFile(d + "\\target.dat"));
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((d + "\\tk5*.tmp").c_str(), &fd);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h) << "no partial copy is left";
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+
+  // A missing target directory is offered and made.
+  p.Add(pilot::Press("Tamrik", "Does not exist", IDYES));
+  EXPECT_EQ(1, CopyOneFile(FrameWindow, (d + "\\file.dat").c_str(), (d + "\\new\\deeper\\f.dat").c_str()));
+  EXPECT_TRUE(data == testutil::ReadFile(d + "\\new\\deeper\\f.dat"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, DeleteTreeRemovesExactlyTheTree) {
+  pilot::Pilot p;
+  Manager m("lists tree");
+  std::string d = testutil::ScratchDir("lists tree");
+  CreateDirectoryA((d + "\\victim").c_str(), nullptr);
+  CreateDirectoryA((d + "\\victim\\a").c_str(), nullptr);
+  CreateDirectoryA((d + "\\victim\\a\\b").c_str(), nullptr);
+  CreateDirectoryA((d + "\\victim\\empty").c_str(), nullptr);
+  testutil::WriteFile(d + "\\victim\\ro.txt", "x");
+  SetFileAttributesA((d + "\\victim\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  testutil::WriteFile(d + "\\victim\\a\\hidden.txt", "x");
+  SetFileAttributesA((d + "\\victim\\a\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  testutil::WriteFile(d + "\\victim\\a\\b\\deep.txt", "x");
+  testutil::WriteFile(d + "\\victimized.txt", "neighbour");
+  CreateDirectoryA((d + "\\victim2").c_str(), nullptr);
+  testutil::WriteFile(d + "\\victim2\\keep.txt", "keep");
+  EXPECT_EQ(1, DeleteTree((d + "\\victim").c_str()));
+  EXPECT_FALSE(Exists(d + "\\victim"));
+  EXPECT_EQ("neighbour", testutil::ReadFile(d + "\\victimized.txt"));
+  EXPECT_EQ("keep", testutil::ReadFile(d + "\\victim2\\keep.txt"));
+
+  CreateDirectoryA((d + "\\dotted").c_str(), nullptr);
+  testutil::WriteFile(d + "\\dotted\\.profile", "x");
+  EXPECT_EQ(0, DeleteTree((d + "\\dotted").c_str())) << "a name beginning with a dot stays, and so does its folder";
+  EXPECT_TRUE(Exists(d + "\\dotted\\.profile"));
+  EXPECT_EQ(0, DeleteTree("C:\\")) << "never a root";
+  EXPECT_EQ(0, DeleteTree((d + "\\missing").c_str()));
+
+  // From the panel: the delete drop of a directory line with del_dir off.
+  CreateDirectoryA((d + "\\gone").c_str(), nullptr);
+  testutil::WriteFile(d + "\\gone\\f.txt", "f");
+  testutil::WriteFile(d + "\\file1.txt", "1");
+  HWND w = OpenIn(d);
+  ASSERT_TRUE(w);
+  Activate(w);
+  ConfirmFlags = mgr::kConfirmDelete;
+  ArchiveWindowSlot* s = SlotOf(w);
+  Select(s->DirectoryList, {"[gone]", "file1.txt"});
+  p.Add(pilot::Press("Confirm Delete", "", IDC_CONFIRM_NO));
+  SendMessageA(FrameWindow, WM_COMMAND, CMD_DELETE_FILES, 0);
+  Pump(50);
+  EXPECT_FALSE(Exists(d + "\\gone")) << "with del_dir off the tree goes unasked";
+  EXPECT_TRUE(Exists(d + "\\file1.txt")) << "the file's own question was answered No";
+  EXPECT_TRUE(Exists(d + "\\victim2\\keep.txt"));
+  EXPECT_EQ(mgr::kDragCopy, DragMode) << "a delete leaves no mode behind";
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, PanelCommandsOnAScratchTree) {
+  pilot::Pilot p;
+  Manager m("lists panel");
+  std::string d = testutil::ScratchDir("lists panel");
+  testutil::WriteFile(d + "\\one.txt", "12345");
+  testutil::WriteFile(d + "\\two.txt", "123");
+  CreateDirectoryA((d + "\\dest").c_str(), nullptr);
+  HWND w = OpenIn(d);
+  ASSERT_TRUE(w);
+  Activate(w);
+  ArchiveWindowSlot* s = SlotOf(w);
+  ConfirmFlags = 0;
+
+  // Select All: files only, with their totals; again: none.
+  SendMessageA(FrameWindow, WM_COMMAND, CMD_SELECT_ALL_FILES, 0);
+  Pump(20);
+  EXPECT_EQ(2, SendMessageA(s->DirectoryList, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ("8 Bytes In 2 Files.", WindowText(StatusDirPane));
+  SendMessageA(FrameWindow, WM_COMMAND, CMD_SELECT_ALL_FILES, 0);
+  Pump(20);
+  EXPECT_EQ(0, SendMessageA(s->DirectoryList, LB_GETSELCOUNT, 0, 0));
+
+  // Make a directory; an existing one is refused.
+  pilot::Step mk;
+  mk.caption = "Create A Directory";
+  mk.type = {{IDC_MKDIR_NAME, "made"}};
+  mk.press = IDOK;
+  p.Add(mk);
+  CreateDirDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_TRUE(Exists(d + "\\made"));
+  EXPECT_GE(IndexOf(s->DirectoryList, "[made]"), 0);
+
+  // Rename.
+  Select(s->DirectoryList, {"two.txt"});
+  pilot::Step rn;
+  rn.caption = "Rename A File Or Directory";
+  rn.type = {{IDC_RENAME_TO, "three.txt"}};
+  rn.press = IDOK;
+  p.Add(rn);
+  RenameDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_TRUE(Exists(d + "\\three.txt"));
+  EXPECT_FALSE(Exists(d + "\\two.txt"));
+
+  // Move: whole at the target, gone from the source.
+  Select(s->DirectoryList, {"one.txt"});
+  pilot::Step mv;
+  mv.caption = "Move Files";
+  mv.type = {{IDC_MOVE_TO, d + "\\dest"}};
+  mv.press = IDOK;
+  p.Add(mv);
+  MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_EQ("12345", testutil::ReadFile(d + "\\dest\\one.txt"));
+  EXPECT_FALSE(Exists(d + "\\one.txt"));
+
+  // Move onto itself: the copier refuses and the file stays.
+  Select(s->DirectoryList, {"three.txt"});
+  pilot::Step self;
+  self.caption = "Move Files";
+  self.press = IDOK;
+  p.Add(self);
+  p.Add(pilot::Press("Tamrik", "overwrite an existing copy", IDOK));
+  p.Add(pilot::Press("Tamrik", "Couldn't Move", IDOK));
+  MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_EQ("123", testutil::ReadFile(d + "\\three.txt"));
+
+  // Change directory, relative.
+  pilot::Step cd;
+  cd.caption = "Change  Directory";
+  cd.type = {{IDC_CHDIR_TO, "dest"}};
+  cd.press = IDOK;
+  p.Add(cd);
+  SetCurrentDirectoryA(d.c_str());
+  ChangeDirDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_EQ(d + "\\dest", s->CurrentDirectory);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, DoubleClicksAndAStaleMove) {
+  pilot::Pilot p;
+  Manager m("lists actions");
+  std::string d = testutil::ScratchDir("lists actions");
+  CreateDirectoryA((d + "\\inner").c_str(), nullptr);
+  CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP").c_str(), (d + "\\DATA.ZIP").c_str(), FALSE);
+  HWND w = OpenIn(d);
+  ASSERT_TRUE(w);
+  Activate(w);
+  ArchiveWindowSlot* s = SlotOf(w);
+  s->LastFocusedList = s->DirectoryList;
+  auto dblclick = [&](HWND list, const std::string& name) {
+    int i = IndexOf(list, name);
+    ASSERT_GE(i, 0) << name;
+    SendMessageA(list, LB_SETCARETINDEX, i, FALSE);
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    Pump(30);
+  };
+  dblclick(s->DirectoryList, "[inner]");
+  EXPECT_EQ(d + "\\inner", s->CurrentDirectory);
+  dblclick(s->DirectoryList, "[..]");
+  EXPECT_EQ(d, s->CurrentDirectory);
+  // An archive in an empty window loads there.
+  dblclick(s->DirectoryList, "DATA.ZIP");
+  EXPECT_EQ(d + "\\DATA.ZIP", s->ArchivePath);
+  EXPECT_EQ(d + "\\DATA.ZIP", WindowText(w));
+  EXPECT_GT(SendMessageA(s->ArchiveList, LB_GETCOUNT, 0, 0), 0);
+  // A notification from the list that is not the focused one is ignored.
+  std::string before = s->CurrentDirectory;
+  SendMessageA(s->ArchiveList, LB_SETCARETINDEX, 0, FALSE);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(s->ArchiveList), LBN_DBLCLK), reinterpret_cast<LPARAM>(s->ArchiveList));
+  EXPECT_EQ(before, s->CurrentDirectory);
+
+  // A menu Move that ends on its own list leaves no move for the next drag.
+  s->LastFocusedList = s->DirectoryList;
+  Select(s->DirectoryList, {"DATA.ZIP"});
+  MoveFilesCommand(FrameWindow, WM_COMMAND, CMD_MOVE_TO_ARCHIVE, 0);
+  EXPECT_EQ(mgr::kDragMove, MenuDragMode);
+  // Wherever the button comes up, the next drag starts from copy.
+  pilot::Step any_drop;
+  any_drop.caption = "Confirm Mouse Action";
+  any_drop.press = IDCANCEL;
+  any_drop.repeat = true;
+  p.Add(any_drop);
+  RECT r;
+  GetWindowRect(s->DirectoryList, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageA(s->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(mgr::kDragCopy, MenuDragMode);
+  EXPECT_EQ(mgr::kDragCopy, DragMode);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, ListingReportOfZipAndArj) {
+  pilot::Pilot p;
+  Manager m("lists listing");
+  std::string work;
+  {
+    SettingsLock s;
+    ASSERT_TRUE(s);
+    work = s->WorkDir;
+  }
+  CreateDirectoryA(work.c_str(), nullptr);
+  for (const char* rel : {"zip\\pkzip\\PKZ204EN.ZIP", "arj\\ARJ310.ARJ"}) {
+    std::string path = std::string(TK_FIXTURES_DIR) + "\\" + rel;
+    bool arj = std::string(rel).find(".ARJ") != std::string::npos;
+    HWND w = OpenIn(work, path, arj ? kListArj : kListZip);
+    ASSERT_TRUE(w) << path;
+    Activate(w);
+    ArchiveWindowSlot* s = SlotOf(w);
+    s->LastFocusedList = s->ArchiveList;
+    std::string listed;
+    bool zip = false;
+    ASSERT_EQ(1, WriteArchiveListing(FrameWindow, CMD_PRINT_LISTING, &listed, &zip)) << path;
+    EXPECT_EQ(!arj, zip);
+    std::string text = testutil::ReadFile(mgr::JoinDirName(work, "tk5files"));
+    std::string head = "File Listing For " + path + ":\r\n\r\n" +
+                       (arj ? mgr::kArjListingHeader : mgr::kZipListingHeader) + std::string("\r\n") +
+                       (arj ? mgr::kArjListingRule : mgr::kZipListingRule) + "\r\n";
+    EXPECT_EQ(head, text.substr(0, head.size())) << path;
+    int members = static_cast<int>(GetWindowLongA(w, kLongMemberCount));
+    EXPECT_GT(members, 0);
+    // Every member line of the list appears in the listing, and the summary closes it.
+    int n = static_cast<int>(SendMessageA(s->ArchiveList, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      std::string line = ListLine(s->ArchiveList, i);
+      if (!line.empty() && line[0] != '>') EXPECT_NE(std::string::npos, text.find(line + "\r\n")) << line;
+    }
+    std::string summary = std::to_string(members) + " Files, Comp: ";
+    EXPECT_NE(std::string::npos, text.rfind(summary)) << text;
+    SendMessageA(MdiClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
+    Pump(10);
+  }
+  EXPECT_PILOT_CLEAN(p);
+}
+
+}  // namespace
