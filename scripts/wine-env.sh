@@ -41,6 +41,10 @@ tk_wine_setup() {
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wineserver -w
   fi
+  # One wineserver for the whole run, started here with no link to any test's output: a
+  # wineserver that a test's process starts inherits that test's pipes, and ctest then waits
+  # for it as if the test were still running.
+  wineserver -p </dev/null >/dev/null 2>&1
 }
 
 tk_wine_teardown() {
