@@ -41,10 +41,13 @@ tk_wine_setup() {
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wineserver -w
   fi
-  # One wineserver for the whole run, started here with no link to any test's output: a
-  # wineserver that a test's process starts inherits that test's pipes, and ctest then waits
-  # for it as if the test were still running.
+  # One wineserver for the whole run, and the prefix's services and desktop started here with
+  # no link to any test's output. Started on demand by a test, they would inherit its pipes,
+  # and ctest would wait for them as if the test were still running.
   wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+  (wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &)
+  sleep 1
 }
 
 tk_wine_teardown() {
