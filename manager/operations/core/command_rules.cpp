@@ -1,0 +1,309 @@
+// command_rules.cpp -- engine texts, DOS lines, quiet rules and list-file names.
+#include "manager/operations/core/command_rules.h"
+
+#include "manager/core/list_lines.h"
+#include "manager/core/settings_rules.h"
+
+namespace mgr {
+namespace {
+
+// Tokens join behind "|" for an engine and directly for a DOS program.
+class Line {
+ public:
+  Line(bool engine, std::string first) : engine_(engine), text_(std::move(first)) {}
+  void Add(const std::string& token) { text_ += (engine_ ? "|" : "") + token; }
+  void AddIf(bool when, const std::string& token) {
+    if (when) Add(token);
+  }
+  void Raw(const std::string& s) { text_ += s; }
+  const std::string& text() const { return text_; }
+
+ private:
+  bool engine_;
+  std::string text_;
+};
+
+std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
+std::string WorkSlash(const CommandContext& c) {
+  std::string w = c.work_dir;
+  if (w.empty() || w.back() != '\\') w += '\\';
+  return w;
+}
+bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
+
+BuiltCommand Engine(Backend b, std::string text, bool quiet, bool glued_quiet = false) {
+  BuiltCommand r;
+  r.backend = b;
+  r.text = std::move(text);
+  if (quiet) r.text += glued_quiet ? " -q" : "|-q";
+  return r;
+}
+BuiltCommand Runner(std::string text, bool background) {
+  BuiltCommand r;
+  r.text = std::move(text);
+  r.background = background;
+  return r;
+}
+
+}  // namespace
+
+bool ZipUsesOutsideProgram(uint32_t flags) { return On(flags, kSwUsePkzip) || On(flags, kSwMultiVolume); }
+
+bool QuietFor(QuietRule rule, bool view_progress, uint32_t flags) {
+  bool single = !On(flags, kSwMultiVolume);
+  switch (rule) {
+    case QuietRule::kOverwriteAndSingleVolume: return !view_progress && single && On(flags, kSwOverwriteExisting);
+    case QuietRule::kSingleVolume: return !view_progress && single;
+    case QuietRule::kProgressOnly: return !view_progress;
+    case QuietRule::kNever: return false;
+  }
+  return false;
+}
+
+std::vector<std::string> Pkware2Group(uint32_t flags) {
+  std::vector<std::string> g;
+  if (!On(flags, kSwZipDpmi)) g.push_back(" -)");
+  if (!On(flags, kSwUse32BitIns)) g.push_back(" -3");
+  g.push_back(" -+");
+  g.push_back(" --");
+  return g;
+}
+
+std::string ListFilePath(const std::string& work_dir) { return work_dir + "\\tk5files"; }
+
+bool MemberListName(const std::string& line, bool short_names, std::string* name) {
+  if (!line.empty() && line[0] == '>') return false;
+  std::string n = LineDisplayName(line, short_names);
+  if (n.empty() || n.back() == '\\' || n.back() == '/') return false;
+  if (n[0] == '-' || n[0] == '@') n[0] = '?';
+  *name = n;
+  return true;
+}
+
+std::string ListFileText(const std::vector<std::string>& names) {
+  std::string t;
+  for (const std::string& n : names) t += n + "\r\n";
+  return t;
+}
+
+bool SelectionListName(const std::string& line, bool directory_list, bool short_names, bool store_full_paths,
+                       const std::string& current_directory, std::string* name) {
+  if (!line.empty() && line[0] == '>') return false;
+  std::string n = LineDisplayName(line, directory_list && short_names);
+  if (!n.empty() && n[0] == '[') {
+    if (n.size() > 1 && (n[1] == '-' || n[1] == '.')) return false;
+    size_t close = n.find(']');
+    n = n.substr(1, close == std::string::npos ? std::string::npos : close - 1) + "\\*.*";
+  }
+  if (store_full_paths) {
+    std::string dir = current_directory;
+    if (!dir.empty() && dir.back() != '\\') dir += '\\';
+    n = dir + n;
+  }
+  *name = n;
+  return true;
+}
+
+std::string RunnerLine(const std::string& runner, const std::string& work_dir, const std::string& runner_switch,
+                       bool background) {
+  std::string line = runner + " " + work_dir + runner_switch;
+  if (background) line += " -B";
+  return line;
+}
+
+// ---- Extracting.
+
+bool ExtractNeedsPassword(uint32_t flags, bool has_encrypted) {
+  return On(flags, kSwExtractWithPassword) && has_encrypted;
+}
+
+BuiltCommand ExtractZipMembers(const CommandContext& c, const std::string& archive, bool outside,
+                               const std::string* password) {
+  const uint32_t f = c.flags;
+  const bool engine = !outside && !password;
+  const bool multi = On(f, kSwMultiVolume);
+  Line l(engine, engine ? archive : Program(c, "pkunzip ") + archive);
+  l.AddIf(On(f, kSwRestoreSubdirs), " -d");
+  l.AddIf(On(f, kSwOverwriteExisting), " -o");
+  l.AddIf(On(f, kSwExtractOnlyNewer), " -n");
+  if (!multi) {
+    if (On(f, kSwExtractByName)) l.Add(" -en");
+    else if (On(f, kSwExtractByExtender)) l.Add(" -ee");
+    else if (On(f, kSwExtractBySize)) l.Add(" -es");
+    else if (On(f, kSwExtractByDate)) l.Add(" -ed");
+  }
+  if (!c.pkzip_is_old || engine) {
+    l.AddIf(On(f, kSwExtractReverse) && !multi, " -er");
+    for (const std::string& t : Pkware2Group(f)) l.Add(t);
+  }
+  l.AddIf(On(f, kSwExtractVolumeLabel), " -$");
+  if (password) l.Add(" -s" + *password);
+  if (engine) l.Raw("|");
+  l.Add(" @" + ListFilePath(c.work_dir));
+  const bool quiet = QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f);
+  if (engine) return Engine(Backend::kUnzipEngine, l.text(), quiet);
+  return Runner(l.text(), quiet);
+}
+
+BuiltCommand ExtractArjMembers(const CommandContext& c, const std::string& archive, const std::string* password) {
+  const uint32_t f = c.flags;
+  std::string t = Program(c, "ARJ ") + (On(f, kSwRestoreSubdirs) ? " X " : " E ") + archive;
+  if (On(f, kSwOverwriteExisting)) t += " -jyo";
+  if (On(f, kSwExtractOnlyNewer)) t += " -f";
+  if (On(f, kSwExtractVolumeLabel)) t += " -$";
+  if (On(f, kSwMultiVolume)) t += " -va";
+  if (password) t += " -g" + *password;
+  t += "  !" + ListFilePath(c.work_dir);
+  return Runner(t, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
+}
+
+BuiltCommand ExtractZipArchive(const CommandContext& c, const std::string& archive, bool outside,
+                               const std::string* password) {
+  const uint32_t f = c.flags;
+  const bool engine = !outside && !password;
+  const bool multi = On(f, kSwMultiVolume);
+  Line l(engine, engine ? archive : Program(c, "pkunzip ") + archive);
+  l.AddIf(On(f, kSwRestoreSubdirs), " -d");
+  l.AddIf(On(f, kSwOverwriteExisting), " -o");
+  l.AddIf(On(f, kSwExtractOnlyNewer), " -n");
+  if (!multi) {
+    if (On(f, kSwExtractByName)) l.Add(" -en");
+    else if (On(f, kSwExtractByExtender)) l.Add(" -ee");
+    else if (On(f, kSwExtractBySize)) l.Add(" -es");
+    else if (On(f, kSwExtractByDate)) l.Add(" -ed");
+  }
+  if (!c.pkzip_is_old || engine) {
+    for (const std::string& t : Pkware2Group(f)) l.Add(t);
+    l.AddIf(On(f, kSwExtractReverse), " -er");
+  }
+  l.AddIf(On(f, kSwExtractVolumeLabel), " -$");
+  if (password) l.Add(" -s" + *password);
+  l.Add(" *.*");
+  const bool quiet = QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f);
+  if (engine) return Engine(Backend::kUnzipEngine, l.text(), quiet);
+  return Runner(l.text(), quiet);
+}
+
+BuiltCommand ExtractArjArchive(const CommandContext& c, const std::string& archive, const std::string* password) {
+  const uint32_t f = c.flags;
+  std::string t = Program(c, "ARJ ") + (On(f, kSwRestoreSubdirs) ? " X " : " E ") + archive;
+  if (On(f, kSwOverwriteExisting)) t += " -jyo";
+  if (On(f, kSwExtractOnlyNewer)) t += " -f";
+  if (On(f, kSwExtractVolumeLabel)) t += " -$";
+  if (On(f, kSwMultiVolume)) t += " -va";
+  if (password) t += " -g" + *password;
+  t += " ";
+  return Runner(t, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
+}
+
+// ---- Testing: never in the background; the engine shows its window whatever the text says.
+
+BuiltCommand TestZip(const CommandContext& c, const std::string& path, bool from_directory_list, bool outside,
+                     const std::string* password) {
+  if (!outside && !password) {
+    std::string t = (from_directory_list ? "| -t |" : "-t |") + path;
+    return Engine(Backend::kUnzipEngine, t, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, c.flags));
+  }
+  std::string t = Program(c, "pkunzip") + " -t " + path;
+  if (!c.pkzip_is_old)
+    for (const std::string& g : Pkware2Group(c.flags)) t += g;
+  if (password) t += " -s" + *password;
+  return Runner(t, false);
+}
+
+BuiltCommand TestArj(const CommandContext& c, const std::string& path, const std::string* password) {
+  std::string t = Program(c, "ARJ") + " T " + path;
+  if (On(c.flags, kSwMultiVolume)) t += " -va";
+  t += " -w" + WorkSlash(c);
+  if (password) t += " -g" + *password;
+  return Runner(t, false);
+}
+
+// ---- Deleting.
+
+bool DeleteNeedsPassword(uint32_t flags, bool has_encrypted) { return On(flags, kSwPassword) || has_encrypted; }
+
+BuiltCommand DeleteZipMembers(const CommandContext& c, const std::string& archive, bool outside,
+                              const std::string* password) {
+  const std::string list = "@" + ListFilePath(c.work_dir);
+  if (!outside && !password) {
+    std::string t = "-d| " + archive + "| " + list + "| -b" + WorkSlash(c);
+    return Engine(Backend::kZipEngine, t, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, c.flags),
+                  true);
+  }
+  std::string t = Program(c, "pkzip") + " -d " + archive + " " + list;
+  if (password) t += " -s" + *password;
+  t += " -b" + WorkSlash(c);
+  return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
+}
+
+BuiltCommand DeleteArjMembers(const CommandContext& c, const std::string& archive, const std::string* password) {
+  std::string t = Program(c, "ARJ D ") + archive + " !" + ListFilePath(c.work_dir) + " -w" + WorkSlash(c);
+  if (password) t += " -g" + *password;
+  if (On(c.flags, kSwKeepBackup)) t += " -k";
+  return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
+}
+
+// ---- Adding.
+
+BuiltCommand AddZipFiles(const CommandContext& c, const std::string& archive, bool outside,
+                         const std::string* password) {
+  const uint32_t f = c.flags;
+  const bool engine = !outside && !password && !On(f, kSwPassword);
+  Line block(engine, engine ? "-a |" + archive : "-a " + archive);
+  if (!c.pkzip_is_old || engine) {
+    if (On(f, kSwMaximumCompression)) block.Add(" -ex");
+    else if (On(f, kSwFasterCompression)) block.Add(" -en");
+    else if (On(f, kSwFastestCompression)) block.Add(" -es");
+    block.AddIf(On(f, kSwNoCompression), " -e0");
+    block.AddIf(On(f, kSwMultiVolume), " -&");
+    block.AddIf(On(f, kSwStoreVolumeLabel), " -$");
+    block.AddIf(!On(f, kSwZipDpmi), " -)");
+    block.AddIf(!On(f, kSwZipCompatibility), " -=");
+    block.AddIf(!On(f, kSwNetDetect), " -~");
+    block.AddIf(!On(f, kSwUse32BitIns), " -3");
+    block.AddIf(!On(f, kSwEmsUsage), " -+");
+    block.AddIf(!On(f, kSwXmsUsage), " --");
+    block.AddIf(On(f, kSwSlowMemCopy), " -(");
+  }
+  block.AddIf(On(f, kSwIncAnyFileAttrib), " -w");
+  block.AddIf(On(f, kSwRecurseSubdirs), " -rp");
+  block.AddIf(On(f, kSwStoreFullPaths | kSwStoreRelativePaths), " -P");
+  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
+  block.AddIf(keep && !newest, " -k");
+  block.AddIf(newest && !keep, " -o");
+  block.AddIf(!On(f, kSwMultiVolume), " -b" + WorkSlash(c));
+  const std::string list = "@" + ListFilePath(c.work_dir);
+  const bool quiet = QuietFor(QuietRule::kSingleVolume, c.view_progress, f);
+  if (engine) return Engine(Backend::kZipEngine, block.text() + "| " + list + (quiet ? "| -q" : ""), false);
+  std::string t = Program(c, "pkzip") + " " + block.text();
+  if (password) t += " -s" + *password;
+  t += " " + list;
+  return Runner(t, quiet);
+}
+
+BuiltCommand AddArjFiles(const CommandContext& c, const std::string& archive, const std::string* password) {
+  const uint32_t f = c.flags;
+  std::string t = Program(c, "ARJ A ") + archive;
+  if (On(f, kSwIncAnyFileAttrib)) t += " -a";
+  if (On(f, kSwRecurseSubdirs)) t += " -r";
+  if (!On(f, kSwStoreFullPaths | kSwStoreRelativePaths)) t += " -e";
+  else if (On(f, kSwStoreRelativePaths)) t += " -e1";
+  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
+  if (keep && !newest) t += " -s1";
+  if (newest && !keep) t += " -s";
+  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
+  else if (On(f, kSwFasterCompression)) t += " -m2";
+  else if (On(f, kSwFastestCompression)) t += " -m3";
+  if (On(f, kSwNoCompression)) t += " -m4";
+  if (On(f, kSwKeepBackup)) t += " -k";
+  if (On(f, kSwMultiVolume)) t += " -va";
+  t += " -w" + WorkSlash(c);
+  if (password) t += " -g" + *password;
+  t += " !" + ListFilePath(c.work_dir);
+  return Runner(t, QuietFor(QuietRule::kSingleVolume, c.view_progress, f));
+}
+
+bool ArjAddRunsFromRoot(uint32_t flags) { return On(flags, kSwStoreFullPaths); }
+
+}  // namespace mgr

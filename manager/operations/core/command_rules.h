@@ -1,0 +1,92 @@
+// command_rules.h -- how an archive operation's command is made: the back end, the engine text
+// with its "|" tokens, the DOS line for PKZIP, PKUNZIP and ARJ, the quiet and background
+// conditions, and the list file of selected names. Plain strings in, plain strings out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mgr {
+
+// What every command reads of the settings. For a DOS line the caller passes the short 8.3
+// forms of the directories (DOS splits its arguments at blanks).
+struct CommandContext {
+  uint32_t flags = 0;          // SwitchFlags
+  bool view_progress = false;  // ViewArchiveProgress
+  bool pkzip_is_old = false;   // PkzipIsOld
+  std::string program_dir;     // without a trailing "\"
+  std::string work_dir;        // without a trailing "\"
+};
+
+enum class Backend { kUnzipEngine, kZipEngine, kRunner };
+
+struct BuiltCommand {
+  Backend backend = Backend::kRunner;
+  std::string text;           // engine text, or the DOS line for "cmndargs"
+  std::string runner_switch;  // "", " -T" or " -V"
+  bool background = false;    // " -B", runner minimised
+};
+
+// The PKUNZIP or PKZIP in the program directory takes over from the engines.
+bool ZipUsesOutsideProgram(uint32_t flags);
+
+enum class QuietRule { kOverwriteAndSingleVolume, kSingleVolume, kProgressOnly, kNever };
+// Engine without its status window, or the runner minimised.
+bool QuietFor(QuietRule rule, bool view_progress, uint32_t flags);
+
+// The PKWARE 2.x group as separate tokens: " -)", " -3", " -+", " --".
+std::vector<std::string> Pkware2Group(uint32_t flags);
+
+// "<work>\tk5files".
+std::string ListFilePath(const std::string& work_dir);
+
+// ---- The list file. Member names as the unzip engine must read them: a name that its
+// command-text rules would take as an option ("-"), a nested list ("@") or a target directory
+// (trailing "\") never reaches it as such. Folder entries are left out (their members carry
+// them); a leading "-" or "@" becomes "?". Nothing for a comment line ">".
+bool MemberListName(const std::string& line, bool short_names, std::string* name);
+// The text of a list file: each name and CR LF.
+std::string ListFileText(const std::vector<std::string>& names);
+// WriteSelectionListFile's name: folders "[FOO]" become "FOO\*.*", drives and the parent
+// entry are left out; with full paths stored the directory comes first.
+bool SelectionListName(const std::string& line, bool directory_list, bool short_names, bool store_full_paths,
+                       const std::string& current_directory, std::string* name);
+
+// ---- The runner's command line: runner, " ", work directory, then " -T"/" -V", then " -B".
+std::string RunnerLine(const std::string& runner, const std::string& work_dir, const std::string& runner_switch,
+                       bool background);
+
+// ---- Extracting selected members.
+bool ExtractNeedsPassword(uint32_t flags, bool has_encrypted);
+// ZIP: the engine unless outside or a password is given; PKUNZIP with " -s" otherwise.
+BuiltCommand ExtractZipMembers(const CommandContext& c, const std::string& archive, bool outside,
+                               const std::string* password);
+// ARJ: " X " or " E ", the switches, the password, the "!" list.
+BuiltCommand ExtractArjMembers(const CommandContext& c, const std::string& archive, const std::string* password);
+
+// Whole archives from the directory list: every member (" *.*"); ARJ gets no list.
+BuiltCommand ExtractZipArchive(const CommandContext& c, const std::string& archive, bool outside,
+                               const std::string* password);
+BuiltCommand ExtractArjArchive(const CommandContext& c, const std::string& archive, const std::string* password);
+
+// ---- Testing: the window's archive (from_directory_list false) or a file of the directory
+// list. A password only reaches PKUNZIP and ARJ.
+BuiltCommand TestZip(const CommandContext& c, const std::string& path, bool from_directory_list, bool outside,
+                     const std::string* password);
+BuiltCommand TestArj(const CommandContext& c, const std::string& path, const std::string* password);
+
+// ---- Deleting members named in the list file.
+bool DeleteNeedsPassword(uint32_t flags, bool has_encrypted);
+BuiltCommand DeleteZipMembers(const CommandContext& c, const std::string& archive, bool outside,
+                              const std::string* password);
+BuiltCommand DeleteArjMembers(const CommandContext& c, const std::string& archive, const std::string* password);
+
+// ---- Adding the files named in the list file (dropped files, and adds by drag).
+BuiltCommand AddZipFiles(const CommandContext& c, const std::string& archive, bool outside,
+                         const std::string* password);
+BuiltCommand AddArjFiles(const CommandContext& c, const std::string& archive, const std::string* password);
+// ARJ stores paths from the drive root when store_pathnames is Full.
+bool ArjAddRunsFromRoot(uint32_t flags);
+
+}  // namespace mgr

@@ -1,0 +1,218 @@
+// test_operation_rules.cpp -- the archive operations' commands: engine texts and DOS lines for
+// extract, test, delete and add, the quiet and background rules, the runner line and the
+// names that go into the list file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "manager/core/settings_rules.h"
+#include "manager/operations/core/command_rules.h"
+
+namespace {
+
+using namespace mgr;
+
+// The DPMI and 32-bit bits clear (so " -)" and " -3" appear), as in the worked examples.
+CommandContext Ctx(uint32_t flags, const char* program = "C:\\TOOLS", bool view = false, bool old = false) {
+  CommandContext c;
+  c.flags = flags;
+  c.view_progress = view;
+  c.pkzip_is_old = old;
+  c.program_dir = program;
+  c.work_dir = std::string(program) + "\\TK5TEMP";
+  return c;
+}
+
+TEST(OperationRules, ExtractCommands) {
+  const std::string pw = "sesame";
+  struct Case {
+    uint32_t flags;
+    bool outside, view, old;
+    const std::string* password;
+    Backend backend;
+    const char* text;
+    bool background;
+  } cases[] = {
+      // The worked example: engine, quiet.
+      {kSwRestoreSubdirs | kSwOverwriteExisting, false, false, false, nullptr, Backend::kUnzipEngine,
+       "C:\\DATA\\A.ZIP| -d| -o| -)| -3| -+| --|| @C:\\TOOLS\\TK5TEMP\\tk5files|-q", false},
+      // Without overwrite the engine must show its window: it may have to ask.
+      {kSwRestoreSubdirs, false, false, false, nullptr, Backend::kUnzipEngine,
+       "C:\\DATA\\A.ZIP| -d| -)| -3| -+| --|| @C:\\TOOLS\\TK5TEMP\\tk5files", false},
+      // Progress shown: no quiet token.
+      {kSwOverwriteExisting | kSwZipDpmi | kSwUse32BitIns, false, true, false, nullptr, Backend::kUnzipEngine,
+       "C:\\DATA\\A.ZIP| -o| -+| --|| @C:\\TOOLS\\TK5TEMP\\tk5files", false},
+      // The sort token, reverse order and volume label; the engine gets the 2.x group even when old.
+      {kSwExtractBySize | kSwExtractByDate | kSwExtractReverse | kSwExtractVolumeLabel, false, false, true,
+       nullptr, Backend::kUnzipEngine,
+       "C:\\DATA\\A.ZIP| -es| -er| -)| -3| -+| --| -$|| @C:\\TOOLS\\TK5TEMP\\tk5files", false},
+      // PKUNZIP with a password, in the background.
+      {kSwOverwriteExisting | kSwExtractWithPassword, false, false, false, &pw, Backend::kRunner,
+       "C:\\TOOLS\\pkunzip C:\\DATA\\A.ZIP -o -) -3 -+ -- -ssesame @C:\\TOOLS\\TK5TEMP\\tk5files", true},
+      // An old PKUNZIP gets neither the group nor " -er".
+      {kSwUsePkzip | kSwExtractReverse | kSwExtractByName, true, false, true, nullptr, Backend::kRunner,
+       "C:\\TOOLS\\pkunzip C:\\DATA\\A.ZIP -en @C:\\TOOLS\\TK5TEMP\\tk5files", false},
+      // Several volumes: no sort or reverse tokens, never in the background.
+      {kSwMultiVolume | kSwOverwriteExisting | kSwExtractByName | kSwExtractReverse, true, false, false, nullptr,
+       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\DATA\\A.ZIP -o -) -3 -+ -- @C:\\TOOLS\\TK5TEMP\\tk5files", false},
+  };
+  for (const Case& k : cases) {
+    BuiltCommand b = ExtractZipMembers(Ctx(k.flags, "C:\\TOOLS", k.view, k.old), "C:\\DATA\\A.ZIP", k.outside,
+                                       k.password);
+    EXPECT_EQ(b.backend, k.backend) << k.text;
+    EXPECT_EQ(b.text, k.text);
+    EXPECT_EQ(b.background, k.background) << k.text;
+  }
+  // The ARJ example: two blanks after ARJ and before "!".
+  BuiltCommand a = ExtractArjMembers(Ctx(kSwRestoreSubdirs | kSwOverwriteExisting), "C:\\DATA\\B.ARJ", nullptr);
+  EXPECT_EQ(a.text, "C:\\TOOLS\\ARJ  X C:\\DATA\\B.ARJ -jyo  !C:\\TOOLS\\TK5TEMP\\tk5files");
+  EXPECT_TRUE(a.background);
+  a = ExtractArjMembers(Ctx(kSwExtractOnlyNewer | kSwExtractVolumeLabel | kSwMultiVolume), "B.ARJ", &pw);
+  EXPECT_EQ(a.text, "C:\\TOOLS\\ARJ  E B.ARJ -f -$ -va -gsesame  !C:\\TOOLS\\TK5TEMP\\tk5files");
+  EXPECT_FALSE(a.background);
+  EXPECT_TRUE(ExtractNeedsPassword(kSwExtractWithPassword, true));
+  EXPECT_FALSE(ExtractNeedsPassword(kSwExtractWithPassword, false));
+  EXPECT_FALSE(ExtractNeedsPassword(0, true));
+}
+
+TEST(OperationRules, TestCommands) {
+  const std::string pw = "pw";
+  BuiltCommand b = TestZip(Ctx(0), "C:\\A.ZIP", false, false, nullptr);
+  EXPECT_EQ(b.backend, Backend::kUnzipEngine);
+  EXPECT_EQ(b.text, "-t |C:\\A.ZIP");
+  b = TestZip(Ctx(kSwOverwriteExisting), "C:\\D\\B.ZIP", true, false, nullptr);
+  EXPECT_EQ(b.text, "| -t |C:\\D\\B.ZIP|-q");
+  b = TestZip(Ctx(kSwUsePkzip | kSwOverwriteExisting), "C:\\A.ZIP", false, true, nullptr);
+  EXPECT_EQ(b.backend, Backend::kRunner);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\pkunzip -t C:\\A.ZIP -) -3 -+ --");
+  EXPECT_FALSE(b.background);  // a test is always shown
+  b = TestZip(Ctx(kSwExtractWithPassword, "C:\\TOOLS", false, true), "C:\\A.ZIP", true, false, &pw);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\pkunzip -t C:\\A.ZIP -spw");
+  b = TestArj(Ctx(kSwMultiVolume | kSwRecurseSubdirs), "C:\\B.ARJ", &pw);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\ARJ T C:\\B.ARJ -va -wC:\\TOOLS\\TK5TEMP\\ -gpw");
+  EXPECT_FALSE(b.background);
+}
+
+TEST(OperationRules, DeleteCommands) {
+  const std::string pw = "pw";
+  BuiltCommand b = DeleteZipMembers(Ctx(kSwOverwriteExisting), "C:\\A.ZIP", false, nullptr);
+  EXPECT_EQ(b.backend, Backend::kZipEngine);
+  EXPECT_EQ(b.text, "-d| C:\\A.ZIP| @C:\\TOOLS\\TK5TEMP\\tk5files| -bC:\\TOOLS\\TK5TEMP\\ -q");
+  // A program folder with blanks: the engine still gets the whole text.
+  b = DeleteZipMembers(Ctx(0, "C:\\My Tools"), "C:\\A.ZIP", false, nullptr);
+  EXPECT_EQ(b.text, "-d| C:\\A.ZIP| @C:\\My Tools\\TK5TEMP\\tk5files| -bC:\\My Tools\\TK5TEMP\\");
+  b = DeleteZipMembers(Ctx(0), "C:\\A.ZIP", true, nullptr);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\pkzip -d C:\\A.ZIP @C:\\TOOLS\\TK5TEMP\\tk5files -bC:\\TOOLS\\TK5TEMP\\");
+  EXPECT_TRUE(b.background);  // only the progress view decides
+  b = DeleteZipMembers(Ctx(kSwMultiVolume, "C:\\TOOLS", false), "C:\\A.ZIP", false, &pw);
+  EXPECT_EQ(b.backend, Backend::kRunner);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\pkzip -d C:\\A.ZIP @C:\\TOOLS\\TK5TEMP\\tk5files -spw -bC:\\TOOLS\\TK5TEMP\\");
+  EXPECT_TRUE(b.background);
+  b = DeleteArjMembers(Ctx(kSwKeepBackup, "C:\\TOOLS", true), "C:\\B.ARJ", &pw);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\ARJ D C:\\B.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files -wC:\\TOOLS\\TK5TEMP\\ -gpw -k");
+  EXPECT_FALSE(b.background);
+  EXPECT_TRUE(DeleteNeedsPassword(0, true));
+  EXPECT_TRUE(DeleteNeedsPassword(kSwPassword, false));
+  EXPECT_FALSE(DeleteNeedsPassword(0, false));
+}
+
+TEST(OperationRules, AddCommands) {
+  const std::string pw = "pw";
+  // The worked example.
+  uint32_t f = kSwMaximumCompression | kSwRecurseSubdirs | kSwStoreRelativePaths;
+  BuiltCommand b = AddZipFiles(Ctx(f, "C:\\PROG"), "C:\\DATA\\A.ZIP", false, nullptr);
+  EXPECT_EQ(b.backend, Backend::kZipEngine);
+  EXPECT_EQ(b.text,
+            "-a |C:\\DATA\\A.ZIP| -ex| -)| -=| -~| -3| -+| --| -rp| -P| -bC:\\PROG\\TK5TEMP\\| "
+            "@C:\\PROG\\TK5TEMP\\tk5files| -q");
+  // An old PKZIP loses tokens 1 to 11; several volumes: " -&", no " -b", shown.
+  b = AddZipFiles(Ctx(kSwMultiVolume | kSwNoCompression | kSwIncAnyFileAttrib | kSwKeepOrigArcDate, "C:\\PROG",
+                      false, true),
+                  "A.ZIP", true, nullptr);
+  EXPECT_EQ(b.text, "C:\\PROG\\pkzip -a A.ZIP -w -k @C:\\PROG\\TK5TEMP\\tk5files");
+  EXPECT_FALSE(b.background);
+  b = AddZipFiles(Ctx(kSwMultiVolume | kSwZipDpmi | kSwZipCompatibility | kSwNetDetect | kSwUse32BitIns |
+                          kSwEmsUsage | kSwXmsUsage | kSwSetToNewestDate | kSwSlowMemCopy,
+                      "C:\\PROG"),
+                  "A.ZIP", true, nullptr);
+  EXPECT_EQ(b.text, "C:\\PROG\\pkzip -a A.ZIP -& -( -o @C:\\PROG\\TK5TEMP\\tk5files");
+  // The password switch sends the add to PKZIP with " -s".
+  b = AddZipFiles(Ctx(kSwPassword | kSwZipDpmi | kSwZipCompatibility | kSwNetDetect | kSwUse32BitIns |
+                          kSwEmsUsage | kSwXmsUsage,
+                      "C:\\PROG", true),
+                  "A.ZIP", false, &pw);
+  EXPECT_EQ(b.backend, Backend::kRunner);
+  EXPECT_EQ(b.text, "C:\\PROG\\pkzip -a A.ZIP -bC:\\PROG\\TK5TEMP\\ -spw @C:\\PROG\\TK5TEMP\\tk5files");
+  EXPECT_FALSE(b.background);
+
+  b = AddArjFiles(Ctx(kSwIncAnyFileAttrib | kSwRecurseSubdirs | kSwStoreRelativePaths | kSwKeepOrigArcDate |
+                      kSwMaximumCompression | kSwNoCompression | kSwKeepBackup),
+                  "C:\\B.ARJ", &pw);
+  EXPECT_EQ(b.text,
+            "C:\\TOOLS\\ARJ A C:\\B.ARJ -a -r -e1 -s1 -m1 -jm -m4 -k -wC:\\TOOLS\\TK5TEMP\\ -gpw "
+            "!C:\\TOOLS\\TK5TEMP\\tk5files");
+  EXPECT_TRUE(b.background);
+  b = AddArjFiles(Ctx(kSwStoreFullPaths | kSwSetToNewestDate | kSwFastestCompression | kSwMultiVolume), "B.ARJ",
+                  nullptr);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\ARJ A B.ARJ -s -m3 -va -wC:\\TOOLS\\TK5TEMP\\ !C:\\TOOLS\\TK5TEMP\\tk5files");
+  EXPECT_FALSE(b.background);
+  EXPECT_TRUE(ArjAddRunsFromRoot(kSwStoreFullPaths));
+  b = AddArjFiles(Ctx(0), "B.ARJ", nullptr);
+  EXPECT_EQ(b.text, "C:\\TOOLS\\ARJ A B.ARJ -e -wC:\\TOOLS\\TK5TEMP\\ !C:\\TOOLS\\TK5TEMP\\tk5files");
+}
+
+TEST(OperationRules, QuietRulesAndRunnerLine) {
+  EXPECT_TRUE(QuietFor(QuietRule::kOverwriteAndSingleVolume, false, kSwOverwriteExisting));
+  EXPECT_FALSE(QuietFor(QuietRule::kOverwriteAndSingleVolume, false, 0));
+  EXPECT_FALSE(QuietFor(QuietRule::kOverwriteAndSingleVolume, true, kSwOverwriteExisting));
+  EXPECT_FALSE(QuietFor(QuietRule::kSingleVolume, false, kSwMultiVolume));
+  EXPECT_TRUE(QuietFor(QuietRule::kProgressOnly, false, kSwMultiVolume));
+  EXPECT_FALSE(QuietFor(QuietRule::kNever, false, 0));
+  EXPECT_EQ(RunnerLine("C:\\TOOLS\\TKKBDTRP.EXE", "C:\\TOOLS\\TK5TEMP", "", true),
+            "C:\\TOOLS\\TKKBDTRP.EXE C:\\TOOLS\\TK5TEMP -B");
+  EXPECT_EQ(RunnerLine("R", "W", " -T", true), "R W -T -B");
+  EXPECT_EQ(RunnerLine("R", "W", " -V", false), "R W -V");
+  EXPECT_TRUE(ZipUsesOutsideProgram(kSwUsePkzip));
+  EXPECT_TRUE(ZipUsesOutsideProgram(kSwMultiVolume));
+  EXPECT_FALSE(ZipUsesOutsideProgram(kSwPassword));
+}
+
+TEST(OperationRules, ListFileNames) {
+  struct Case {
+    const char* line;
+    bool short_names;
+    bool written;
+    const char* name;
+  } cases[] = {
+      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", false, true, "LONG NAME.TXT"},
+      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", true, true, "LONGNA~1.TXT"},
+      {"WHOLE", false, true, "WHOLE"},
+      {"> File Comment: 100 5", false, false, ""},
+      // Names the engine would read as an option, a nested list or a target directory.
+      {"-o\t-o\t3", false, true, "?o"},
+      {"@evil.lst\tEVIL.LST\t3", false, true, "?evil.lst"},
+      {"sub\\\tSUB\\\t0", false, false, ""},
+      {"sub/\tSUB/\t0", false, false, ""},
+      {"sub\\-x.txt\tSUB\\-X.TXT\t1", false, true, "sub\\-x.txt"},
+  };
+  for (const Case& k : cases) {
+    std::string n;
+    EXPECT_EQ(MemberListName(k.line, k.short_names, &n), k.written) << k.line;
+    if (k.written) EXPECT_EQ(n, k.name) << k.line;
+  }
+  EXPECT_EQ(ListFileText({"A", "B\\C"}), "A\r\nB\\C\r\n");
+  EXPECT_EQ(ListFileText({}), "");
+
+  std::string n;
+  EXPECT_FALSE(SelectionListName("[-c-]", true, false, false, "C:\\", &n));
+  EXPECT_FALSE(SelectionListName("[..]", true, false, false, "C:\\", &n));
+  ASSERT_TRUE(SelectionListName("[FOO]", true, false, false, "C:\\", &n));
+  EXPECT_EQ(n, "FOO\\*.*");
+  ASSERT_TRUE(SelectionListName("A LONG.TXT\tALONG~1.TXT\t5", true, true, true, "C:\\D", &n));
+  EXPECT_EQ(n, "C:\\D\\ALONG~1.TXT");
+  // The archive list always gives long names.
+  ASSERT_TRUE(SelectionListName("A LONG.TXT\tALONG~1.TXT\t5", false, true, false, "", &n));
+  EXPECT_EQ(n, "A LONG.TXT");
+}
+
+}  // namespace
