@@ -4,21 +4,16 @@
 
 #define TK_NOT_BUILT(name) \
   LRESULT name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-TK_NOT_BUILT(AddDroppedFilesToArchive)
 TK_NOT_BUILT(AddFilesToZip)
 TK_NOT_BUILT(AddFilesToArj)
 TK_NOT_BUILT(CommentArchive)
 TK_NOT_BUILT(CommentSelectedFiles)
 TK_NOT_BUILT(ConvertArchive)
 TK_NOT_BUILT(ConvertZipToNewFormat)
-TK_NOT_BUILT(DeleteFromZip)
-TK_NOT_BUILT(DeleteFromArj)
 TK_NOT_BUILT(ExtractFromZip)
 TK_NOT_BUILT(ExtractFromArj)
-TK_NOT_BUILT(ExtractSelectedFiles)
 TK_NOT_BUILT(FreshenArchive)
 TK_NOT_BUILT(UpdateArchive)
-TK_NOT_BUILT(TestArchive)
 TK_NOT_BUILT(JoinArjFiles)
 TK_NOT_BUILT(RenameFilesInArj)
 TK_NOT_BUILT(RepairArjArchive)
@@ -35,5 +30,3 @@ TK_NOT_BUILT(TransferArjToZip)
 TK_NOT_BUILT(TransferArjToArj)
 TK_NOT_BUILT(ViewArchiveMember)
 #undef TK_NOT_BUILT
-
-int ReloadArchiveList(int) { return 1; }

@@ -18,6 +18,7 @@ TK_OPERATION(DeleteFromArj);
 TK_OPERATION(ExtractFromZip);
 TK_OPERATION(ExtractFromArj);
 TK_OPERATION(ExtractSelectedFiles);
+TK_OPERATION(ExtractSelectedArchives);
 TK_OPERATION(FreshenArchive);
 TK_OPERATION(UpdateArchive);
 TK_OPERATION(TestArchive);

@@ -1,0 +1,321 @@
+// run_command.cpp -- binding the engines, the runner protocol and its wait, the list file,
+// the free-space check and the reload of an archive list.
+#include "manager/operations/run_command.h"
+
+#include <cstring>
+
+#include "engines/common/engine_api.h"
+#include "manager/dialogs/dialogs.h"
+#include "manager/frame/shared_routines.h"
+#include "manager/frame/startup.h"
+#include "manager/manager_state.h"
+#include "manager/operations/operations.h"
+#include "manager/res/manager_res.h"
+#include "manager/windows/drop.h"
+
+namespace {
+
+int Running = 0;
+uint64_t (*FreeBytesProbe)(char) = nullptr;
+
+HWND Owner() { return ActiveArchiveWindow ? ActiveArchiveWindow : FrameWindow; }
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A library of the program directory, bound for one call.
+template <typename Entry>
+HMODULE Bind(const char* file, const char* export_name, Entry* entry) {
+  std::string path = ops::ProgramDirectory() + "\\" + file;
+  HMODULE lib = LoadLibraryA(path.c_str());
+  if (!lib) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_CANT_LOAD_LIBRARY, file, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return nullptr;
+  }
+  *entry = FindEngineExport<Entry>(lib, export_name);
+  if (!*entry) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_CANT_FIND_FUNCTION, file, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    FreeLibrary(lib);
+    return nullptr;
+  }
+  return lib;
+}
+
+uint64_t FreeBytes(char letter) {
+  if (FreeBytesProbe) return FreeBytesProbe(letter);
+  char root[4] = {letter, ':', '\\', 0};
+  ULARGE_INTEGER avail, total, free_total;
+  if (GetDiskFreeSpaceExA(root, &avail, &total, &free_total)) return avail.QuadPart;
+  DWORD spc = 0, bps = 0, free_clusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(root, &spc, &bps, &free_clusters, &clusters)) return 0;
+  return static_cast<uint64_t>(spc) * bps * free_clusters;
+}
+
+char Upper(char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+// The runner's wait: until "cmndargs" is gone or the runner has ended, pumping messages. A
+// quit message is kept and posted again once the wait is over.
+void WaitForRunner(HANDLE process, const std::string& cmndargs) {
+  WaitMilliseconds(1000);
+  bool quit = false;
+  WPARAM quit_code = 0;
+  for (;;) {
+    if (!Exists(cmndargs)) break;
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+      if (Exists(cmndargs)) {
+        DeleteFileA(cmndargs.c_str());
+        MsgBoxIdFormat(Owner(), IDS_ARCHIVE_NOT_CREATED, cmndargs.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+      }
+      break;
+    }
+    MsgWaitForMultipleObjects(1, &process, FALSE, 250, QS_ALLINPUT);
+    MSG msg;
+    while (!quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quit_code = msg.wParam;
+        break;
+      }
+      if (!AccelFilter(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quit_code));
+}
+
+}  // namespace
+
+void SetOperationFreeBytesForTests(uint64_t (*probe)(char)) { FreeBytesProbe = probe; }
+
+int WaitMilliseconds(DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD now = GetTickCount();
+    if (now < start || now - start >= ms) break;
+    Sleep(1);
+  }
+  return 1;
+}
+
+int CallUnzipEngine(const char* text) {
+  UnzipEntry entry = nullptr;
+  HMODULE lib = Bind("TK53NTI1.DLL", "unzip", &entry);
+  if (!lib) return -1;
+  int r = static_cast<int>(entry(ActiveArchiveWindow, text, EngineCallerConstant));
+  FreeLibrary(lib);
+  return r;
+}
+
+int CallZipEngine(const char* text) {
+  ZipEntry entry = nullptr;
+  HMODULE lib = Bind("TK53NTI2.DLL", "zip", &entry);
+  if (!lib) return -1;
+  int r = static_cast<int>(entry(ActiveArchiveWindow, text, EngineCallerConstant, ShortNamesView));
+  FreeLibrary(lib);
+  return r;
+}
+
+bool RunDosCommand(const char* command, const char* runner_switch, bool background) {
+  std::string work = ops::WorkDirectory();
+  std::string cmndargs = work + (!work.empty() && work.back() == '\\' ? "" : "\\") + "cmndargs";
+  HANDLE f = CreateFileA(cmndargs.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    MsgBoxIdFormat(Owner(), IDS_ARCHIVE_NOT_CREATED, cmndargs.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  DWORD written = 0;
+  DWORD length = static_cast<DWORD>(std::strlen(command));
+  BOOL wrote = WriteFile(f, command, length, &written, nullptr) && written == length;
+  CloseHandle(f);
+  if (!wrote) {
+    DeleteFileA(cmndargs.c_str());
+    MsgBoxIdFormat(Owner(), IDS_ARCHIVE_NOT_CREATED, cmndargs.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  std::string runner, dos_work;
+  {
+    SettingsLock s;
+    if (s) runner = s->RunnerPath;
+  }
+  if (!ops::DosPath(Owner(), work, &dos_work)) {
+    DeleteFileA(cmndargs.c_str());
+    return false;
+  }
+  std::string line = mgr::RunnerLine(runner, dos_work, runner_switch ? runner_switch : "", background);
+  char cwd[260] = "";
+  GetCurrentDirectoryA(257, cwd);
+  SetEnvironmentVariableA("TKWORK", cwd);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = static_cast<WORD>(background ? SW_SHOWMINIMIZED : SW_SHOW);
+  PROCESS_INFORMATION pi = {};
+  std::string mutable_line = line;
+  if (!CreateProcessA(nullptr, &mutable_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    DeleteFileA(cmndargs.c_str());
+    SetEnvironmentVariableA("TKWORK", nullptr);
+    MsgBoxIdFormat(Owner(), IDS_RUNNER_MISSING, runner.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  WaitForRunner(pi.hProcess, cmndargs);
+  CloseHandle(pi.hProcess);
+  SetEnvironmentVariableA("TKWORK", nullptr);
+  return true;
+}
+
+bool WriteListFile(HWND owner, const std::vector<std::string>& names) {
+  std::string path = mgr::ListFilePath(ops::WorkDirectory());
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    MsgBoxIdFormat(owner ? owner : Owner(), IDS_ARCHIVE_NOT_CREATED, path.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  std::string text = mgr::ListFileText(names);
+  DWORD written = 0;
+  BOOL ok = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  CloseHandle(f);
+  if (!ok) {
+    MsgBoxIdFormat(owner ? owner : Owner(), IDS_ARCHIVE_NOT_CREATED, path.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  return true;
+}
+
+int WriteSelectionListFile() {
+  ArchiveWindowSlot* slot = ops::ActiveSlot();
+  if (!slot || !slot->LastFocusedList) return 0;
+  HWND list = slot->LastFocusedList;
+  std::vector<std::string> lines = SelectedLines(list);
+  if (lines.empty()) return 0;
+  bool directory_list = list == slot->DirectoryList;
+  std::vector<std::string> names;
+  for (const std::string& l : lines) {
+    std::string n;
+    if (mgr::SelectionListName(l, directory_list, ShortNamesView != 0, (SwitchFlags & mgr::kSwStoreFullPaths) != 0,
+                               slot->CurrentDirectory, &n))
+      names.push_back(n);
+  }
+  if (!WriteListFile(ActiveArchiveWindow, names)) return 0;
+  return static_cast<int>(names.size());
+}
+
+bool CheckFreeSpace(HWND owner, uint64_t needed, const char* archive, bool spare_floppies) {
+  char work_drive = Upper(ops::WorkDirectory().c_str()[0]);
+  char archive_drive = Upper(archive ? archive[0] : 0);
+  if (needed <= FreeBytes(work_drive) && needed <= FreeBytes(archive_drive)) return true;
+  if (spare_floppies && archive_drive && archive_drive < 'C') return true;
+  ShowMessageBox(owner, LoadStringText(IDS_NO_DISK_SPACE).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
+  return false;
+}
+
+int ReloadArchiveList(int index) {
+  if (!WindowSlots || index < 0 || index >= kMaxWindows) return 1;
+  ArchiveWindowSlot* slot = &WindowSlots[index];
+  if (!slot->InUse || !IsWindow(slot->ChildWindow) || !slot->ArchivePath[0]) return 1;
+  if (!Exists(slot->ArchivePath)) {
+    if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) > 0)
+      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, 0);
+    return 1;
+  }
+  RereadArchiveList(slot);
+  if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) == 0)
+    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, 0);
+  return 1;
+}
+
+namespace ops {
+
+OperationScope::OperationScope() {
+  if (Running) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  ++Running;
+  ok_ = true;
+  std::memset(PathBuf, 0, sizeof PathBuf);
+  std::memset(SavedDirectory, 0, sizeof SavedDirectory);
+  std::memset(SelectionIndexes, 0, sizeof SelectionIndexes);
+  GetCurrentDirectoryA(257, SavedDirectory);
+}
+
+OperationScope::~OperationScope() {
+  if (!ok_) return;
+  if (SavedDirectory[0]) SetCurrentDir(SavedDirectory);
+  --Running;
+}
+
+bool OperationRunning() { return Running != 0; }
+
+std::string WorkDirectory() {
+  SettingsLock s;
+  return s ? std::string(s->WorkDir) : std::string();
+}
+std::string ProgramDirectory() {
+  SettingsLock s;
+  return s ? std::string(s->ProgramDir) : std::string();
+}
+
+bool DosPath(HWND owner, const std::string& path, std::string* out) {
+  char buf[272] = "";
+  if (GetShortPath(buf, path.c_str()) && !std::strchr(buf, ' ')) {
+    *out = buf;
+    return true;
+  }
+  if (!path.empty() && path.find(' ') == std::string::npos && path[0] != '-' && path[0] != '@' && path[0] != '!') {
+    *out = path;
+    return true;
+  }
+  MsgBoxIdFormat(owner ? owner : Owner(), IDS_ARCHIVE_NOT_CREATED, path.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+  return false;
+}
+
+bool Context(HWND owner, bool dos, mgr::CommandContext* out) {
+  out->flags = SwitchFlags;
+  out->view_progress = ViewArchiveProgress != 0;
+  out->pkzip_is_old = PkzipIsOld != 0;
+  std::string program = ProgramDirectory(), work = WorkDirectory();
+  while (!program.empty() && program.back() == '\\') program.pop_back();
+  while (!work.empty() && work.back() == '\\') work.pop_back();
+  if (dos && (!DosPath(owner, program, &program) || !DosPath(owner, work, &work))) return false;
+  out->program_dir = program;
+  out->work_dir = work;
+  return true;
+}
+
+void Wipe(std::string* s) {
+  if (!s) return;
+  volatile char* p = s->empty() ? nullptr : &(*s)[0];
+  for (size_t i = 0; p && i < s->size(); ++i) p[i] = 0;
+  s->clear();
+}
+
+bool AskForPassword(HWND owner, std::string* password) {
+  LRESULT r = AskPassword(owner);
+  if (r != 1 || DialogCancelled) {
+    ClearPasswordText();
+    return false;
+  }
+  *password = PasswordText;
+  ClearPasswordText();
+  return true;
+}
+
+bool Run(mgr::BuiltCommand* c) {
+  bool ran = true;
+  switch (c->backend) {
+    case mgr::Backend::kUnzipEngine: ran = CallUnzipEngine(c->text.c_str()) != -1; break;
+    case mgr::Backend::kZipEngine: ran = CallZipEngine(c->text.c_str()) != -1; break;
+    case mgr::Backend::kRunner: ran = RunDosCommand(c->text.c_str(), c->runner_switch.c_str(), c->background); break;
+  }
+  Wipe(&c->text);
+  return ran;
+}
+
+ArchiveWindowSlot* ActiveSlot() { return ActiveArchiveWindow ? SlotOf(ActiveArchiveWindow) : nullptr; }
+int WindowLong(HWND w, int offset) { return w ? static_cast<int>(GetWindowLongA(w, offset)) : 0; }
+int SlotNumber(ArchiveWindowSlot* slot) { return WindowSlots && slot ? static_cast<int>(slot - WindowSlots) : -1; }
+
+}  // namespace ops

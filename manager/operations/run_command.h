@@ -1,0 +1,71 @@
+// run_command.h -- the one way the operations run a command: an engine bound for one call, or
+// a DOS line through "cmndargs" and the runner; the list file, the free-space check and the
+// window refresh around it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "manager/operations/core/command_rules.h"
+
+struct ArchiveWindowSlot;
+
+// The engine's result, or -1 after 3057 / 3058 (nothing ran).
+int CallUnzipEngine(const char* text);
+int CallZipEngine(const char* text);
+// Writes "cmndargs", starts the runner and waits until the DOS program has ended. False when
+// "cmndargs" could not be written or the runner did not start (with a message; "cmndargs" is
+// gone either way).
+bool RunDosCommand(const char* command, const char* runner_switch, bool background);
+// The selected lines of the active window's focused list into "tk5files"; the count written.
+int WriteSelectionListFile();
+// One name a line into "tk5files"; false after message 3006.
+bool WriteListFile(HWND owner, const std::vector<std::string>& names);
+// Room on the work directory's drive and the archive's (64-bit counts); false after 3005.
+bool CheckFreeSpace(HWND owner, uint64_t needed, const char* archive, bool spare_floppies);
+int WaitMilliseconds(DWORD ms);
+
+// Test seam: the free bytes of a drive in place of the system (null: the system again).
+void SetOperationFreeBytesForTests(uint64_t (*probe)(char letter));
+
+namespace ops {
+
+// One operation at a time: "tk5files", "cmndargs" and "TKWORK" are shared. The scope refuses
+// (beep, Busy() false) while another runs, saves the current directory into SavedDirectory and
+// makes it current again at its end.
+class OperationScope {
+ public:
+  OperationScope();
+  ~OperationScope();
+  OperationScope(const OperationScope&) = delete;
+  OperationScope& operator=(const OperationScope&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+bool OperationRunning();
+
+// The settings a command reads; for a DOS line the directories in their 8.3 forms. False
+// (with a message) when a directory has no short form a DOS line can carry.
+bool Context(HWND owner, bool dos, mgr::CommandContext* out);
+// A path as a DOS line may carry it: its 8.3 form; false after a message when none exists and
+// the path holds a blank or would read as a switch.
+bool DosPath(HWND owner, const std::string& path, std::string* out);
+// Runs a built command on its back end; then wipes its text. False when nothing ran.
+bool Run(mgr::BuiltCommand* command);
+// Asks for the password; false on Cancel. The copy is wiped by the caller through Wipe.
+bool AskForPassword(HWND owner, std::string* password);
+void Wipe(std::string* s);
+
+// The active window's slot, its list kind and window data.
+ArchiveWindowSlot* ActiveSlot();
+int WindowLong(HWND archive_window, int offset);
+int SlotNumber(ArchiveWindowSlot* slot);
+std::string WorkDirectory();
+std::string ProgramDirectory();
+
+}  // namespace ops
