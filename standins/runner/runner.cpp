@@ -1,17 +1,32 @@
-// runner.cpp -- stand-in for the runner "tkkbdtrp.exe" that the manager starts for outside DOS
-// programs: tkkbdtrp <work directory> [-B|-T|-V]. It records the command it was given and ends
-// the run by deleting "cmndargs", which the manager waits on. The DOS programs themselves do
-// not exist here.
+// runner.cpp -- stand-in for the runner "tkkbdtrp.exe": tkkbdtrp <work directory> [-T|-V] [-B].
+// It reads the DOS command line from "cmndargs" in the work directory, runs it with the
+// directory named by TKWORK current (minimised for -B), waits for it, and deletes "cmndargs"
+// when it has ended, whatever happened. It journals what it was given, passwords masked.
+// TK_RUNNER_FAULT=die makes it end at once without deleting "cmndargs" (a runner that died);
+// TK_RUNNER_FAULT=slow makes it wait 2.5 s first (a long DOS program).
 #include <windows.h>
 
 #include <string>
 
 #include "standins/common/journal.h"
+#include "standins/common/mask.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR tail, int) {
+namespace {
+
+std::string Env(const char* name) {
+  char v[MAX_PATH] = "";
+  GetEnvironmentVariableA(name, v, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR tail, int show) {
   std::string args = tail ? tail : "";
   std::string dir = args.substr(0, args.find(' '));
   if (!dir.empty() && dir.front() == '"') dir = args.substr(1, args.find('"', 1) - 1);
+  std::string rest = args.substr(dir.size());
+  const bool background = rest.find(" -B") != std::string::npos;
   std::string cmndargs = dir + "\\cmndargs";
   std::string command;
   HANDLE f = CreateFileA(cmndargs.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -21,10 +36,30 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR tail, int) {
     if (ReadFile(f, buf, sizeof buf, &got, nullptr)) command.assign(buf, got);
     CloseHandle(f);
   }
-  char cwd[MAX_PATH] = "", work[MAX_PATH] = "";
-  GetCurrentDirectoryA(sizeof cwd, cwd);
-  GetEnvironmentVariableA("TKWORK", work, sizeof work);
-  standin::Journal("tkkbdtrp", "args=[" + args + "] cmndargs=[" + command + "] TKWORK=[" + work + "] cwd=[" + cwd + "]");
+  const std::string work = Env("TKWORK");
+  standin::Journal("tkkbdtrp", "args=[" + args + "] cmndargs=[" + standin::MaskPasswords(command) + "] TKWORK=[" +
+                                   work + "] show=[" + std::to_string(show) + "]");
+  if (Env("TK_RUNNER_FAULT") == "die") return 3;
+  if (Env("TK_RUNNER_FAULT") == "slow") Sleep(2500);
+  DWORD code = 0;
+  if (!command.empty()) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(background ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+    PROCESS_INFORMATION pi = {};
+    std::string line = command;
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, work.empty() ? nullptr : work.c_str(),
+                       &si, &pi)) {
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      GetExitCodeProcess(pi.hProcess, &code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    } else {
+      code = 9009;
+      standin::Journal("tkkbdtrp", "could not start the command");
+    }
+  }
   DeleteFileA(cmndargs.c_str());
-  return 0;
+  return static_cast<int>(code);
 }
