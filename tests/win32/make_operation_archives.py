@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""make_operation_archives.py -- the archive the operation tests start from, by an independent writer.
+
+    make_operation_archives.py <out-dir>
+
+ops.zip: a.txt (deflated), b.txt (stored), sub/c.txt (deflated) and a member named "-o" (stored),
+whose name the unzip engine would read as an option if it reached it as a token.
+"""
+import os
+import sys
+import zipfile
+
+
+def content(name):
+    return ("%s\n" % name * 40).encode() + bytes(range(256))
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(out, "ops.zip"), "w") as z:
+        for name, method in (("a.txt", zipfile.ZIP_DEFLATED), ("b.txt", zipfile.ZIP_STORED),
+                             ("sub/c.txt", zipfile.ZIP_DEFLATED), ("-o", zipfile.ZIP_STORED)):
+            z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(name), compress_type=method)
+
+
+main()

@@ -1,0 +1,328 @@
+// test_operations_run.cpp -- the archive operations in the in-process manager, from a program
+// folder whose path holds a blank, with the real engines, the runner and the PKZIP/PKUNZIP
+// stand-ins: extract selected members (and a member named "-o"), delete and add, test, the
+// runner protocol with a runner that never starts and one that dies, a second operation and a
+// quit message during a wait, and the engine missing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "manager/dialogs/dialogs.h"
+#include "manager/manager_state.h"
+#include "manager/operations/operations.h"
+#include "manager/res/manager_res.h"
+#include "manager/windows/archive_window.h"
+#include "manager/windows/drop.h"
+#include "manager_fixture.h"
+#include "pilot.h"
+#include "win32_util.h"
+
+namespace {
+
+using namespace manager_test;
+using testutil::Exists;
+using testutil::ReadFile;
+
+#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
+
+
+std::string Content(const std::string& name) {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s += name + "\n";
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+std::string Ini(const std::string& target, const std::string& extra = "") {
+  return "[switches]\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\nrestore_subdirs=On\r\n" + extra +
+         "\r\n[Confirmation]\r\ntarget_dir=False\r\ndelete=False\r\ndrag_n_drop=False\r\n[Defaults]\r\nTarget=" +
+         target + "\r\n";
+}
+
+// The program folder gets the engines and the DOS stand-ins beside the runner.
+void AddPrograms(const Manager& m) {
+  for (const char* f : {"TK53NTI1.DLL", "TK53NTI2.DLL", "PKZIP.EXE", "PKUNZIP.EXE"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
+}
+
+std::string CopyArchive(const std::string& dir) {
+  std::string to = dir + "\\ops copy.zip";
+  CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip").c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+HWND Open(const std::string& archive) {
+  char buf[300];
+  lstrcpynA(buf, archive.c_str(), sizeof buf);
+  HWND w = OpenArchiveWindow(buf, kListZip, "*.*", "*.*");
+  Pump(50);
+  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
+}
+
+int Count(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
+
+void Select(ArchiveWindowSlot* slot, const std::vector<std::string>& names) {
+  HWND list = slot->ArchiveList;
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  for (const std::string& n : names) {
+    bool found = false;
+    for (int i = 0; i < Count(list); ++i) {
+      std::string l = ListLine(list, i);
+      std::string field = l.substr(0, l.find('\t'));
+      for (char& c : field)
+        if (c == '\\') c = '/';
+      if (field == n) {
+        SendMessageA(list, LB_SETSEL, TRUE, i);
+        found = true;
+      }
+    }
+    ASSERT_TRUE(found) << n;
+  }
+  slot->LastFocusedList = list;
+}
+
+std::string UnixPath(const std::string& p) {
+  char buf[MAX_PATH] = "";
+  // Z:\x\y -> /x/y
+  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  (void)buf;
+  return s;
+}
+
+// zip_update_check.py: 7z t and zipfile; "" when all holds.
+std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
+  std::string exp = work + "\\expect.json", report = work + "\\check.txt";
+  testutil::WriteFile(exp, json);
+  DeleteFileA(report.c_str());
+  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
+                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
+                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" " TK_ZIP_CHECK
+                     " \"" + UnixPath(archive) + "\" \"" + UnixPath(exp) + "\" \"" + UnixPath(report) + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return "python did not start";
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
+  std::string verdict = Exists(report) ? ReadFile(report) : "";
+  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+}
+
+std::string Journal() { return Exists(getenv("TK_JOURNAL") ? getenv("TK_JOURNAL") : "") ? ReadFile(getenv("TK_JOURNAL")) : ""; }
+
+void UseJournal(const std::string& dir) {
+  std::string j = dir + "\\journal.txt";
+  DeleteFileA(j.c_str());
+  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
+  _putenv(("TK_JOURNAL=" + j).c_str());
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Operations, ExtractSelectedMembersByEngineAndByPkunzip) {
+  std::string out = testutil::ScratchDir("ops_extract_out");
+  Manager m("ops_extract", Ini(out));
+  AddPrograms(m);
+  HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  ASSERT_EQ(Count(slot->ArchiveList), 4);
+  Select(slot, {"a.txt", "sub/c.txt", "-o"});
+  pilot::Pilot p;
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_EQ(ReadFile(out + "\\a.txt"), Content("a.txt"));
+  EXPECT_EQ(ReadFile(out + "\\sub\\c.txt"), Content("sub/c.txt"));
+  EXPECT_EQ(ReadFile(out + "\\-o"), Content("-o"));
+  EXPECT_FALSE(Exists(out + "\\b.txt"));
+  // Every selected line reached the list file as a name, and the folder is current again.
+  EXPECT_EQ(ReadFile(m.folder() + "\\TK5TEMP\\tk5files"), "a.txt\r\nsub\\c.txt\r\n?o\r\n");
+
+  // Through the runner and the PKUNZIP stand-in: TKWORK is the target, "cmndargs" is gone.
+  std::string out2 = testutil::ScratchDir("ops_extract_out2");
+  UseJournal(out2);
+  {
+    Manager m2("ops_extract2", Ini(out2, "use_pkzip=On\r\n"));
+    AddPrograms(m2);
+    HWND w2 = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+    ASSERT_TRUE(w2);
+    Select(SlotOf(w2), {"b.txt"});
+    m2.Command(CMD_EXTRACT);
+    Pump(50);
+    EXPECT_EQ(ReadFile(out2 + "\\b.txt"), Content("b.txt"));
+    EXPECT_FALSE(Exists(out2 + "\\a.txt"));
+    EXPECT_FALSE(Exists(m2.folder() + "\\TK5TEMP\\cmndargs"));
+    std::string j = Journal();
+    EXPECT_NE(j.find("TKWORK=[" + out2 + "]"), std::string::npos) << j;
+    EXPECT_NE(j.find("pkunzip: line="), std::string::npos) << j;
+    EXPECT_NE(j.find(" -B"), std::string::npos) << j;
+    // The program folder holds a blank: the DOS line carries its short form.
+    EXPECT_EQ(j.find("Tamrik Folder\\pkunzip"), std::string::npos) << j;
+  }
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
+  std::string dir = testutil::ScratchDir("ops_delete_data");
+  Manager m("ops_delete", Ini(dir, "store_pathnames=None\r\n"));
+  AddPrograms(m);
+  std::string archive = CopyArchive(dir);
+  HWND w = Open(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  Select(slot, {"b.txt"});
+  pilot::Pilot p;
+  DragMode = 175;
+  DropRecord r = {slot->ArchiveList, nullptr};
+  DispatchDrop(w, kListDropMessage, 0, &r);
+  Pump(50);
+  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  std::string orig = std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip";
+  EXPECT_EQ(CheckArchive(archive, "{\"same_as\": \"" + UnixPath(orig) + "\", \"removed\": [\"b.txt\"]}", dir), "");
+
+  // Every member selected: refused, nothing deleted.
+  Select(slot, {"a.txt", "sub/c.txt", "-o"});
+  p.Add(pilot::Press("Tamrik", "corrupt", IDOK));
+  DropRecord r2 = {slot->ArchiveList, nullptr};
+  DragMode = 175;
+  DispatchDrop(w, kListDropMessage, 0, &r2);
+  Pump(50);
+  EXPECT_EQ(Count(slot->ArchiveList), 3);
+
+  // Files dropped from another program: the frame wrote their full paths into "tk5files".
+  std::string src = testutil::ScratchDir("ops_drop_src");
+  testutil::WriteFile(src + "\\new one.txt", Content("new one.txt"));
+  testutil::WriteFile(src + "\\two.bin", Content("two.bin"));
+  testutil::WriteFile(m.folder() + "\\TK5TEMP\\tk5files", src + "\\new one.txt\r\n" + src + "\\two.bin\r\n");
+  SetCurrentDirectoryA(src.c_str());
+  AddDroppedFilesToArchive(m.frame(), WM_DROPFILES, kListZip, reinterpret_cast<LPARAM>(slot->ArchiveList));
+  Pump(50);
+  EXPECT_EQ(Count(slot->ArchiveList), 5);
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"names\": [\"a.txt\", \"sub/c.txt\", \"-o\", \"new one.txt\", \"two.bin\"], "
+                         "\"data\": {\"two.bin\": \"" +
+                             [] {
+                               std::string h;
+                               const char* x = "0123456789abcdef";
+                               for (unsigned char c : Content("two.bin")) h += x[c >> 4], h += x[c & 15];
+                               return h;
+                             }() + "\"}}",
+                         dir),
+            "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Operations, PasswordDeleteThroughPkzipLeavesNoPasswordBehind) {
+  std::string dir = testutil::ScratchDir("ops_password_data");
+  UseJournal(dir);
+  Manager m("ops_password", Ini(dir, "password=On\r\n"));
+  AddPrograms(m);
+  std::string archive = CopyArchive(dir);
+  HWND w = Open(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  Select(slot, {"a.txt"});
+  pilot::Step s = pilot::Press("", "", IDOK);
+  s.type = {{IDC_PASSWORD_EDIT, "Secret42"}};
+  pilot::Pilot p({s});
+  DragMode = 175;
+  DropRecord r = {slot->ArchiveList, nullptr};
+  DispatchDrop(w, kListDropMessage, 0, &r);
+  Pump(50);
+  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\cmndargs"));
+  std::string j = Journal();
+  EXPECT_NE(j.find("pkzip: line="), std::string::npos) << j;
+  EXPECT_NE(j.find("-s***"), std::string::npos) << j;
+  EXPECT_EQ(j.find("Secret42"), std::string::npos) << j;
+  EXPECT_EQ(PasswordText[0], 0);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Operations, RunnerThatNeverStartsOrDiesEndsTheWait) {
+  std::string dir = testutil::ScratchDir("ops_runner_data");
+  UseJournal(dir);
+  {
+    Manager m("ops_runner", Ini(dir, "use_pkzip=On\r\n"));
+    AddPrograms(m);
+    HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+    ASSERT_TRUE(w);
+    Select(SlotOf(w), {"a.txt"});
+    // A runner that dies without deleting "cmndargs".
+    SetEnvironmentVariableA("TK_RUNNER_FAULT", "die");
+    pilot::Pilot p({pilot::Press("Tamrik", "cmndargs", IDOK)});
+    DWORD start = GetTickCount();
+    m.Command(CMD_EXTRACT);
+    SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\cmndargs"));
+    EXPECT_FALSE(Exists(dir + "\\a.txt"));
+    // A runner that is not there at all.
+    DeleteFileA((m.folder() + "\\tkkbdtrp.exe").c_str());
+    p.Add(pilot::Press("Tamrik", "can't find", IDOK));
+    m.Command(CMD_EXTRACT);
+    EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\cmndargs"));
+    EXPECT_PILOT_CLEAN(p);
+  }
+}
+
+TEST(Operations, SecondOperationAndQuitDuringAWait) {
+  std::string dir = testutil::ScratchDir("ops_wait_data");
+  UseJournal(dir);
+  Manager m("ops_wait", Ini(dir, "use_pkzip=On\r\n"));
+  AddPrograms(m);
+  HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  ASSERT_TRUE(w);
+  Select(SlotOf(w), {"a.txt"});
+  // Both arrive while the first extraction waits for its runner.
+  PostMessageA(m.frame(), WM_COMMAND, CMD_EXTRACT, 0);
+  PostQuitMessage(7);
+  SetEnvironmentVariableA("TK_RUNNER_FAULT", "slow");
+  m.Command(CMD_EXTRACT);
+  SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
+  // The quit message was kept for the main loop.
+  MSG msg;
+  bool quit = false;
+  while (!quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quit = true;
+      EXPECT_EQ(msg.wParam, 7u);
+    } else {
+      DispatchMessageA(&msg);
+    }
+  }
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(Occurrences(Journal(), "tkkbdtrp: "), 1) << Journal();
+  EXPECT_EQ(ReadFile(dir + "\\a.txt"), Content("a.txt"));
+}
+
+TEST(Operations, TestRunsTheEngineAndAMissingEngineSays3057) {
+  std::string dir = testutil::ScratchDir("ops_test_data");
+  Manager m("ops_test", Ini(dir));
+  AddPrograms(m);
+  HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  ASSERT_TRUE(w);
+  SlotOf(w)->LastFocusedList = SlotOf(w)->ArchiveList;
+  pilot::Pilot p({pilot::Leave("Unzipping")});
+  m.Command(CMD_TEST);
+  Pump(50);
+  DeleteFileA((m.folder() + "\\TK53NTI1.DLL").c_str());
+  Select(SlotOf(w), {"a.txt"});
+  p.Add(pilot::Press("Tamrik", "TK53NTI1.DLL", IDOK));
+  m.Command(CMD_EXTRACT);
+  EXPECT_FALSE(Exists(dir + "\\a.txt"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+}  // namespace
