@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -156,5 +157,16 @@ bool FileStatus(const char* path, uint32_t* size, time_t* modified) {
 
 uint32_t ScheduleRenameNt(const char*, const char*) { return uint32_t(ENOSYS); }
 uint32_t ScheduleRenameWininit(const char*, const char*) { return uint32_t(ENOSYS); }
+
+bool DiskFree(const char* path, uint64_t* free_bytes, uint32_t* cluster_size) {
+  std::string folder(path);
+  size_t slash = folder.find_last_of("/\\");
+  folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+  struct statvfs st;
+  if (statvfs(folder.c_str(), &st) != 0) return false;
+  *cluster_size = uint32_t(st.f_bsize);
+  *free_bytes = uint64_t(st.f_bavail) * st.f_frsize;
+  return true;
+}
 
 }  // namespace tvplat

@@ -125,6 +125,22 @@ bool FileStatus(const char* path, uint32_t* size, time_t* modified) {
   return true;
 }
 
+bool DiskFree(const char* path, uint64_t* free_bytes, uint32_t* cluster_size) {
+  char root[4] = "";
+  const char* asked = nullptr;
+  if (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':') {
+    root[0] = path[0];
+    root[1] = ':';
+    root[2] = '\\';
+    asked = root;
+  }
+  DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(asked, &sectors, &bytes, &free_clusters, &clusters)) return false;
+  *cluster_size = sectors * bytes;
+  *free_bytes = uint64_t(free_clusters) * sectors * bytes;
+  return true;
+}
+
 uint32_t ScheduleRenameNt(const char* new_file, const char* target) {
   if (GetFileAttributesA(new_file) == INVALID_FILE_ATTRIBUTES) return GetLastError();
   // One rename that replaces the target: a separate "delete the target" step that succeeded

@@ -57,6 +57,7 @@ void TAR_FILE_STREAM::take(const TARFILEINFO& record) {
 
 int TAR_FILE_STREAM::open_read() {
   file = tvplat::OpenFile(name, "rb");
+  source = file != nullptr;
   return file ? 1 : 0;
 }
 
@@ -71,6 +72,26 @@ int TAR_FILE_STREAM::open(const char* mode) {
 
 int TAR_FILE_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
   if (!file) return -1;
+  if (source) {
+    if (fseek(file, long(part_offset), SEEK_SET) != 0) return -1;
+    if (part_offset == 0) crc32 = 0;
+    tar_progress_status(tar_message("Copying %s ...", 12), name);
+    unsigned char buffer[16384];
+    uint32_t crc = ~crc32;
+    for (uint32_t left = n; left;) {
+      uint32_t want = left < sizeof buffer ? left : uint32_t(sizeof buffer);
+      size_t got = fread(buffer, 1, want, file);
+      if (got == 0) {
+        tar_pEto()->error_code = 4;  // the file is shorter than when it was found
+        return -1;
+      }
+      for (size_t i = 0; i < got; ++i) crc = crc32_byte(crc, buffer[i]);
+      if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
+      left -= uint32_t(got);
+    }
+    crc32 = ~crc;
+    return 0;
+  }
   if (file != TAR_COUNTING_FILE) fseek(file, long(part_offset), SEEK_SET);
   tar_progress_begin(int32_t(n));
   tar_progress_status(tar_message("Copying %s ...", 12), name);

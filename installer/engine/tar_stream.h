@@ -20,13 +20,17 @@ class TAR_FILE_STREAM : public TARFILEINFO {
   // Takes a member record's fields; the stream stays this archive's.
   void take(const TARFILEINFO& record);
 
-  // Opens the record's file for reading as the source: 1 when ready, else 0.
+  // Opens the record's file for reading as the source: 1 when ready, else 0. After it, copy
+  // runs the other way: from the file into the archive.
   virtual int open_read();
   // "f": no file, the bytes are counted; otherwise opens the record's name with mode. 1 when
   // the stream has somewhere to write, else 0.
   virtual int open(const char* mode);
   // Copies n bytes of the archive into the stream's file from the record's part offset:
   // 0, or -1 with the context's error code set (4 the archive ended, 6 a write was given up).
+  // A source stream (open_read) copies n bytes of its file from the part offset into the
+  // archive instead, running the record's CRC-32 over them (from 0 at offset 0); a source
+  // that ends early gives -1 with error code 4.
   virtual int copy(TARFILE* archive, uint32_t n, const char* label);
   // 0 when the member is where it belongs; non-zero when it was not written (counted).
   virtual int close();
@@ -35,6 +39,7 @@ class TAR_FILE_STREAM : public TARFILEINFO {
 
   FILE* file = nullptr;
   bool abandon = false;  // the member's bytes did not all arrive: close writes nothing
+  bool source = false;   // opened by open_read: the bytes go into the archive
 
  protected:
   TARFILE* archive_;

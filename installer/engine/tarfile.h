@@ -133,7 +133,7 @@ class TARFILE : public TObject {
   int32_t first_member = 0;
   int32_t file_size = 0;
   int32_t floppy_type = 0;
-  int32_t space_left = 0;
+  int64_t space_left = 0;  // 64-bit: a volume with more than 2 GB free is not full
   int32_t volume_number = 0;
   int32_t header_bytes = 0;
   char file_name[256] = "";

@@ -75,4 +75,8 @@ int RemoveFile(const char* path);
 uint32_t MoveOver(const char* from, const char* to);
 // A file's size and modification time; false when it cannot be read.
 bool FileStatus(const char* path, uint32_t* size, time_t* modified);
+// Free bytes of the drive that holds path (a drive letter's root, else the current drive's;
+// elsewhere the file system of path's folder) and its cluster size, both in 64 bits: a drive
+// with more than 2 GB free is not full. False when the system does not say.
+bool DiskFree(const char* path, uint64_t* free_bytes, uint32_t* cluster_size);
 }  // namespace tvplat

@@ -484,6 +484,8 @@ void StoredName(const TARFILEINFO* r, char* out, size_t size) {
   strcat_slash(joined, r->name, sizeof joined);
   drop_dot_elements(joined);
   tar_format(out, size, "%s", joined);
+  for (char* p = out; *p; ++p)
+    if (*p == '\\') *p = '/';  // ZIP names separate their folders with "/"
   tvplat::AnsiToOemText(out);
 }
 
@@ -528,8 +530,34 @@ int ZIPTARFILE::construct_header(TARFILEINFO* r, uint32_t, unsigned char** out) 
   return int(length);
 }
 
-int ZIPTARFILE::construct_tail(TARFILEINFO*, uint32_t, unsigned char** out) {
-  if (out) *out = static_cast<unsigned char*>(Malloc(1, "tail"));
+// The member's check is complete once its last part is copied: a member cut across volumes
+// ends in a data descriptor (its header, on an earlier volume, said so); a whole member gets
+// its CRC and sizes patched into its local header, which is still in this file.
+int ZIPTARFILE::construct_tail(TARFILEINFO* r, uint32_t, unsigned char** out) {
+  uint32_t type = r->encoding & 0xFF;
+  bool last = type == kPartWhole || type == kPartLast;
+  bool descriptor = last && (r->gp_flags & 8);
+  if (!out) return descriptor ? 16 : 0;
+  unsigned char* p = static_cast<unsigned char*>(Malloc(16, "tail"));
+  *out = p;
+  if (descriptor) {
+    zf::StoreLeUInt32(p, zf::kDataDescriptorSignature);
+    zf::StoreLeUInt32(p + 4, r->crc32);
+    zf::StoreLeUInt32(p + 8, r->stored_size);
+    zf::StoreLeUInt32(p + 12, r->file_size);
+    return 16;
+  }
+  if (last && file && r->part_offset == 0) {
+    unsigned char fields[12];
+    zf::StoreLeUInt32(fields, r->crc32);
+    zf::StoreLeUInt32(fields + 4, r->stored_size);
+    zf::StoreLeUInt32(fields + 8, r->file_size);
+    long at = ftell(file);
+    fseek(file, long(r->local_header_offset) + 14, SEEK_SET);
+    size_t n = fwrite(fields, 1, sizeof fields, file);
+    fseek(file, at, SEEK_SET);
+    if (n != sizeof fields) tar_pEto()->error_code = kTarWriteFailed;
+  }
   return 0;
 }
 
@@ -564,7 +592,7 @@ int ZIPTARFILE::write_last_block() {
     fwrite(h, 1, sizeof h, f);
     fwrite(name, 1, ch.name_length, f);
   }
-  if (count > 0) {
+  {  // an archive with no members still ends in its end record, or no reader takes it
     zf::EndOfCentralDir e;
     e.this_disk = e.central_dir_disk = VolumeDisk(member_list);
     e.entries_this_disk = e.entries_total = uint16_t(count);

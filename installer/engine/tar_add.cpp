@@ -1,0 +1,308 @@
+// tar_add.cpp -- adding files to an archive and spanning volumes.
+#include "installer/engine/tar_add.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "installer/engine/osdep.h"
+#include "installer/engine/tar_context.h"
+#include "installer/engine/tar_io.h"
+#include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_progress.h"
+#include "installer/engine/tar_stream.h"
+#include "installer/engine/tar_write.h"
+#include "installer/engine/tv_platform.h"
+#include "installer/engine/ziptarfile.h"
+
+namespace {
+
+bool Measuring(const TARFILE* a) { return (a->mode & 0xFF) == kAccessMeasure; }
+
+void SetPartType(TARFILEINFO* r, uint32_t type) { r->encoding = (r->encoding & ~0xFFu) | type; }
+
+// The next volume of a set that is being written: the current one closed, the next named by
+// tar_next_volume and made. False when no name comes or it cannot be made.
+bool NextVolume(TARFILE* a) {
+  if (Measuring(a)) {
+    tar_next_floppy(a);
+    a->volume_state = 0;
+    return true;
+  }
+  char name[TAR_PATH];
+  tar_format(name, sizeof name, "%s", a->file_name);
+  if (!tar_next_volume || !tar_next_volume(a, name, sizeof name)) return false;
+  if (a->file) fclose(a->file);
+  a->file = tvplat::OpenFile(name, "wb+");
+  if (!a->file) return false;
+  tar_format(a->file_name, sizeof a->file_name, "%s", name);
+  a->volume_state = 0;
+  a->volume_number++;
+  if (a->member_list) a->member_list->volume_number++;
+  return true;
+}
+
+struct AddWalk {
+  TARFILE* archive;
+  size_t strip;  // the argument's folder part, cut from stored names
+  int failed;
+};
+
+}  // namespace
+
+TARFILE* tar_create_zip(const char* name) {
+  TAR_CONTEXT* c = tar_pEto();
+  ZIPTARFILE* a = new ZIPTARFILE();
+  a->mode = kAccessWrite;
+  tar_format(a->file_name, sizeof a->file_name, "%s", name);
+  a->file = tvplat::OpenFile(name, "wb+");
+  if (!a->file) {
+    delete a;
+    c->error_code = kTarOpenFailed;
+    return nullptr;
+  }
+  a->member_list = new TAR_FILELIST();
+  a->member_list->volume_number = 1;
+  a->volume_number = 1;
+  c->cur_archive = a;
+  return a;
+}
+
+int tar_finish_archive(TARFILE* a) {
+  TAR_CONTEXT* c = tar_pEto();
+  TARFILE* was = c->cur_archive;
+  c->cur_archive = a;
+  a->write_last_block();
+  int failed = a->file ? (fflush(a->file) != 0 || ferror(a->file)) : 0;
+  if (a->file) failed |= fclose(a->file) != 0;
+  a->file = nullptr;
+  c->cur_archive = was == a ? nullptr : was;
+  if (a->member_list) a->member_list->Release();
+  a->member_list = nullptr;
+  delete a;
+  return failed ? int(kTarWriteFailed) : 0;
+}
+
+int64_t tar_disk_free(const char* name, uint32_t* cluster) {
+  uint64_t free_bytes = 0;
+  *cluster = 0;
+  if (!tvplat::DiskFree(name, &free_bytes, cluster)) return -1;
+  return int64_t(free_bytes);
+}
+
+int64_t tar_part_size(TARFILE* a, TARFILEINFO* r, uint32_t n) {
+  return int64_t(n) + a->construct_header(r, n, nullptr) + a->construct_tail(r, n, nullptr);
+}
+
+bool tar_fits(TARFILE* a, int64_t n) {
+  if (Measuring(a)) return n <= a->space_left;
+  if (n <= 0) return true;
+  long at = ftell(a->file);
+  // Buffered writes fail only when flushed: the probe byte is flushed before it counts.
+  bool ok = fseek(a->file, long(at + n - 1), SEEK_SET) == 0 && fputc(0xF3, a->file) != EOF && fflush(a->file) == 0;
+  clearerr(a->file);
+  fseek(a->file, at, SEEK_SET);
+  return ok;
+}
+
+int64_t tar_volume_space(TARFILE* a) {
+  if (Measuring(a)) return a->space_left;
+  long at = ftell(a->file);
+  fseek(a->file, 0, SEEK_END);
+  long end = ftell(a->file);
+  fclose(a->file);
+  uint32_t cluster = 0;
+  int64_t room = tar_disk_free(a->file_name, &cluster);
+  if (room >= 0 && cluster && end % long(cluster)) room += cluster - end % long(cluster);
+  a->file = tvplat::OpenFile(a->file_name, "rb+");
+  if (a->file) fseek(a->file, at, SEEK_SET);
+  if (room < 0) return -1;
+  return room - (int64_t(at) - end);
+}
+
+int64_t tar_fit_part(TARFILE* a, TARFILEINFO* r, uint32_t rest) {
+  int64_t part;
+  if (!tar_fits(a, 9)) {
+    part = -1;
+  } else if (tar_fits(a, tar_part_size(a, r, rest))) {
+    part = rest;
+  } else {
+    int64_t space = tar_volume_space(a);
+    SetPartType(r, kPartContinues);
+    if (r->part_offset == 0) r->gp_flags |= 8;  // sizes and CRC follow the data
+    int64_t target = space;
+    part = space;
+    for (int i = 0; i < 16; ++i) {
+      if (i == 8 || i == 12) --target;
+      int64_t whole = tar_part_size(a, r, uint32_t(part < 0 ? 0 : part));
+      if (whole == target) break;
+      part += target - whole;
+      if (part < 0) break;
+    }
+    if (part > rest) part = rest;
+  }
+  if (part < 0) part = -1;
+  r->part_size = part < 0 ? 0 : uint32_t(part);
+  return part;
+}
+
+int tar_write_part(TARFILE* a, TAR_FILE_STREAM* r, uint32_t part) {
+  TAR_CONTEXT* c = tar_pEto();
+  if (Measuring(a)) {
+    int64_t whole = tar_part_size(a, r, part);
+    a->space_left -= whole;
+    a->header_bytes += int32_t(whole - part);
+    a->volume_state = 1;
+    return 1;
+  }
+  if (c->verbose) {
+    tar_printf(" a %s ", r->name);
+    tar_print_ranges(r);
+  }
+  c->error_code = 0;
+  r->header_position = uint32_t(ftell(a->file));
+  unsigned char* block = nullptr;
+  int n = a->construct_header(r, part, &block);
+  if (n > 0 && zfwrite(block, 1, uint32_t(n), a->file, "header") != uint32_t(n)) c->error_code = kTarWriteFailed;
+  free(block);
+  if (c->error_code) return 0;
+  if (!r->has_file()) {
+    c->error_code = kTarOpenFailed;
+    return 0;
+  }
+  tar_progress_status(tar_message("Copying %s ...", 12), r->name);
+  if (r->copy(a, part, "member") != 0) {
+    if (!c->error_code) c->error_code = kTarWriteFailed;
+    return 0;
+  }
+  r->written += part;  // the tail knows the member is complete
+  block = nullptr;
+  n = a->construct_tail(r, part, &block);
+  if (n > 0 && zfwrite(block, 1, uint32_t(n), a->file, "tail") != uint32_t(n)) c->error_code = kTarWriteFailed;
+  free(block);
+  r->written -= part;
+  if (c->error_code) return 0;
+  a->volume_state = 1;
+  return 1;
+}
+
+int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
+  TAR_CONTEXT* c = tar_pEto();
+  a = tar_std_object(a);
+  if (!Measuring(a) && !s->open_read()) {
+    if (c->flags & kCtxWriteNoCompare) return 1;
+    c->error_code = kTarOpenFailed;
+    tar_error(s->name);
+    return 0;
+  }
+  if (s->stored_name[0]) tar_format(s->name, sizeof s->name, "%s", s->stored_name);
+  s->written = 0;
+  s->stored_size = s->file_size;  // stored: this engine does not compress
+  s->method = 0;
+  s->crc32 = 0;
+  tar_progress_begin(int32_t(s->file_size));
+  uint32_t rest = s->file_size, offset = 0;
+  bool first = true;
+  do {
+    s->part_offset = offset;
+    SetPartType(s, first ? kPartWhole : kPartLast);
+    int64_t part = rest;
+    if (c->volume_mode) {
+      while ((part = tar_fit_part(a, s, rest)) < 0) {
+        if (a->volume_state == 0) {
+          char question[320];
+          tar_format(question, sizeof question, tar_message("Unable to write to %s, retry ? [y/N]", 1), a->file_name);
+          if (!tar_ask_yn(question, nullptr)) {
+            c->error_code = kTarWriteFailed;
+            tar_error(s->name);
+            s->close();
+            return 0;
+          }
+          if (!Measuring(a)) {
+            fclose(a->file);
+            a->file = tvplat::OpenFile(a->file_name, "wb+");
+            if (!a->file) {
+              c->error_code = kTarWriteFailed;
+              s->close();
+              return 0;
+            }
+          }
+        } else if (!NextVolume(a)) {
+          c->error_code = kTarWriteFailed;
+          tar_error(s->name);
+          s->close();
+          return 0;
+        }
+      }
+    }
+    if (!tar_write_part(a, s, uint32_t(part))) {
+      tar_error(s->name);
+      s->close();
+      return 0;
+    }
+    rest -= uint32_t(part);
+    offset += uint32_t(part);
+    s->written += uint32_t(part);
+    first = false;
+  } while (rest > 0);
+  if (!Measuring(a)) s->close();
+  if (a->member_list) a->member_list->Append(*s);
+  return 1;
+}
+
+int tar_add_found(void* operation, const char* path, FindRecord* found) {
+  AddWalk* w = static_cast<AddWalk*>(operation);
+  if (!found || (found->attributes & 0x10) || found->phase) return 1;
+  if (!selected_file(nullptr, found ? &found->found : nullptr, nullptr)) return 1;
+  if (!w->archive) return 0;
+  TAR_CONTEXT* c = tar_pEto();
+  // The ZIP class reads every member through its expanding stream, whose source side does not
+  // compress: a plain added file is copied stored by the plain stream.
+  TAR_FILE_STREAM* s = c->added_stream_kind == 0 ? new TAR_FILE_STREAM(w->archive)
+                                                 : tar_new_stream(w->archive, c->added_stream_kind);
+  if (!s) return 0;
+  s->format_value = uint32_t(c->added_format_value);
+  // The walker names a file by its folder and the record's name.
+  tar_format(s->name, sizeof s->name, "%s", path);
+  if (found->name[0]) strcat_slash(s->name, found->name, sizeof s->name);
+  const char* stored = s->name + (strlen(s->name) >= w->strip ? w->strip : 0);
+  while (is_path_separator(*stored)) ++stored;
+  tar_format(s->stored_name, sizeof s->stored_name, "%s", stored);
+  {
+    s->file_size = found->size;
+    s->attributes = found->attributes;
+    s->dos_time = found->dos_time & 0xFFFF;
+    s->dos_date = found->dos_time >> 16;
+  }
+  int ok = tar_write_file(s, nullptr, 0, w->archive);
+  if (!ok) w->failed = 1;
+  delete s;
+  return ok;
+}
+
+int tar_add_files(const char* archive, char** arguments) {
+  TAR_CONTEXT* c = tar_pEto();
+  c->error_code = 0;
+  TARFILE* a = tar_create_zip(archive);
+  if (!a) return kTarOpenFailed;
+  AddWalk w{a, 0, 0};
+  int code = 0;
+  try {
+    for (char** arg = arguments; arg && *arg; ++arg) {
+      char folder[TAR_PATH] = "";
+      if (is_directory(*arg)) tar_format(folder, sizeof folder, "%s", *arg);
+      else dirsplit(*arg, folder, sizeof folder, nullptr, 0);
+      w.strip = strlen(folder);
+      Walker walker{};
+      walk_files(&walker, *arg, c->recursion_limit, [](void* u, const char* p, FindRecord* r) {
+        return tar_add_found(u, p, r);
+      }, &w);
+      if (w.failed) break;
+    }
+  } catch (const TarAbort& abort) {
+    code = int(abort.error_code);
+  }
+  if (!code && w.failed) code = c->error_code ? int(c->error_code) : int(kTarWriteFailed);
+  int finish = tar_finish_archive(a);
+  return code ? code : finish;
+}

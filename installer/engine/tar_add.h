@@ -1,0 +1,43 @@
+// tar_add.h -- adding disk files to an archive as members, a file cut into parts across
+// volumes when it does not fit, and the free-space measurement behind that.
+#pragma once
+
+#include <cstdint>
+
+#include "installer/engine/tarfile.h"
+
+class TAR_FILE_STREAM;
+struct FindRecord;
+
+// A new ZIP archive for writing, empty, made the context's current archive. Null with error
+// code 5 when the file cannot be made.
+TARFILE* tar_create_zip(const char* name);
+// Writes the member directory and the end record (also for an archive with no members) and
+// closes the archive. 0, or error code 6 when the writing failed.
+int tar_finish_archive(TARFILE* archive);
+
+// Adds the files that arguments name (folders walked; a null entry ends the list) to a new ZIP
+// archive. 0 when every file went in; otherwise the error code that stopped it.
+int tar_add_files(const char* archive, char** arguments);
+
+// The walk's callback for one found entry: folders and second visits are passed over (1); 0
+// when there is no open archive; else the result of tar_write_file.
+int tar_add_found(void* operation, const char* path, FindRecord* found);
+
+// Writes one file (the stream's record names it) into archive, in parts across volumes while
+// the context's volume_mode is set. 1 on success or a file passed over, 0 on failure.
+int tar_write_file(TAR_FILE_STREAM* stream, const char* volume_template, uint32_t mode, TARFILE* archive);
+
+// One part of rest bytes from the record's part offset; 1 written, 0 with the error code set.
+int tar_write_part(TARFILE* archive, TAR_FILE_STREAM* record, uint32_t part);
+// How much of rest fits on the current volume with its header and tail; -1 when not even 9
+// bytes do. Splitting the first part marks the member continued (type 7).
+int64_t tar_fit_part(TARFILE* archive, TARFILEINFO* record, uint32_t rest);
+// n bytes with their header and tail.
+int64_t tar_part_size(TARFILE* archive, TARFILEINFO* record, uint32_t n);
+// Whether n more bytes fit: a measuring archive compares, any other probes its file.
+bool tar_fits(TARFILE* archive, int64_t n);
+// The room left on the current volume, in 64 bits.
+int64_t tar_volume_space(TARFILE* archive);
+// Free bytes of the drive that holds name; cluster gets its cluster size. -1 unknown.
+int64_t tar_disk_free(const char* name, uint32_t* cluster);
