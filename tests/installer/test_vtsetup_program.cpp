@@ -1,0 +1,281 @@
+// test_vtsetup_program.cpp -- VTSETUP.EXE run as a user runs it, from a fresh program folder
+// with its payload appended: driven through its welcome, log and finish dialogs from this
+// process, then checked by the files, shortcut, registry value and registration it leaves.
+// Damaged and climbing payloads must end in the failure box with nothing announced, and a
+// shell library in use must be replaced at restart.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/front/front_res.h"
+#include "vtsetup_paths.h"
+#include "win32/win32_util.h"
+
+namespace {
+
+const char kProductKey[] = "Software\\PeltaSystems\\Vantor";
+const char kDialogCaption[] = "Pelta Vantor for Windows 95";
+const char kBoxCaption[] = "Pelta Vantor for Windows 95 Setup";
+const char* const kGoodFiles[] = {"vantor.dll", "vtdriv.exe", "VANTOR.WRI", "HELP\\VANTOR.HLP"};
+
+std::string TextOf(HWND w) {
+  char buf[8192] = "";
+  GetWindowTextA(w, buf, sizeof buf);
+  return buf;
+}
+
+// An edit control's text in another process: GetWindowText would give only its caption.
+std::string EditTextOf(HWND w) {
+  static char buf[65536];
+  buf[0] = '\0';
+  DWORD_PTR n = 0;
+  // The engine pumps no messages while it expands a member: wait for it.
+  SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, LPARAM(buf), SMTO_NORMAL, 10000, &n);
+  return buf;
+}
+
+std::string ClassOf(HWND w) {
+  char buf[64] = "";
+  GetClassNameA(w, buf, sizeof buf);
+  return buf;
+}
+
+struct Search {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialogs(HWND w, LPARAM l) {
+  auto* s = reinterpret_cast<Search*>(l);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && IsWindowVisible(w) && ClassOf(w) == "#32770") s->found.push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> DialogsOf(DWORD pid) {
+  Search s{pid, {}};
+  EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// What one run showed and left.
+struct SetupRun {
+  bool started = false;
+  bool welcome = false;
+  bool finished = false;       // the finish dialog came
+  bool restart_asked = false;  // it was the one that offers the restart
+  std::vector<std::string> boxes;  // texts of the message boxes, in order
+  std::string log;                 // the log window's text, last seen
+  DWORD exit_code = STILL_ACTIVE;
+};
+
+void Click(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))); }
+
+// Starts program, types folder into the welcome dialog and answers what follows: message boxes
+// with their first button, the finish dialog with OK (Cancel when it offers the restart).
+SetupRun RunSetup(const std::string& program, const std::string& folder) {
+  SetupRun run;
+  std::string cmd = "\"" + program + "\"";
+  std::string cwd = program.substr(0, program.rfind('\\'));
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi))
+    return run;
+  run.started = true;
+  std::vector<HWND> answered;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 90000; Sleep(50)) {
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+    std::vector<HWND> dialogs = DialogsOf(pi.dwProcessId);
+    // The log first: answering a box ends the run, and the log goes with it.
+    for (HWND d : dialogs) {
+      HWND item = GetDlgItem(d, IDC_LOG_EDIT);
+      // The welcome dialog's path edit has the log edit's id too.
+      if (item && ClassOf(item) == "Edit" && !GetDlgItem(d, IDC_CONTINUE)) {
+        std::string text = EditTextOf(item);
+        if (!text.empty()) run.log = text;
+      }
+    }
+    for (HWND d : dialogs) {
+      HWND item = GetDlgItem(d, 1000);
+      if (item && ClassOf(item) == "Edit" && !GetDlgItem(d, IDC_CONTINUE)) continue;
+      bool seen = false;
+      for (HWND a : answered) seen = seen || a == d;
+      if (seen) continue;
+      std::string caption = TextOf(d);
+      if (caption == kDialogCaption && GetDlgItem(d, IDC_CONTINUE)) {
+        run.welcome = true;
+        SetDlgItemTextA(d, IDC_PATH, folder.c_str());
+        Click(d, IDC_CONTINUE);
+      } else if (caption == kDialogCaption && item && GetDlgItem(d, IDOK)) {
+        run.finished = true;
+        run.restart_asked = GetDlgItem(d, IDCANCEL) != nullptr;
+        Click(d, run.restart_asked ? IDCANCEL : IDOK);  // never reboot the test machine
+      } else if (caption == kDialogCaption) {
+        continue;  // the log, between its controls and its end
+      } else {
+        HWND text = GetDlgItem(d, 0xFFFF);
+        run.boxes.push_back(caption + ": " + (text ? TextOf(text) : ""));
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        PostMessageA(d, WM_COMMAND, IDYES, 0);
+      }
+      answered.push_back(d);
+    }
+  }
+  if (WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  GetExitCodeProcess(pi.hProcess, &run.exit_code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return run;
+}
+
+std::string Describe(const SetupRun& r) {
+  std::string s = "boxes:";
+  for (const auto& b : r.boxes) s += "\n  " + b;
+  return s + "\nlog:\n" + r.log;
+}
+
+std::string ShortcutValue() {
+  HKEY k;
+  char buf[MAX_PATH] = "";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
+  DWORD size = sizeof buf, type = 0;
+  if (RegQueryValueExA(k, "InstallShortcut", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+    buf[0] = '\0';
+  RegCloseKey(k);
+  return buf;
+}
+
+std::string ProgramsLink() {
+  char programs[MAX_PATH] = "";
+  SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, TRUE);
+  return std::string(programs) + "\\Vantor.lnk";
+}
+
+// Each run starts with no trace of an earlier one in the prefix.
+void ForgetInstall() {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kProductKey);
+  DeleteFileA(ProgramsLink().c_str());
+}
+
+// A program folder holding only the case's self-installer, named as shipped.
+std::string ProgramFor(const std::string& scratch, const std::string& payload_case) {
+  std::string dir = scratch + "\\program";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string exe = dir + "\\VTSETUP.EXE";
+  CopyFileA((std::string(VTSETUP_PAYLOADS) + "\\" + payload_case + ".exe").c_str(), exe.c_str(), FALSE);
+  return exe;
+}
+
+const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+std::string PendingRenames() {
+  HKEY key;
+  std::string out;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size) {
+    out.resize(size);
+    RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&out[0]), &size);
+    out.resize(size);
+  }
+  RegCloseKey(key);
+  return out;
+}
+void RestorePendingRenames(const std::string& before) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (before.empty()) {
+    RegDeleteValueA(key, "PendingFileRenameOperations");
+  } else {
+    RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(before.data()),
+                   DWORD(before.size()));
+  }
+  RegCloseKey(key);
+}
+
+TEST(VtsetupProgram, GoodPayloadInstallsEveryFileWithShortcutAndRegistration) {
+  ForgetInstall();
+  std::string scratch = testutil::ScratchDir("vtsetup_good");
+  std::string folder = scratch + "\\Pelta Vantor";
+  SetupRun r = RunSetup(ProgramFor(scratch, "good"), folder);
+  ASSERT_TRUE(r.started);
+  EXPECT_TRUE(r.welcome);
+  EXPECT_TRUE(r.finished) << Describe(r);
+  EXPECT_FALSE(r.restart_asked);
+  EXPECT_TRUE(r.boxes.empty()) << Describe(r);
+  EXPECT_NE(DWORD(STILL_ACTIVE), r.exit_code) << "the program ends after the finish dialog";
+  for (const char* name : kGoodFiles) {
+    std::string want = testutil::ReadFile(std::string(VTSETUP_PAYLOADS) + "\\good\\" + name);
+    ASSERT_FALSE(want.empty()) << name;
+    EXPECT_TRUE(want == testutil::ReadFile(folder + "\\" + name)) << name << " is not byte-identical";
+  }
+  EXPECT_FALSE(testutil::Exists(folder + "\\tveng.ini")) << "the engine's settings file is removed";
+  EXPECT_EQ(ProgramsLink(), ShortcutValue());
+  EXPECT_TRUE(testutil::Exists(ProgramsLink())) << ProgramsLink();
+  EXPECT_EQ("registered\r\n", testutil::ReadFile(folder + "\\vantor.reg")) << "DllRegisterServer of the installed library ran";
+  ForgetInstall();
+}
+
+// A payload whose member fails its check, or whose member climbs out of the folder, ends in the
+// failure box; neither the shortcut nor the registration announce a broken product.
+TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
+  struct Case {
+    const char* payload;
+    const char* member;  // the member the log must name
+  } cases[] = {{"damaged", "VANTOR.WRI"}, {"climbing", "ESCAPED.TXT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    ForgetInstall();
+    std::string scratch = testutil::ScratchDir(std::string("vtsetup_") + c.payload);
+    std::string folder = scratch + "\\Pelta Vantor";
+    SetupRun r = RunSetup(ProgramFor(scratch, c.payload), folder);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.finished) << Describe(r);
+    ASSERT_EQ(1u, r.boxes.size()) << Describe(r);
+    EXPECT_NE(std::string::npos, r.boxes[0].find(kBoxCaption)) << r.boxes[0];
+    EXPECT_NE(std::string::npos, r.boxes[0].find("did not complete")) << r.boxes[0];
+    EXPECT_NE(std::string::npos, r.log.find(c.member)) << Describe(r);
+    EXPECT_EQ("", ShortcutValue());
+    EXPECT_FALSE(testutil::Exists(ProgramsLink()));
+    EXPECT_FALSE(testutil::Exists(folder + "\\vantor.reg"));
+    EXPECT_FALSE(testutil::Exists(scratch + "\\ESCAPED.TXT")) << "nothing is written outside the folder";
+    EXPECT_FALSE(testutil::Exists(folder + "\\ESCAPED.TXT"));
+  }
+  ForgetInstall();
+}
+
+// The installed shell library is held open by this process while setup runs: the new one waits
+// beside it under its restart name, the rename is queued, and the finish dialog offers the
+// restart. The library in place is the old one, so it is not registered.
+TEST(VtsetupProgram, LibraryInUseIsReplacedAtRestart) {
+  ForgetInstall();
+  std::string scratch = testutil::ScratchDir("vtsetup_in_use");
+  std::string folder = scratch + "\\Pelta Vantor";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  testutil::WriteFile(folder + "\\vantor.dll", "the old library");
+  HANDLE held = CreateFileA((folder + "\\vantor.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  std::string before = PendingRenames();
+  SetupRun r = RunSetup(ProgramFor(scratch, "good"), folder);
+  std::string after = PendingRenames();
+  RestorePendingRenames(before);
+  CloseHandle(held);
+  ASSERT_TRUE(r.started);
+  EXPECT_TRUE(r.finished) << Describe(r);
+  EXPECT_TRUE(r.restart_asked) << Describe(r);
+  EXPECT_EQ("the old library", testutil::ReadFile(folder + "\\vantor.dll"));
+  std::string want = testutil::ReadFile(std::string(VTSETUP_PAYLOADS) + "\\good\\vantor.dll");
+  EXPECT_TRUE(want == testutil::ReadFile(folder + "\\vantor.001")) << "the new library waits under its restart name";
+  std::string queued(after.begin() + std::min(after.size(), before.size() ? before.size() - 1 : 0), after.end());
+  EXPECT_NE(std::string::npos, queued.find("vantor.001")) << queued;
+  EXPECT_FALSE(testutil::Exists(folder + "\\vantor.reg")) << "the library in place is not the product's";
+  EXPECT_EQ(ProgramsLink(), ShortcutValue()) << "the rest of the install went through";
+  ForgetInstall();
+}
+
+}  // namespace
