@@ -31,9 +31,20 @@ int RemoveFileManagerExtension();
 // Gives ListFont to the lists, headers and status panes that exist, and sets the lists' line
 // heights from the font and the bitmap "file".
 int ApplyListFont();
-// The table of file associations (extension, type, open command), built anew.
+// The table of file associations (extension, type, open command), built anew from the
+// registry's class root and WIN.INI [Extensions].
 int LoadAssociations();
 void FreeAssociations();
+// 0 when the name has no '.' or its extension is not in the table, 1 a WIN.INI entry, 2 a
+// registry entry.
+int FindAssociation(const char* name);
+// The Applications and Macros dialogs' buttons, on the dialog; each returns 1.
+int AddApplication(HWND dialog);
+int RemoveApplication(HWND dialog);
+int ModifyApplication(HWND dialog);
+int AddMacro(HWND dialog);
+int RemoveMacro(HWND dialog);
+int ModifyMacro(HWND dialog);
 
 // ---- The confirmation dialogs. Each launcher returns the control that ended the dialog:
 // 380 Yes, 381 Yes to All, 382 No, 2 Cancel (and 1 OK from ConfirmTarget); the answer stays in

@@ -8,16 +8,7 @@
     DialogCancelled = 1;                      \
     return 2;                                 \
   }
-TK_NOT_BUILT(AssociateSelectedFile)
-TK_NOT_BUILT(ShowApplicationsDialog)
-TK_NOT_BUILT(ShowMacrosDialog)
 TK_NOT_BUILT(ExpressNewArchive)
 TK_NOT_BUILT(ShowExtractOptionsDialog)
 TK_NOT_BUILT(ShowDeleteFilesDialog)
 #undef TK_NOT_BUILT
-
-int ChooseListFont() { return 0; }
-int InstallFileManagerExtension() { return 0; }
-int RemoveFileManagerExtension() { return 0; }
-int LoadAssociations() { return 0; }
-void FreeAssociations() {}

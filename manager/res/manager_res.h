@@ -480,7 +480,28 @@
 #define IDC_PROPS_HIDDEN 356
 #define IDC_PROPS_ARCHIVE 357
 #define IDC_PROPS_SYSTEM 358
+/* APPLICATIONS, MACROS, Associate */
+#define IDC_APP_LIST 261
+#define IDC_APP_PROGRAM 262
+#define IDC_APP_CAPTION 263
+#define IDC_APP_PARAMETERS 264
+#define IDC_APP_DELETE 265
+#define IDC_APP_UPDATE 266
+#define IDC_APP_MINIMIZED 267
+#define IDC_MACRO_CAPTION 317
+#define IDC_MACRO_PROGRAM 318
+#define IDC_MACRO_COMMAND 320
+#define IDC_MACRO_LIST 322
+#define IDC_MACRO_ADD 323
+#define IDC_MACRO_DONE 324
+#define IDC_MACRO_DELETE 325
+#define IDC_MACRO_UPDATE 326
+#define IDC_ASSOC_LIST 305
+#define IDC_ASSOC_PROGRAM 306
+#define IDC_ASSOC_EXTENSION 307
+#define IDC_ASSOC_BROWSE 308
 /* Strings this build adds */
 #define IDS_PATH_TOO_LONG 5300         /* %s: the refused path */
 #define IDS_NEED_ARC_LZH_TEXT 5301     /* an empty ARC or LZH program field (3022 has no text) */
+#define IDS_MACROS_FULL 5302           /* %d: 36 */
 /* ==== end of dialogs and settings ==== */

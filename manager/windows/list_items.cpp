@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "manager/core/list_lines.h"
+#include "manager/dialogs/dialogs.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/windows/controls.h"
@@ -105,7 +106,7 @@ void PaintListItem(DRAWITEMSTRUCT* item) {
   if (!combo) WidenColumns(item->hwndItem, MeasureLine(item->hDC, line));
 
   std::string name = mgr::LineDisplayName(line, ShortNamesView != 0);
-  mgr::ItemBitmap kind = mgr::ItemBitmapFor(name, false);
+  mgr::ItemBitmap kind = mgr::ItemBitmapFor(name, FindAssociation(name.c_str()) != 0);
   std::string display;
   const char* bitmap = BitmapName(kind);
   if (kind == mgr::ItemBitmap::kDrive) {
