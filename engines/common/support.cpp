@@ -71,7 +71,33 @@ void FlushLog() {
   std::memset(g_log, 0, kErrorLogBufferSize - 2);
 }
 
-unsigned g_pump_count = 0;
+DWORD g_last_pump = 0;
+bool g_pumped = false;
+// Enough for the paints and input that gather in one interval; the rest waits for the next.
+constexpr int kPumpBatch = 64;
+
+// The status text held back: one slot for the line, one for the caption.
+struct HeldText {
+  HWND window = nullptr;
+  int control = 0;
+  std::string text;
+  bool held = false;
+  DWORD shown_at = 0;
+  bool ever_shown = false;
+};
+HeldText g_held_line, g_held_caption;
+
+void ShowHeld(HeldText& h, DWORD now) {
+  if (!h.held) return;
+  h.held = false;
+  h.shown_at = now;
+  h.ever_shown = true;
+  if (!IsWindow(h.window)) return;
+  if (h.control)
+    SetDlgItemTextA(h.window, h.control, h.text.c_str());
+  else
+    SetWindowTextA(h.window, h.text.c_str());
+}
 HCURSOR g_saved_cursor = nullptr;
 HCURSOR g_wait_cursor = nullptr;
 
@@ -217,13 +243,36 @@ void ErrorLogPathFor(HINSTANCE module, char* out, size_t out_size) {
 }
 
 void PumpMessages() {
-  if (++g_pump_count % 2) return;
-  g_pump_count = 0;
+  DWORD now = GetTickCount();
+  if (g_pumped && now - g_last_pump < kPumpIntervalMs) return;
+  g_pumped = true;
+  g_last_pump = now;
+  ShowHeld(g_held_line, now);
+  ShowHeld(g_held_caption, now);
   MSG msg;
-  if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  for (int i = 0; i < kPumpBatch && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+}
+
+void ResetPumpClock() { g_pumped = false; }
+
+void ShowStatusText(HWND window, int control, const char* text) {
+  HeldText& h = control ? g_held_line : g_held_caption;
+  if (h.window != window) h.ever_shown = false;  // a new window shows its first text at once
+  h.window = window;
+  h.control = control;
+  h.text = text;
+  h.held = true;
+  DWORD now = GetTickCount();
+  if (!h.ever_shown || now - h.shown_at >= kPumpIntervalMs) ShowHeld(h, now);
+}
+
+void FlushStatusText() {
+  DWORD now = GetTickCount();
+  ShowHeld(g_held_line, now);
+  ShowHeld(g_held_caption, now);
 }
 
 void LoadEngineString(UINT id, char* out, int out_size) {
@@ -232,6 +281,7 @@ void LoadEngineString(UINT id, char* out, int out_size) {
 }
 
 int ShowResourceMessage(HWND owner, UINT id) {
+  FlushStatusText();
   char text[256];
   LoadEngineString(id, text, 131);
   return MessageBoxA(owner, text, g_engine.caption, MB_ICONWARNING);
@@ -271,6 +321,23 @@ void CenterDialogOnScreen(HWND window) {
   int x = (GetSystemMetrics(SM_CXSCREEN) - w) >> 1;
   int y = (GetSystemMetrics(SM_CYSCREEN) - h) >> 1;
   MoveWindow(window, x, y, w, h, TRUE);
+}
+
+bool QueryFileEntry(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  size_t n = std::strlen(name);
+  bool plain = n > 0 && !std::strpbrk(name, "*?") && !std::strchr("\\/:.", name[n - 1]);
+  if (plain) return GetFileAttributesExA(name, GetFileExInfoStandard, data) != 0;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(name, &fd);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  data->dwFileAttributes = fd.dwFileAttributes;
+  data->ftCreationTime = fd.ftCreationTime;
+  data->ftLastAccessTime = fd.ftLastAccessTime;
+  data->ftLastWriteTime = fd.ftLastWriteTime;
+  data->nFileSizeHigh = fd.nFileSizeHigh;
+  data->nFileSizeLow = fd.nFileSizeLow;
+  return true;
 }
 
 bool ReadWholeFile(const std::string& name, std::string* text) {

@@ -44,8 +44,20 @@ void ErrorLogClose();  // writes what is held, closes the file, frees the buffer
 // "<library folder>\errorlog.txt"
 void ErrorLogPathFor(HINSTANCE module, char* out, size_t out_size);
 
-// Dispatches one waiting message every second call, so long work keeps windows painted.
+// Keeps windows painted during long work. It follows time, not calls: at most once per
+// kPumpIntervalMs it shows the status text held back and dispatches the waiting messages.
+// Each dispatch is a round trip to the window system, far too dear for every buffer.
+constexpr DWORD kPumpIntervalMs = 50;
 void PumpMessages();
+// The pump's clock starts again: the next call dispatches at once (for tests).
+void ResetPumpClock();
+
+// The status window's line and caption follow time as well: the latest text is kept and
+// shown at most once per interval, and at the latest by the next pump. control is the
+// line's id, 0 for the window's caption.
+void ShowStatusText(HWND window, int control, const char* text);
+// Shows what is held back now: before a box or dialog, and when the run ends.
+void FlushStatusText();
 
 // Message box of a string-table text (owner, caption of the engine, warning icon).
 int ShowResourceMessage(HWND owner, UINT id);
@@ -73,3 +85,9 @@ HCURSOR WaitCursor();
 extern HWND g_status_window;
 
 void CenterDialogOnScreen(HWND window);
+
+// The directory entry of one name, as FindFirstFile gives it, but by one attribute query
+// where that answers the same: FindFirstFile lists the folder to find the name. Names that
+// FindFirstFile reads otherwise (wildcards, a trailing separator, colon or dot) still go
+// through it. false when the name is not found.
+bool QueryFileEntry(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data);

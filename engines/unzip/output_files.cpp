@@ -22,10 +22,8 @@ std::string Backslashes(std::string s) {
 }  // namespace
 
 int StatFile(const char* name, FileStatus* status) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(name, &fd);
-  if (h == INVALID_HANDLE_VALUE) return -1;
-  FindClose(h);
+  WIN32_FILE_ATTRIBUTE_DATA fd;
+  if (!QueryFileEntry(name, &fd)) return -1;
   status->mode = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0x4000 : 0x8000;
   status->mode |= 0x100;
   if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) status->mode |= 0x80;
@@ -39,6 +37,7 @@ int StatFile(const char* name, FileStatus* status) {
 }
 
 int Win32MapFileSystem::Probe(const std::string& path) {
+  if (folders_.count(path)) return 1;
   // A tracked local copy of the path, as the status queries of the engine take it.
   char* copy = static_cast<char*>(AllocLocalBlock(uint32_t(path.size() + 1)));
   if (!copy) return -1;
@@ -47,11 +46,15 @@ int Win32MapFileSystem::Probe(const std::string& path) {
   int found = StatFile(copy, &st);
   FreeLocalBlock(copy);
   if (found != 0) return -1;
-  return (st.mode & 0x4000) ? 1 : 0;
+  if (!(st.mode & 0x4000)) return 0;
+  folders_.insert(path);
+  return 1;
 }
 
 bool Win32MapFileSystem::MakeDirectory(const std::string& path) {
-  return CreateDirectoryA(Backslashes(path).c_str(), nullptr) != 0;
+  if (!CreateDirectoryA(Backslashes(path).c_str(), nullptr)) return false;
+  folders_.insert(path);
+  return true;
 }
 
 bool Win32OutputTarget::WriteFile(const uint8_t* data, size_t size) {
@@ -93,21 +96,19 @@ bool OutputFileOpen() { return g_output != INVALID_HANDLE_VALUE; }
 
 void CloseOutputFile(uint16_t dos_date, uint16_t dos_time, uint16_t dos_attributes, int quiet) {
   if (g_output == INVALID_HANDLE_VALUE) return;
-  CloseHandle(g_output);
-  g_output = INVALID_HANDLE_VALUE;
-
+  // The time goes on through the handle that wrote the data: every write has ended, and
+  // opening the file again would cost a second open per member.
   FILETIME local, utc;
   DosDateTimeToFileTime(dos_date, dos_time, &local);
   LocalFileTimeToFileTime(&local, &utc);
-  HANDLE f = CreateFileA(g_output_path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE || !SetFileTime(f, nullptr, nullptr, &utc)) {
+  if (!SetFileTime(g_output, nullptr, nullptr, &utc)) {
     char format[128], text[160];
     LoadEngineString(IDS_SET_FILETIME_FAILED, format, sizeof format);
     wsprintfA(text, format, int(GetLastError()));
     if (!quiet) AppendToErrorLog(text);
   }
-  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  CloseHandle(g_output);
+  g_output = INVALID_HANDLE_VALUE;
 
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE |
                      (dos_attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "engines/unzip/extract/member_names.h"
@@ -20,10 +21,15 @@ struct FileStatus {
 int StatFile(const char* name, FileStatus* status);
 
 // Directory queries and creation for name mapping, relative to the current directory.
+// Folders found or made in this run are remembered: the members of a folder come one after
+// another, and each would query the same folders again.
 class Win32MapFileSystem : public tk::MapFileSystem {
  public:
   int Probe(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
+
+ private:
+  std::set<std::string> folders_;
 };
 
 // The open output file and the status line, behind the member output buffer.

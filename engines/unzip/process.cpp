@@ -2,6 +2,9 @@
 // portable directory reader and member walk.
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "engines/common/support.h"
 #include "engines/unzip/extract/extract_files.h"
 #include "engines/unzip/output_files.h"
@@ -22,8 +25,25 @@ class Win32ArchiveFile : public tk::unzip::ArchiveFile {
     length_ = (uint64_t(high) << 32) | low;
   }
   uint64_t Length() const override { return length_; }
+  // The reader asks for 2 KB at a time; each of those as its own seek and read costs more
+  // than the bytes, so they come from a larger block read ahead.
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t size) override {
     if (offset >= length_) return 0;
+    if (size > kCacheSize) return ReadDirect(offset, dst, size);
+    if (offset < cache_at_ || offset + size > cache_at_ + cache_len_) {
+      cache_len_ = ReadDirect(offset, cache_.data(), kCacheSize);
+      cache_at_ = offset;
+    }
+    if (offset < cache_at_ || offset >= cache_at_ + cache_len_) return 0;
+    size_t n = size_t(cache_at_ + cache_len_ - offset);
+    if (n > size) n = size;
+    std::memcpy(dst, cache_.data() + (offset - cache_at_), n);
+    return n;
+  }
+
+ private:
+  static constexpr size_t kCacheSize = 64 * 1024;
+  size_t ReadDirect(uint64_t offset, uint8_t* dst, size_t size) {
     LONG high = LONG(offset >> 32);
     if (SetFilePointer(h_, LONG(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
@@ -32,13 +52,17 @@ class Win32ArchiveFile : public tk::unzip::ArchiveFile {
     if (!ReadFile(h_, dst, DWORD(size), &got, nullptr)) return 0;
     return got;
   }
-
- private:
   HANDLE h_;
   uint64_t length_;
+  std::vector<uint8_t> cache_ = std::vector<uint8_t>(kCacheSize);
+  uint64_t cache_at_ = 0;
+  size_t cache_len_ = 0;
 };
 
-void ShowBox(const std::string& text) { MessageBoxA(g_engine.owner, text.c_str(), g_engine.caption, MB_ICONWARNING); }
+void ShowBox(const std::string& text) {
+  FlushStatusText();
+  MessageBoxA(g_engine.owner, text.c_str(), g_engine.caption, MB_ICONWARNING);
+}
 
 class Sink : public tk::unzip::DirectorySink {
  public:
@@ -81,15 +105,18 @@ class Host : public tk::ExtractHost {
   void Box(const std::string& text) override { ShowBox(text); }
   void StatusLine(const std::string& text) override { SetStatusLine(text.c_str()); }
   bool AskExtractVms(const std::string& text) override {
+    FlushStatusText();
     return MessageBoxA(g_engine.owner, text.c_str(), g_engine.caption, MB_YESNO) == IDYES;
   }
   int AskReplace(const std::string& output_name) override {
+    FlushStatusText();
     return int(DialogBoxParamA(g_engine.instance, "REPLACEWITH", DialogOwner(), ReplaceWithProc,
                                LPARAM(output_name.c_str())));
   }
   bool AskRename(std::string* name) override {
     char* buffer = g_unzip.buf.member_name;
     lstrcpynA(buffer, name->c_str(), 264);
+    FlushStatusText();
     INT_PTR r = DialogBoxParamA(g_engine.instance, "INPUTBOX", DialogOwner(), InputProc, LPARAM(buffer));
     *name = buffer;
     return r == IDOK;

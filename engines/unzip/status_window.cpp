@@ -13,13 +13,14 @@ HCURSOR g_saved_class_cursor = nullptr;
 }  // namespace
 
 int AskViewErrors(HWND owner) {
+  FlushStatusText();
   char text[256];
   LoadEngineString(IDS_VIEW_ERRORS, text, sizeof text);
   return MessageBoxA(owner, text, g_engine.caption, MB_ICONWARNING | MB_YESNO);
 }
 
 void SetStatusLine(const char* text) {
-  if (g_status_window) SetDlgItemTextA(g_status_window, IDC_STATUS_LINE, text);
+  if (g_status_window) ShowStatusText(g_status_window, IDC_STATUS_LINE, text);
 }
 
 extern "C" INT_PTR CALLBACK StatusWinProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
@@ -40,6 +41,7 @@ extern "C" INT_PTR CALLBACK StatusWinProc(HWND dialog, UINT message, WPARAM wpar
       if (wparam != kStartTimer) break;
       KillTimer(dialog, kStartTimer);
       g_unzip.run_result = ProcessZipFile();
+      FlushStatusText();
       if (g_unzip.run_result != kUnzipOk) {
         SetDlgItemTextA(dialog, IDC_STATUS_LINE, "");
         g_unzip.view_errors = AskViewErrors(dialog);

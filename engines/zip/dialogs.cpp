@@ -72,6 +72,7 @@ extern "C" INT_PTR CALLBACK GetCommentDlgProc(HWND dialog, UINT message, WPARAM 
 }
 
 INT_PTR ShowCommentDialog(HWND owner, CommentDialogParam* param) {
+  FlushStatusText();
   return DialogBoxParamA(g_engine.instance, "COMMENTS", owner, GetCommentDlgProc, LPARAM(param));
 }
 

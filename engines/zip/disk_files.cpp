@@ -33,10 +33,8 @@ int SystemNameCompare(const char* a, const char* b) { return lstrcmpiA(a, b); }
 
 int GetFileStatus(const std::string& name, FileStatus* status) {
   if (name.empty() || HasWildcards(name) || name.size() >= MAX_PATH) return 1;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(name.c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return 1;
-  FindClose(h);
+  WIN32_FILE_ATTRIBUTE_DATA fd;
+  if (!QueryFileEntry(name.c_str(), &fd)) return 1;
   status->is_directory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status->size = int64_t(uint64_t(fd.nFileSizeHigh) << 32 | fd.nFileSizeLow);
   status->attributes = fd.dwFileAttributes;

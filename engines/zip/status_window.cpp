@@ -18,13 +18,14 @@ bool HasStatusWindow() { return g_status_window && g_zip.run.options.status_wind
 }  // namespace
 
 int AskViewErrors(HWND owner) {
+  FlushStatusText();
   char text[256];
   LoadEngineString(IDS_VIEW_ERRORS, text, sizeof text);
   return MessageBoxA(owner, text, g_engine.caption, MB_ICONWARNING | MB_YESNO);
 }
 
 void SetStatusLine(const char* text) {
-  if (HasStatusWindow()) SetDlgItemTextA(g_status_window, IDC_STATUS_LINE, text);
+  if (HasStatusWindow()) ShowStatusText(g_status_window, IDC_STATUS_LINE, text);
 }
 
 void SetStatusArchive(const std::string& stored_name) {
@@ -36,10 +37,13 @@ void SetStatusArchive(const std::string& stored_name) {
   LoadEngineString(IDS_ZIPPING_FILE, format, sizeof format);
   std::vector<char> caption(shown.size() + sizeof format + 1);
   wsprintfA(caption.data(), format, shown.c_str());
-  SetWindowTextA(g_status_window, caption.data());
+  ShowStatusText(g_status_window, 0, caption.data());
 }
 
-HWND DialogOwner() { return HasStatusWindow() ? g_status_window : g_engine.owner; }
+HWND DialogOwner() {
+  FlushStatusText();
+  return HasStatusWindow() ? g_status_window : g_engine.owner;
+}
 
 extern "C" INT_PTR CALLBACK StatusBarDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
@@ -62,6 +66,7 @@ extern "C" INT_PTR CALLBACK StatusBarDlgProc(HWND dialog, UINT message, WPARAM w
       if (wparam != kStartTimer) break;
       KillTimer(dialog, kStartTimer);
       g_zip.run_code = RunZipCommand(g_zip.command.c_str());
+      FlushStatusText();
       g_zip.run_ended = true;
       if (g_zip.run_code == 0) {
         g_zip.view_errors = IDNO;

@@ -19,6 +19,7 @@ void ReportResourceMessage(UINT id) {
     LoadEngineString(id, text, 131);
     shown = text;
   }
+  FlushStatusText();
   MessageBoxA(g_engine.owner, shown, g_engine.caption, MB_ICONWARNING | MB_OK);
   AppendToErrorLog(shown);
   ++g_zip.error_count;

@@ -80,7 +80,9 @@ class FakeHost : public tk::ExtractHost, public tk::MapFileSystem, public tk::Ou
     return replace_answer;
   }
   bool AskRename(std::string*) override { return false; }
+  int queried = 0;
   int ExistingFileTime(const std::string& n, int64_t* s) override {
+    ++queried;
     auto it = existing.find(n);
     if (it == existing.end()) return -1;
     *s = it->second;
@@ -168,6 +170,36 @@ TEST(ExtractFiles, FailedOverwriteDialogKeepsTheFile) {
   host.replace_answer = -1;
   EXPECT_EQ(0, RunWalk(BuildZip({{"A.TXT", "new"}}), "A.ZIP|-q", &host));
   EXPECT_EQ(1, host.asked);
+  EXPECT_TRUE(host.files.empty());
+}
+
+// The existing file is looked up only where its presence or age can change the outcome.
+TEST(ExtractFiles, ExistingFileIsQueriedOnlyWhenItMatters) {
+  struct Case {
+    const char* command;
+    int queried;
+    int asked;
+    bool written;
+  } cases[] = {
+      {"A.ZIP|-q|-o", 0, 0, true},  // replaced whatever is there
+      {"A.ZIP|-q", 1, 1, true},     // asked, and the answer replaces it
+      {"A.ZIP|-q|-n", 1, 0, true},  // older: replaced without asking
+      {"A.ZIP|-q|-u", 1, 1, true},  // older: asked
+      {"A.ZIP|-q|-f", 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.existing["A.TXT"] = 0;  // older than the member
+    host.replace_answer = 152;   // overwrite this one
+    EXPECT_EQ(0, RunWalk(BuildZip({{"A.TXT", "new"}}), c.command, &host)) << c.command;
+    EXPECT_EQ(c.queried, host.queried) << c.command;
+    EXPECT_EQ(c.asked, host.asked) << c.command;
+    EXPECT_EQ(c.written, host.files.count("A.TXT") == 1) << c.command;
+  }
+  // -f with no file there skips the member: found out by the query.
+  FakeHost host;
+  EXPECT_EQ(0, RunWalk(BuildZip({{"A.TXT", "new"}}), "A.ZIP|-q|-f", &host));
+  EXPECT_EQ(1, host.queried);
   EXPECT_TRUE(host.files.empty());
 }
 

@@ -108,7 +108,7 @@ LRESULT CALLBACK CountingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, m, wp, lp);
 }
 
-TEST_F(EngineSupport, PumpHandlesOneMessageEverySecondCall) {
+TEST_F(EngineSupport, PumpFollowsTimeNotCalls) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = CountingProc;
   wc.hInstance = GetModuleHandleA(nullptr);
@@ -118,19 +118,60 @@ TEST_F(EngineSupport, PumpHandlesOneMessageEverySecondCall) {
   ASSERT_TRUE(w);
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-  // Line the counter up on an even count first: the pump's phase survives earlier calls.
-  PostMessageA(w, WM_USER + 7, 0, 0);
-  while (g_handled == 0) PumpMessages();
+  ResetPumpClock();
   for (int i = 0; i < 3; ++i) PostMessageA(w, WM_USER + 7, 0, 0);
   g_handled = 0;
+  DWORD started = GetTickCount();
   PumpMessages();
-  EXPECT_EQ(0, g_handled);
+  EXPECT_EQ(3, g_handled);  // a due pump takes everything waiting
+  PostMessageA(w, WM_USER + 7, 0, 0);
   PumpMessages();
-  EXPECT_EQ(1, g_handled);
+  // A busy machine may hold the test past the interval; only a quick second call proves the hold.
+  if (GetTickCount() - started < kPumpIntervalMs) EXPECT_EQ(3, g_handled);
+  Sleep(kPumpIntervalMs + 20);
   PumpMessages();
-  PumpMessages();
-  EXPECT_EQ(2, g_handled);
+  EXPECT_EQ(4, g_handled);
   DestroyWindow(w);
+}
+
+TEST_F(EngineSupport, StatusTextIsHeldUntilDueAndNeverLost) {
+  HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 200, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(dialog);
+  HWND line = CreateWindowA("EDIT", "", WS_CHILD | ES_READONLY, 0, 0, 200, 20, dialog, HMENU(250), nullptr, nullptr);
+  ASSERT_TRUE(line);
+  auto shown = [&](HWND window, int id) {
+    char text[64] = {0};
+    if (id)
+      GetDlgItemTextA(window, id, text, sizeof text);
+    else
+      GetWindowTextA(window, text, sizeof text);
+    return std::string(text);
+  };
+  DWORD started = GetTickCount();
+  ShowStatusText(dialog, 250, "first");
+  ShowStatusText(dialog, 0, "caption one");
+  EXPECT_EQ("first", shown(dialog, 250));  // a window's first text shows at once
+  EXPECT_EQ("caption one", shown(dialog, 0));
+  ShowStatusText(dialog, 250, "second");
+  ShowStatusText(dialog, 250, "third");
+  ShowStatusText(dialog, 0, "caption two");
+  if (GetTickCount() - started < kPumpIntervalMs) {
+    EXPECT_EQ("first", shown(dialog, 250));
+    EXPECT_EQ("caption one", shown(dialog, 0));
+  }
+  FlushStatusText();
+  EXPECT_EQ("third", shown(dialog, 250));
+  EXPECT_EQ("caption two", shown(dialog, 0));
+
+  // A held text reaches the window with the next due pump.
+  ShowStatusText(dialog, 250, "fourth");
+  Sleep(kPumpIntervalMs + 20);
+  ResetPumpClock();
+  PumpMessages();
+  EXPECT_EQ("fourth", shown(dialog, 250));
+  DestroyWindow(dialog);
+  ShowStatusText(dialog, 250, "gone");  // a window that has gone is left alone
+  FlushStatusText();
 }
 
 TEST_F(EngineSupport, CenteringUsesTheLowerHalfOfAnOddDifference) {

@@ -155,14 +155,20 @@ class Walk {
       if (mapped.result == kMapError) Raise(2);
       if (mapped.result != kMapped) return false;
 
-      int64_t seconds = 0;
-      int found = host_.ExistingFileTime(mapped.output_name, &seconds);
-      ExistingFile existing = ExistingFile::kNone;
-      if (found >= 0) {
-        int64_t member_time = DosTimeToUnixTime(local_date_, local_time_);
-        existing = seconds >= member_time ? ExistingFile::kSameOrNewer : ExistingFile::kOlder;
-      }
       OverwriteState s{o_.freshen, o_.update, o_.newer_only, o_.overwrite_all, o_.force_overwrite, o_.skip_all};
+      ExistingFile existing = ExistingFile::kNone;
+      // The file is looked up only when the answer can change the decision (-o extracts
+      // whatever is there): a query per member costs more than the member's data.
+      OverwriteAction when_none = tk::DecideOverwrite(ExistingFile::kNone, s, renamed);
+      if (when_none != tk::DecideOverwrite(ExistingFile::kOlder, s, renamed) ||
+          when_none != tk::DecideOverwrite(ExistingFile::kSameOrNewer, s, renamed)) {
+        int64_t seconds = 0;
+        int found = host_.ExistingFileTime(mapped.output_name, &seconds);
+        if (found >= 0) {
+          int64_t member_time = DosTimeToUnixTime(local_date_, local_time_);
+          existing = seconds >= member_time ? ExistingFile::kSameOrNewer : ExistingFile::kOlder;
+        }
+      }
       switch (tk::DecideOverwrite(existing, s, renamed)) {
         case OverwriteAction::kExtract:
           *output_name = mapped.output_name;
