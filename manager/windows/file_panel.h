@@ -37,7 +37,5 @@ int BrowseProgramFile(HWND owner);
 LRESULT OpenWithAssociation(HWND owner, UINT message, WPARAM show, LPARAM path);
 // Refills the slot's directory list from its current directory and mask.
 int RefreshDirList(ArchiveWindowSlot* slot);
-// The drive combo box's choice, "[-c-]".
-int ChangeDriveFromCombo(const char* item_text);
 // Removes a folder with everything in it; leaves its parent current. 1 when it was removed.
 int DeleteTree(const char* folder);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pending_renames.h"
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_reboot.h"
@@ -156,32 +157,8 @@ TEST_F(TvengWin32, InputDialogReadsALineAndMasksPasswords) {
   EXPECT_TRUE(p.Unused().empty()) << p.Report();
 }
 
-// The pending renames of the NT road, as one multi-string.
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-std::string PendingRenames() {
-  HKEY key;
-  std::string out;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size) {
-    out.resize(size);
-    RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&out[0]), &size);
-    out.resize(size);
-  }
-  RegCloseKey(key);
-  return out;
-}
-void RestorePendingRenames(const std::string& before) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (before.empty()) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-  } else {
-    RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(before.data()),
-                   DWORD(before.size()));
-  }
-  RegCloseKey(key);
-}
+using tveng_test::PendingRenames;
+using tveng_test::RestorePendingRenames;
 
 TEST_F(TvengWin32, RestartReplacementOnTheNtRoad) {
   ASSERT_EQ(1, get_windows_version()) << "the prefix reports Windows NT";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pending_renames.h"
 #include "installer/front/front_res.h"
 #include "vtsetup_paths.h"
 #include "win32/win32_util.h"
@@ -171,31 +172,8 @@ std::string ProgramFor(const std::string& scratch, const std::string& payload_ca
   return exe;
 }
 
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-std::string PendingRenames() {
-  HKEY key;
-  std::string out;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size) {
-    out.resize(size);
-    RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&out[0]), &size);
-    out.resize(size);
-  }
-  RegCloseKey(key);
-  return out;
-}
-void RestorePendingRenames(const std::string& before) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (before.empty()) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-  } else {
-    RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(before.data()),
-                   DWORD(before.size()));
-  }
-  RegCloseKey(key);
-}
+using tveng_test::PendingRenames;
+using tveng_test::RestorePendingRenames;
 
 TEST(VtsetupProgram, GoodPayloadInstallsEveryFileWithShortcutAndRegistration) {
   ForgetInstall();

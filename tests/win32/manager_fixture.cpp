@@ -50,6 +50,34 @@ bool Pump(DWORD ms) {
   return quit;
 }
 
+namespace {
+struct Driver {
+  std::vector<std::function<void()>> actions;
+  size_t next = 0;
+  bool busy = false;
+};
+Driver* g_driver = nullptr;
+void CALLBACK DriveTick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_driver || g_driver->next >= g_driver->actions.size()) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  if (g_driver->busy) return;
+  g_driver->busy = true;
+  g_driver->actions[g_driver->next++]();
+  g_driver->busy = false;
+}
+}  // namespace
+
+void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open) {
+  Driver driver;
+  driver.actions = std::move(actions);
+  g_driver = &driver;
+  SetTimer(nullptr, 0, 150, DriveTick);
+  open();
+  g_driver = nullptr;
+}
+
 Manager::Manager(const std::string& name, const std::string& ini_text, bool runner, const std::string& tail) {
   folder_ = testutil::ScratchDir(name) + "\\Tamrik Folder";
   CreateDirectoryA(folder_.c_str(), nullptr);

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace manager_test {
 
@@ -16,6 +18,10 @@ RECT ChildRect(HWND child);
 std::string Ini(const std::string& ini, const char* section, const char* key);
 // Runs the main loop's dispatch for ms milliseconds; true when WM_QUIT came.
 bool Pump(DWORD ms);
+// Runs open (which shows a modal dialog) with the actions run one after another from a timer
+// inside the dialog's own loop; an action that opens a box (answered by the pilot) finishes
+// before the next begins.
+void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open);
 
 // A program folder "<scratch>\<name>\Tamrik Folder" with the runner beside the "program" and
 // an optional settings file; the manager started from it in this process (frame shown, mail

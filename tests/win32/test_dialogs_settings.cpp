@@ -53,34 +53,6 @@ std::map<int, bool> Checks(const char* caption, std::initializer_list<int> ids) 
   return out;
 }
 
-// Runs actions one after another from a timer inside the dialog's own loop; an action that
-// opens a box (answered by the pilot) finishes before the next begins.
-struct Driver {
-  std::vector<std::function<void()>> actions;
-  size_t next = 0;
-  bool busy = false;
-};
-Driver* g_driver = nullptr;
-void CALLBACK DriveTick(HWND, UINT, UINT_PTR id, DWORD) {
-  if (!g_driver || g_driver->next >= g_driver->actions.size()) {
-    KillTimer(nullptr, id);
-    return;
-  }
-  if (g_driver->busy) return;
-  g_driver->busy = true;
-  g_driver->actions[g_driver->next++]();
-  g_driver->busy = false;
-}
-
-// Opens a dialog with the actions driven inside it.
-void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open) {
-  Driver driver;
-  driver.actions = std::move(actions);
-  g_driver = &driver;
-  SetTimer(nullptr, 0, 150, DriveTick);
-  open();
-  g_driver = nullptr;
-}
 
 const char kZip[] = "ZIP / UNZIP  Switches";
 const std::initializer_list<int> kZipBoxes = {937, 938, 939, 940, 941, 942, 944, 946, 947, 948, 949, 950,
@@ -268,8 +240,7 @@ TEST(SettingsDialogs, DefaultsSaveFieldByFieldAndKeepARoot) {
   const char kCaption[] = "Tamrik Defaults";
   std::map<int, bool> shown;
   std::string target_after_first, source_after_first;
-  Driver driver;
-  driver.actions = {
+  std::vector<std::function<void()>> actions = {
       [&] {
         shown = Checks(kCaption, {IDC_DEF_VIRUS_DOS, IDC_DEF_VIRUS_WINDOWS, IDC_DEF_SAVE_WINDOWS});
         HWND d = Dialog(kCaption);
@@ -293,7 +264,7 @@ TEST(SettingsDialogs, DefaultsSaveFieldByFieldAndKeepARoot) {
   p.Add(pilot::Leave(kCaption));
   p.Add(pilot::Press("Tamrik", "Please enter a work directory.", IDOK));
   LRESULT r = 0;
-  Driven(std::move(driver.actions), [&] { r = ShowDefaultsDialog(m.frame(), 0, 0, 0); });
+  Driven(std::move(actions), [&] { r = ShowDefaultsDialog(m.frame(), 0, 0, 0); });
   EXPECT_PILOT_CLEAN(p);
   EXPECT_EQ(IDOK, r);
   EXPECT_EQ((std::map<int, bool>{{IDC_DEF_VIRUS_DOS, false}, {IDC_DEF_VIRUS_WINDOWS, true}, {IDC_DEF_SAVE_WINDOWS, false}}),

@@ -30,32 +30,6 @@ using namespace manager_test;
 
 HWND Dialog(const char* caption) { return FindWindowA("#32770", caption); }
 
-// Runs actions one after another from a timer inside the dialog's own loop; an action that
-// opens a box (answered by the pilot) finishes before the next begins.
-struct Driver {
-  std::vector<std::function<void()>> actions;
-  size_t next = 0;
-  bool busy = false;
-};
-Driver* g_driver = nullptr;
-void CALLBACK DriveTick(HWND, UINT, UINT_PTR id, DWORD) {
-  if (!g_driver || g_driver->next >= g_driver->actions.size()) {
-    KillTimer(nullptr, id);
-    return;
-  }
-  if (g_driver->busy) return;
-  g_driver->busy = true;
-  g_driver->actions[g_driver->next++]();
-  g_driver->busy = false;
-}
-void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open) {
-  Driver driver;
-  driver.actions = std::move(actions);
-  g_driver = &driver;
-  SetTimer(nullptr, 0, 150, DriveTick);
-  open();
-  g_driver = nullptr;
-}
 
 // Fills a dialog's edits and presses a button.
 std::function<void()> Enter(const char* caption, std::vector<std::pair<int, std::string>> texts, int press,

@@ -113,6 +113,21 @@ std::string RunnerLine(const std::string& runner, const std::string& work_dir, c
 
 // ---- Extracting.
 
+namespace {
+// The switches every unzip command opens with: folders, overwriting, newer files, and the
+// sort order (which a multi-volume run leaves out).
+void AddExtractSwitches(Line* l, uint32_t f, bool multi) {
+  l->AddIf(On(f, kSwRestoreSubdirs), " -d");
+  l->AddIf(On(f, kSwOverwriteExisting), " -o");
+  l->AddIf(On(f, kSwExtractOnlyNewer), " -n");
+  if (multi) return;
+  if (On(f, kSwExtractByName)) l->Add(" -en");
+  else if (On(f, kSwExtractByExtender)) l->Add(" -ee");
+  else if (On(f, kSwExtractBySize)) l->Add(" -es");
+  else if (On(f, kSwExtractByDate)) l->Add(" -ed");
+}
+}  // namespace
+
 bool ExtractNeedsPassword(uint32_t flags, bool has_encrypted) {
   return On(flags, kSwExtractWithPassword) && has_encrypted;
 }
@@ -123,15 +138,7 @@ BuiltCommand ExtractZipMembers(const CommandContext& c, const std::string& archi
   const bool engine = !outside && !password;
   const bool multi = On(f, kSwMultiVolume);
   Line l(engine, engine ? archive : Program(c, "pkunzip ") + archive);
-  l.AddIf(On(f, kSwRestoreSubdirs), " -d");
-  l.AddIf(On(f, kSwOverwriteExisting), " -o");
-  l.AddIf(On(f, kSwExtractOnlyNewer), " -n");
-  if (!multi) {
-    if (On(f, kSwExtractByName)) l.Add(" -en");
-    else if (On(f, kSwExtractByExtender)) l.Add(" -ee");
-    else if (On(f, kSwExtractBySize)) l.Add(" -es");
-    else if (On(f, kSwExtractByDate)) l.Add(" -ed");
-  }
+  AddExtractSwitches(&l, f, multi);
   if (!c.pkzip_is_old || engine) {
     l.AddIf(On(f, kSwExtractReverse) && !multi, " -er");
     for (const std::string& t : Pkware2Group(f)) l.Add(t);
@@ -163,15 +170,7 @@ BuiltCommand ExtractZipArchive(const CommandContext& c, const std::string& archi
   const bool engine = !outside && !password;
   const bool multi = On(f, kSwMultiVolume);
   Line l(engine, engine ? archive : Program(c, "pkunzip ") + archive);
-  l.AddIf(On(f, kSwRestoreSubdirs), " -d");
-  l.AddIf(On(f, kSwOverwriteExisting), " -o");
-  l.AddIf(On(f, kSwExtractOnlyNewer), " -n");
-  if (!multi) {
-    if (On(f, kSwExtractByName)) l.Add(" -en");
-    else if (On(f, kSwExtractByExtender)) l.Add(" -ee");
-    else if (On(f, kSwExtractBySize)) l.Add(" -es");
-    else if (On(f, kSwExtractByDate)) l.Add(" -ed");
-  }
+  AddExtractSwitches(&l, f, multi);
   if (!c.pkzip_is_old || engine) {
     for (const std::string& t : Pkware2Group(f)) l.Add(t);
     l.AddIf(On(f, kSwExtractReverse), " -er");
