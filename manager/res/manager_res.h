@@ -505,3 +505,18 @@
 #define IDS_NEED_ARC_LZH_TEXT 5301     /* an empty ARC or LZH program field (3022 has no text) */
 #define IDS_MACROS_FULL 5302           /* %d: 36 */
 /* ==== end of dialogs and settings ==== */
+
+/* ==== Operations: viewing and running members, freshen and update (ids 5400-5449 free for new ones) ==== */
+/* ==== end of operations: view, freshen, update ==== */
+
+/* ==== Operations: adding and moving by drag, extracting by drag, transfers (ids 5450-5499 free for new ones) ==== */
+/* ==== end of operations: drag and transfers ==== */
+
+/* ==== Express add, move, extract and delete, and their dialogs (ids 5500-5599 free for new ones) ==== */
+/* ==== end of Express ==== */
+
+/* ==== Operations: comments, repairs, joins, self-extractors, ARJ renames (ids 5600-5649 free for new ones) ==== */
+/* ==== end of operations: comments to renames ==== */
+
+/* ==== Operations: conversions and virus scans (ids 5650-5699 free for new ones) ==== */
+/* ==== end of operations: conversions and scans ==== */
