@@ -293,14 +293,18 @@ void Wipe(std::string* s) {
 }
 
 bool AskForPassword(HWND owner, std::string* password) {
-  LRESULT r = AskPassword(owner);
-  if (r != 1 || DialogCancelled) {
+  for (;;) {
+    LRESULT r = AskPassword(owner);
+    if (r != 1 || DialogCancelled) {
+      ClearPasswordText();
+      return false;
+    }
+    *password = PasswordText;
     ClearPasswordText();
-    return false;
+    if (mgr::PasswordFitsDosLine(*password)) return true;
+    Wipe(password);
+    MsgBoxId(owner, IDS_PASSWORD_NOT_DOS);
   }
-  *password = PasswordText;
-  ClearPasswordText();
-  return true;
 }
 
 bool Run(mgr::BuiltCommand* c) {

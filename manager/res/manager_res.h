@@ -332,6 +332,7 @@
 /* ---- Strings 3900-3999: the refusals this build adds where a name or a hand-over cannot be kept ---- */
 #define IDS_ARGUMENT_TOO_LONG 3900     /* %s: the refused name */
 #define IDS_HANDOVER_FAILED 3901
+#define IDS_PASSWORD_NOT_DOS 3902    /* a password a DOS line cannot carry whole */
 
 /* ==== Frame commands: About, support, printing, mail, drive bar (ids 5000-5099 free for new ones) ==== */
 /* ==== end of frame commands ==== */

@@ -104,6 +104,12 @@ bool SelectionListName(const std::string& line, bool directory_list, bool short_
   return true;
 }
 
+bool PasswordFitsDosLine(const std::string& password) {
+  for (unsigned char ch : password)
+    if (ch <= ' ' || ch == 0x7F || ch == '"' || ch == '<' || ch == '>' || ch == '|') return false;
+  return true;
+}
+
 std::string RunnerLine(const std::string& runner, const std::string& work_dir, const std::string& runner_switch,
                        bool background) {
   std::string line = runner + " " + work_dir + runner_switch;

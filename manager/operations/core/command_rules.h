@@ -53,6 +53,10 @@ std::string ListFileText(const std::vector<std::string>& names);
 bool SelectionListName(const std::string& line, bool directory_list, bool short_names, bool store_full_paths,
                        const std::string& current_directory, std::string* name);
 
+// ---- A password as a DOS line carries it after -s / -g: one argument, so no blank, quote,
+// control character or redirection. Refused rather than quoted: PKZIP and ARJ take no quotes.
+bool PasswordFitsDosLine(const std::string& password);
+
 // ---- The runner's command line: runner, " ", work directory, then " -T"/" -V", then " -B".
 std::string RunnerLine(const std::string& runner, const std::string& work_dir, const std::string& runner_switch,
                        bool background);
