@@ -517,6 +517,7 @@
 /* ==== end of Express ==== */
 
 /* ==== Operations: comments, repairs, joins, self-extractors, ARJ renames (ids 5600-5649 free for new ones) ==== */
+#define IDC_JOIN_NEW_NAME 369          /* JOIN_ARJ_FILES: the archive that receives the others */
 /* ==== end of operations: comments to renames ==== */
 
 /* ==== Operations: conversions and virus scans (ids 5650-5699 free for new ones) ==== */

@@ -11,6 +11,7 @@
 #include "engines/common/engine_api.h"
 #include "standins/common/journal.h"
 #include "standins/common/mask.h"
+#include "standins/pkware/typed_comment.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main() {
     text += (text.empty() ? "" : "|") + t;
   }
   text += "|-q";
+  standin::TypeCommentsFromEnvironment();
   HMODULE lib = LoadLibraryA((OwnFolder() + "\\" + TK_PKWARE_ENGINE).c_str());
   if (!lib) return 9;
   LONG r = 0;
