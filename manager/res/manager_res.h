@@ -514,6 +514,24 @@
 /* ==== end of operations: drag and transfers ==== */
 
 /* ==== Express add, move, extract and delete, and their dialogs (ids 5500-5599 free for new ones) ==== */
+/* The two-list pickers SelFilesForArc, ExtractPart and DeleteFiles */
+#define IDC_EXP_MATCHING 338           /* "Display Files &Matching:" */
+#define IDC_EXP_PATH 339               /* "Current Path:" (read-only) */
+#define IDC_EXP_AVAILABLE 340          /* what can be chosen */
+#define IDC_EXP_SELECT 341             /* "&Select ->" */
+#define IDC_EXP_REMOVE 342             /* "<- &Remove" */
+#define IDC_EXP_SELECT_ALL 343         /* "Select &All" */
+#define IDC_EXP_CHOSEN 344             /* what was chosen */
+#define IDC_EXP_DIRECTORY 345          /* "Change &Directory..." / "Target &Directory" */
+#define IDC_EXP_UPDATE 347             /* "&Update Listbox" */
+#define IDC_EXP_SWITCHES 401           /* "S&witches..." */
+/* ExtractOptions */
+#define IDC_EXP_TARGET 334             /* the target combo box */
+#define IDC_EXP_ENTIRE 335             /* "Extract &Entire Archive" */
+#define IDC_EXP_SELECTED_ONLY 336      /* "Extract &Selected Files Only" */
+#define IDC_EXP_BROWSE 337             /* "&Browse..." */
+/* Strings this build adds */
+#define IDS_EXPRESS_MOVE_KEPT 5500     /* %s: the first file the move kept */
 /* ==== end of Express ==== */
 
 /* ==== Operations: comments, repairs, joins, self-extractors, ARJ renames (ids 5600-5649 free for new ones) ==== */

@@ -1,0 +1,49 @@
+// express_delete.cpp -- the Express delete: the members chosen in DeleteFiles out of a ZIP
+// archive (zip engine or PKZIP) or an ARJ archive (ARJ D).
+#include <string>
+#include <vector>
+
+#include "manager/dialogs/dialogs.h"
+#include "manager/frame/shared_routines.h"
+#include "manager/manager_state.h"
+#include "manager/operations/express_operations.h"
+#include "manager/operations/run_command.h"
+#include "manager/res/manager_res.h"
+
+int DeleteSelectedMembers(HWND dialog, int list_id, const char* archive_path, mgr::ExpressKind) {
+  const std::string archive = archive_path ? archive_path : "";
+  // The kind is decided again from the file itself.
+  const mgr::ExpressKind kind = ExpressKindOf(archive.c_str());
+  if (kind == mgr::ExpressKind::kNone) {
+    MsgBoxId(nullptr, IDS_ZIP_INVALID);
+    return 0;
+  }
+  const bool arj = kind == mgr::ExpressKind::kArj;
+  DialogCancelled = 0;
+  express::KeepSavedDirectory keep;
+  ops::OperationScope scope;
+  if (!scope.ok()) return 0;
+  std::string folder = mgr::FolderOfPath(archive);
+  if (!folder.empty()) SetCurrentDir(folder.c_str());
+  std::vector<std::string> names;
+  for (const std::string& e : express::ListEntries(dialog, list_id)) {
+    std::string n;
+    if (mgr::MemberListName(e, ShortNamesView != 0, &n)) names.push_back(n);
+  }
+  if (names.empty()) return 0;
+  if (!express::WriteList(dialog, names, archive.c_str())) return 0;
+
+  const bool with_password = (SwitchFlags & mgr::kSwPassword) != 0;
+  const bool engine = !arj && mgr::ExpressDeleteUsesEngine(SwitchFlags);
+  std::string password, line_archive = archive;
+  if (with_password && !ops::AskForPassword(dialog, &password)) return 0;
+  mgr::CommandContext c;
+  if (!ops::Context(dialog, !engine, &c) || (!engine && !ops::DosPath(dialog, archive, &line_archive))) {
+    ops::Wipe(&password);
+    return 0;
+  }
+  mgr::BuiltCommand b = arj ? mgr::ExpressDeleteArj(c, line_archive, with_password ? &password : nullptr)
+                            : mgr::ExpressDeleteZip(c, line_archive, with_password ? &password : nullptr);
+  ops::Wipe(&password);
+  return ops::Run(&b) ? 1 : 0;
+}

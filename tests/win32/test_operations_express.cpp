@@ -1,0 +1,303 @@
+// test_operations_express.cpp -- Express mode from start to finish in the in-process manager,
+// through the frame's commands with the pilot answering every dialog: New adds files to a new
+// archive that 7-Zip and zipfile read whole (a path past 259 characters is refused), Extract
+// gives the same bytes back (all, or the members chosen in ExtractPart), Delete takes the
+// named members and leaves the others byte for byte, an ARJ archive goes through the runner
+// and ARJ.EXE and back, and Move deletes a file only once the archive holds it (a file the
+// engine cannot read stays), after a change of directory that drops the names chosen in the
+// folder before.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "manager/manager_state.h"
+#include "manager/res/manager_res.h"
+#include "manager_fixture.h"
+#include "pilot.h"
+#include "win32_util.h"
+
+namespace {
+
+using namespace manager_test;
+using testutil::Exists;
+using testutil::ReadFile;
+
+#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
+
+constexpr int kOpenFileName = 1148;  // the open dialog's file name box
+
+std::string Content(const std::string& name, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += name + " line\r\n";
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+std::string Hex(const std::string& s) {
+  std::string h;
+  const char* x = "0123456789abcdef";
+  for (unsigned char c : s) h += x[c >> 4], h += x[c & 15];
+  return h;
+}
+
+std::string UnixPath(std::string p) {
+  if (p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':') p = p.substr(2);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// zip_update_check.py (7z t and zipfile) run by Python from inside Wine; "" when all holds.
+std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
+  std::string exp = work + "\\expect.json", report = work + "\\check.txt";
+  testutil::WriteFile(exp, json);
+  DeleteFileA(report.c_str());
+  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
+                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
+                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" " TK_ZIP_CHECK
+                     " \"" + UnixPath(archive) + "\" \"" + UnixPath(exp) + "\" \"" + UnixPath(report) + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return "python did not start";
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
+  std::string verdict = Exists(report) ? ReadFile(report) : "";
+  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+}
+
+HWND Dialog(const char* caption) { return FindWindowA("#32770", caption); }
+int Count(HWND dialog, int list) { return static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0)); }
+void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// One entry of a picker's available list moved into the chosen list.
+void Choose(HWND dialog, const char* entry) {
+  HWND list = GetDlgItem(dialog, IDC_EXP_AVAILABLE);
+  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
+  SendMessageA(list, LB_SETSEL, TRUE, at);
+  Click(dialog, IDC_EXP_SELECT);
+}
+
+pilot::Step PickArchive(const std::string& path) {
+  pilot::Step s = pilot::Press("Select An Archive File", "", IDOK);
+  s.type = {{kOpenFileName, path}};
+  return s;
+}
+
+// Engine boxes a run with an unreadable file may raise: the errors offer is declined.
+void AnswerEngineBoxes(pilot::Pilot* p) {
+  pilot::Step view = pilot::Press("VUDAV", "View", IDNO);
+  view.repeat = true;
+  pilot::Step ok = pilot::Press("VUDAV", "", IDOK);
+  ok.repeat = true;
+  p->Add(view);
+  p->Add(ok);
+}
+
+// SelFilesForArc for a move, driven from a timer: the first folder's files chosen, then a
+// change of directory (the chosen list must empty), then all of the second folder, then OK.
+struct MoveDriver {
+  std::string second_folder;
+  int phase = 0;
+  bool busy = false;
+  int chosen_before = -1, chosen_after = -1, available_after = -1;
+};
+MoveDriver* g_move = nullptr;
+
+void CALLBACK MoveTick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_move || g_move->busy) return;
+  HWND d = Dialog("Select Files To Compress");
+  if (!d) return;
+  g_move->busy = true;
+  switch (g_move->phase++) {
+    case 0:
+      Click(d, IDC_EXP_SELECT_ALL);
+      g_move->chosen_before = Count(d, IDC_EXP_CHOSEN);
+      Click(d, IDC_EXP_DIRECTORY);  // GET_TARGET, answered by the pilot
+      break;
+    case 1:
+      g_move->chosen_after = Count(d, IDC_EXP_CHOSEN);
+      g_move->available_after = Count(d, IDC_EXP_AVAILABLE);
+      Click(d, IDC_EXP_SELECT_ALL);
+      KillTimer(nullptr, id);
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      break;
+  }
+  g_move->busy = false;
+}
+
+TEST(Express, NewExtractDeleteAndMoveThroughTheFrame) {
+  const std::string root = testutil::ScratchDir("express_data");
+  const std::string src = root + "\\source files", arcs = root + "\\archives", out = root + "\\out",
+                    src2 = root + "\\to move";
+  for (const std::string& d : {src, arcs, out, src2}) CreateDirectoryA(d.c_str(), nullptr);
+  const std::vector<std::string> names = {"a.txt", "b.bin", "c d.txt"};
+  for (size_t i = 0; i < names.size(); ++i)
+    testutil::WriteFile(src + "\\" + names[i], Content(names[i], 50 + 400 * static_cast<int>(i)));
+
+  Manager m("express",
+            "[switches]\r\nMode=Express\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\n"
+            "restore_subdirs=On\r\nstore_pathnames=None\r\n[Express File Dir]\r\nExpFileDir=" +
+                src + "\r\n");
+  for (const char* f : {"TK53NTI1.DLL", "TK53NTI2.DLL", "ARJ.EXE"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
+  ASSERT_TRUE(m.frame());
+  EXPECT_EQ(WindowText(m.frame()), "Tamrik - Express Mode");
+
+  const std::string archive = arcs + "\\new one.ZIP";
+  const std::string before = root + "\\before delete.zip";
+  {
+    // ---- New: a name without extension becomes a ZIP archive holding the three files.
+    pilot::Pilot p;
+    pilot::Step create = pilot::Press("Create New Archive", "", IDOK);
+    create.type = {{IDC_NEWARC_FOLDER, arcs}, {IDC_NEWARC_NAME, "new one"}};
+    p.Add(create);
+    pilot::Step files = pilot::Press("Select Files To Compress", "", IDOK);
+    files.before = [] { Click(Dialog("Select Files To Compress"), IDC_EXP_SELECT_ALL); };
+    p.Add(files);
+    m.Command(CMD_EXPRESS_NEW);
+    Pump(50);
+    ASSERT_TRUE(Exists(archive)) << p.Report();
+    std::string data;
+    for (const std::string& n : names)
+      data += std::string(data.empty() ? "" : ", ") + "\"" + n + "\": \"" + Hex(ReadFile(src + "\\" + n)) + "\"";
+    EXPECT_EQ(CheckArchive(archive, "{\"names\": [\"a.txt\", \"b.bin\", \"c d.txt\"], \"data\": {" + data + "}}", root),
+              "");
+    EXPECT_EQ(Ini(m.ini(), "Express File Dir", "ExpArcDir"), arcs);
+    EXPECT_EQ(Ini(m.ini(), "Express New", "New1"), arcs);
+    for (const std::string& n : names) EXPECT_TRUE(Exists(src + "\\" + n)) << "an add keeps " << n;
+
+    // ---- A path past 259 characters is refused, not cut; the dialog stays until Cancel.
+    pilot::Step long_name = pilot::Press("Create New Archive", "", IDOK);
+    long_name.type = {{IDC_NEWARC_FOLDER, arcs}, {IDC_NEWARC_NAME, std::string(259 - arcs.size(), 'N')}};
+    p.Add(long_name);
+    pilot::Step refused = pilot::Press("Tamrik", "longer than 259", IDOK);
+    refused.before = [] { PostMessageA(Dialog("Create New Archive"), WM_COMMAND, IDCANCEL, 0); };
+    p.Add(refused);
+    m.Command(CMD_EXPRESS_NEW);
+    Pump(50);
+    EXPECT_EQ(DialogCancelled, 1);
+    EXPECT_FALSE(Dialog("Select Files To Compress"));
+
+    // ---- Extract the entire archive: the same bytes come back.
+    p.Add(PickArchive(archive));
+    pilot::Step target = pilot::Press("Archive Extract Options", "", IDOK);
+    target.type = {{IDC_EXP_TARGET, out}};
+    p.Add(target);
+    const std::string cwd = testutil::CurrentDirectory();
+    m.Command(CMD_EXPRESS_EXTRACT);
+    Pump(50);
+    EXPECT_EQ(testutil::CurrentDirectory(), cwd) << "the command leaves the directory it found";
+    for (const std::string& n : names) EXPECT_EQ(ReadFile(out + "\\" + n), ReadFile(src + "\\" + n)) << n;
+    EXPECT_EQ(Ini(m.ini(), "Express Extract", "Extract1"), out);
+
+    // ---- Extract one chosen member: ExtractPart lists the archive, the rest stays inside.
+    const std::string part = root + "\\part";
+    CreateDirectoryA(part.c_str(), nullptr);
+    p.Add(PickArchive(archive));
+    pilot::Step options = pilot::Press("Archive Extract Options", "", IDOK);
+    options.type = {{IDC_EXP_TARGET, part}};
+    options.check = {IDC_EXP_SELECTED_ONLY};
+    p.Add(options);
+    pilot::Step pick = pilot::Press("Select Files To Extract", "", IDOK);
+    pick.before = [] { Choose(Dialog("Select Files To Extract"), "c d.txt"); };
+    p.Add(pick);
+    m.Command(CMD_EXPRESS_EXTRACT);
+    Pump(50);
+    EXPECT_EQ(ReadFile(part + "\\c d.txt"), ReadFile(src + "\\c d.txt"));
+    EXPECT_FALSE(Exists(part + "\\a.txt"));
+    EXPECT_FALSE(Exists(part + "\\b.bin"));
+
+    // ---- Delete "a.txt": gone, the others byte for byte as they were.
+    CopyFileA(archive.c_str(), before.c_str(), FALSE);
+    p.Add(PickArchive(archive));
+    pilot::Step del = pilot::Press("Select Files To Delete From This Archive", "", IDOK);
+    del.before = [] { Choose(Dialog("Select Files To Delete From This Archive"), "a.txt"); };
+    p.Add(del);
+    m.Command(CMD_EXPRESS_DELETE);
+    Pump(50);
+    EXPECT_EQ(CheckArchive(archive, "{\"same_as\": \"" + UnixPath(before) + "\", \"removed\": [\"a.txt\"]}", root), "");
+    EXPECT_PILOT_CLEAN(p);
+  }
+
+  // ExtractPart left its target as the Express file folder: the files come from the source again.
+  WritePrivateProfileStringA("Express File Dir", "ExpFileDir", src.c_str(), m.ini().c_str());
+
+  // ---- ARJ through the runner: New with the ARJ type names "PACKED.ARJ"; Extract gives the
+  // bytes back with "ARJ X".
+  {
+    const std::string out_arj = root + "\\out arj";
+    CreateDirectoryA(out_arj.c_str(), nullptr);
+    pilot::Pilot p;
+    pilot::Step create = pilot::Press("Create New Archive", "", IDOK);
+    create.type = {{IDC_NEWARC_FOLDER, arcs}, {IDC_NEWARC_NAME, "PACKED"}};
+    create.check = {IDC_NEWARC_ARJ};
+    p.Add(create);
+    pilot::Step files = pilot::Press("Select Files To Compress", "", IDOK);
+    files.before = [] { Click(Dialog("Select Files To Compress"), IDC_EXP_SELECT_ALL); };
+    p.Add(files);
+    m.Command(CMD_EXPRESS_NEW);
+    Pump(50);
+    ASSERT_TRUE(Exists(arcs + "\\PACKED.ARJ")) << p.Report();
+    p.Add(PickArchive(arcs + "\\PACKED.ARJ"));
+    pilot::Step target = pilot::Press("Archive Extract Options", "", IDOK);
+    target.type = {{IDC_EXP_TARGET, out_arj}};
+    p.Add(target);
+    m.Command(CMD_EXPRESS_EXTRACT);
+    Pump(50);
+    for (const std::string& n : names) EXPECT_EQ(ReadFile(out_arj + "\\" + n), ReadFile(src + "\\" + n)) << n;
+    EXPECT_PILOT_CLEAN(p);
+  }
+
+  // ---- Move, after a change of directory: the first folder's names are dropped; of the
+  // second folder's files each goes once the archive holds it whole, and the one the engine
+  // cannot read stays.
+  const std::vector<std::string> moved = {"m1.txt", "m2.bin"};
+  for (const std::string& n : moved) testutil::WriteFile(src2 + "\\" + n, Content(n, 300));
+  testutil::WriteFile(src2 + "\\locked.txt", Content("locked", 3));
+  std::vector<std::string> moved_bytes;
+  for (const std::string& n : moved) moved_bytes.push_back(ReadFile(src2 + "\\" + n));
+  // Deletable but unreadable: only the proof keeps it.
+  HANDLE locked =
+      CreateFileA((src2 + "\\locked.txt").c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  pilot::Pilot q;
+  q.Add(PickArchive(archive));
+  pilot::Step change = pilot::Press("Select A Target Directory", "", IDOK);
+  change.type = {{IDC_GETTARGET_NEW, src2}};
+  q.Add(change);
+  pilot::Step leave = pilot::Leave("Select Files To Compress");
+  q.Add(leave);
+  AnswerEngineBoxes(&q);
+  pilot::Step kept = pilot::Press("Tamrik", "not deleted", IDOK);
+  q.Add(kept);
+  MoveDriver driver;
+  g_move = &driver;
+  SetTimer(nullptr, 0, 200, MoveTick);
+  m.Command(CMD_EXPRESS_MOVE);
+  g_move = nullptr;
+  Pump(50);
+  CloseHandle(locked);
+  EXPECT_EQ(driver.chosen_before, 3);
+  EXPECT_EQ(driver.chosen_after, 0) << "names chosen in another folder must not follow";
+  EXPECT_EQ(driver.available_after, 3);
+  for (const std::string& n : names) EXPECT_TRUE(Exists(src + "\\" + n)) << n;
+  for (const std::string& n : moved) EXPECT_FALSE(Exists(src2 + "\\" + n)) << n << " should be moved";
+  EXPECT_TRUE(Exists(src2 + "\\locked.txt"));
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"same_as\": \"" + UnixPath(before) +
+                             "\", \"removed\": [\"a.txt\"], \"names\": [\"m1.txt\", "
+                             "\"m2.bin\"], \"data\": {\"m1.txt\": \"" +
+                             Hex(moved_bytes[0]) + "\", \"m2.bin\": \"" + Hex(moved_bytes[1]) + "\"}}",
+                         root),
+            "");
+  EXPECT_PILOT_CLEAN(q);
+  EXPECT_EQ(Ini(m.ini(), "Express File Dir", "ExpFileDir"), src2);
+}
+
+}  // namespace
