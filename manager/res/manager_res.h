@@ -539,4 +539,12 @@
 /* ==== end of operations: comments to renames ==== */
 
 /* ==== Operations: conversions and virus scans (ids 5650-5699 free for new ones) ==== */
+#define IDC_SCAN_DRIVE_LETTER 389      /* SCAN_DRV: the drive letter */
+#define IDS_CONVERT_WRONG_KIND 5650    /* %s the kind the command reads, %s the file */
+#define IDS_CONVERT_NOTHING_EXTRACTED 5651  /* %s: the source */
+#define IDS_CONVERT_SOURCE_KEPT 5652   /* %s: the source, kept */
+#define IDS_CONVERT_NOT_REPLACED 5653  /* %s: the source, kept; %s the proved copy */
+#define IDS_SCAN_NO_SCANNER 5654
+#define IDS_SCAN_SCANNER_MISSING 5655  /* %s: the scanner */
+#define IDS_SCAN_NOT_STARTED 5656      /* %s: the scanner */
 /* ==== end of operations: conversions and scans ==== */

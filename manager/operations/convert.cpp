@@ -1,0 +1,304 @@
+// convert.cpp -- the Convert commands: the whole source archive is extracted into the folder
+// "tmp41720" of the work directory, then everything there is moved into a new archive beside
+// the source. A source that the conversion replaces (ZIP 1.x to 2.x) goes only once the new
+// archive has tested clean and carries every member of the old one.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "manager/frame/shared_routines.h"
+#include "manager/manager_state.h"
+#include "manager/operations/core/convert_rules.h"
+#include "manager/operations/operations.h"
+#include "manager/operations/run_command.h"
+#include "manager/res/manager_res.h"
+#include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
+#include "manager/windows/lists.h"
+
+namespace {
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string WithoutSlash(std::string dir) {
+  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
+// A message with two texts filled in.
+void Say(HWND owner, UINT id, const std::string& a, const std::string& b = "") {
+  std::string format = LoadStringText(id);
+  std::vector<char> text(format.size() + a.size() + b.size() + 1);
+  std::snprintf(text.data(), text.size(), format.c_str(), a.c_str(), b.c_str());
+  ShowMessageBox(owner, text.data(), ProgramCaption, MB_ICONEXCLAMATION);
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>* out) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD high = 0, size = GetFileSize(f, &high);
+  bool ok = high == 0 && size != INVALID_FILE_SIZE;
+  if (ok) {
+    out->resize(size);
+    DWORD got = 0;
+    ok = size == 0 || (ReadFile(f, out->data(), size, &got, nullptr) && got == size);
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+// What the file holds: ZIP data where the ZIP reader finds it, else by the first bytes.
+mgr::ArchiveKind KindOfFile(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return mgr::ArchiveKind::kUnknown;
+  uint8_t head[16] = {};
+  DWORD got = 0;
+  ReadFile(f, head, sizeof head, &got, nullptr);
+  mgr::ArchiveKind kind = mgr::KindBySignature(head, got);
+  if (kind == mgr::ArchiveKind::kUnknown) {
+    SetFilePointer(f, 0, nullptr, FILE_BEGIN);
+    if (FindZipStart(f)) kind = mgr::ArchiveKind::kZip;
+  }
+  CloseHandle(f);
+  return kind;
+}
+
+bool HasZipData(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  int zip = FindZipStart(f);
+  CloseHandle(f);
+  return zip != 0;
+}
+
+int CountFiles(const std::string& folder) {
+  int n = 0;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return n;
+}
+
+// The folder every conversion shares, emptied of what an earlier one left (its files would
+// otherwise be moved into this archive) and made current. Its full path, or "" after a message.
+std::string FreshTempFolder(const std::string& work) {
+  std::string folder = work + "\\" + mgr::kConvertFolder;
+  SetCurrentDir(work.c_str());
+  if (Exists(folder)) DeleteTree(folder.c_str());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  char full[MAX_PATH] = "";
+  if (SetCurrentDir(folder.c_str()) != 0 || !GetCurrentDirectoryA(257, full) || CountFiles(folder) != 0) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, folder.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return "";
+  }
+  return WithoutSlash(full);
+}
+
+// A path a DOS line can carry, also for an archive that does not exist yet: its folder's
+// short form and its own name.
+bool DosTarget(HWND owner, const std::string& path, std::string* out) {
+  if (Exists(path)) return ops::DosPath(owner, path, out);
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos || path.find(' ', slash) != std::string::npos) {
+    MsgBoxIdFormat(owner, IDS_ARCHIVE_NOT_CREATED, path.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  std::string parent = path.substr(0, slash), dir;
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
+  if (!ops::DosPath(owner, parent, &dir)) return false;
+  *out = WithoutSlash(dir) + path.substr(slash);
+  return true;
+}
+
+// The new archive tests clean in the unzip engine and carries every member of the source.
+bool Proved(const std::string& source, const std::string& built, const std::string& work) {
+  if (!Exists(built)) return false;
+  mgr::CommandContext c;
+  c.flags = SwitchFlags;
+  c.view_progress = true;
+  c.program_dir = WithoutSlash(ops::ProgramDirectory());
+  c.work_dir = work;
+  mgr::BuiltCommand test = mgr::TestZip(c, built, false, false, nullptr);
+  if (CallUnzipEngine(test.text.c_str()) != 0) return false;
+  std::vector<uint8_t> old_bytes, new_bytes;
+  std::vector<mgr::ZipMemberSum> old_members, new_members;
+  if (!ReadWhole(source, &old_bytes) || !ReadWhole(built, &new_bytes)) return false;
+  if (!mgr::ReadZipMembers(old_bytes.data(), old_bytes.size(), &old_members) ||
+      !mgr::ReadZipMembers(new_bytes.data(), new_bytes.size(), &new_members))
+    return false;
+  return mgr::MissingAfterConversion(old_members, new_members).empty();
+}
+
+class Conversion {
+ public:
+  Conversion(HWND owner, ArchiveWindowSlot* slot, const mgr::ConvertPlan& plan)
+      : owner_(owner), slot_(slot), plan_(plan) {}
+  ~Conversion() { ops::Wipe(&password_); }
+  int Run();
+
+ private:
+  // Removes the temporary folder with what it holds; the work directory is left current.
+  int Fail() {
+    std::string folder = work_ + "\\" + mgr::kConvertFolder;
+    if (Exists(folder)) DeleteTree(folder.c_str());
+    return 0;
+  }
+  bool Choose();
+  bool Extract();
+  bool Pack();
+  void ReplaceSource();
+
+  HWND owner_;
+  ArchiveWindowSlot* slot_;
+  mgr::ConvertPlan plan_;
+  std::string work_, temp_, dir_, name_, source_, new_path_, built_, password_;
+  bool engine_ = false, with_password_ = false;
+};
+
+// The first selected line of the directory list, of the kind the command reads.
+bool Conversion::Choose() {
+  std::vector<std::string> lines = SelectedLines(slot_->DirectoryList, 3);
+  if (lines.empty()) {
+    MsgBoxId(ActiveArchiveWindow, IDS_NO_SELECTION);
+    return false;
+  }
+  name_ = LineName(lines[0]);
+  mgr::ArchiveKind by_name = mgr::KindByName(name_);
+  if (by_name == mgr::ArchiveKind::kUnknown) {
+    MsgBoxId(ActiveArchiveWindow, IDS_ZIP_INVALID);
+    return false;
+  }
+  dir_ = WithoutSlash(slot_->CurrentDirectory);
+  source_ = dir_ + "\\" + name_;
+  if (mgr::IsExeName(name_) && !HasZipData(source_)) {
+    MsgBoxId(nullptr, IDS_ZIP_INVALID);
+    return false;
+  }
+  // The command decides which program extracts: a file of another kind would be handed to
+  // the wrong one, and a replacing conversion would then lose it.
+  if (by_name != plan_.source || KindOfFile(source_) != plan_.source) {
+    Say(ActiveArchiveWindow, IDS_CONVERT_WRONG_KIND, mgr::KindText(plan_.source), source_);
+    return false;
+  }
+  return true;
+}
+
+bool Conversion::Extract() {
+  mgr::CommandContext c;
+  mgr::BuiltCommand b;
+  const bool zip = plan_.source == mgr::ArchiveKind::kZip;
+  const bool by_engine = zip && engine_ && !with_password_;
+  if (by_engine) {
+    if (!ops::Context(owner_, false, &c)) return false;
+    b = mgr::ConvertExtractZip(c, dir_, name_, temp_, true, nullptr);
+  } else {
+    std::string dos_source, dos_temp;
+    if (!ops::Context(owner_, true, &c) || !ops::DosPath(owner_, source_, &dos_source) ||
+        !ops::DosPath(owner_, temp_, &dos_temp))
+      return false;
+    size_t slash = dos_source.rfind('\\');
+    std::string d = dos_source.substr(0, slash), n = dos_source.substr(slash + 1);
+    const std::string* pw = with_password_ ? &password_ : nullptr;
+    std::string program;
+    {
+      SettingsLock s;
+      if (s) program = plan_.source == mgr::ArchiveKind::kArc ? s->ArcProgram : s->LzhProgram;
+    }
+    switch (plan_.source) {
+      case mgr::ArchiveKind::kZip: b = mgr::ConvertExtractZip(c, d, n, dos_temp, false, pw); break;
+      case mgr::ArchiveKind::kArj: b = mgr::ConvertExtractArj(c, d, n, dos_temp, pw); break;
+      case mgr::ArchiveKind::kArc: b = mgr::ConvertExtractArc(c, program, d, n, dos_temp); break;
+      default: b = mgr::ConvertExtractLzh(c, program, d, n, dos_temp); break;
+    }
+  }
+  if (!ops::Run(&b)) return false;
+  SetCurrentDir((work_ + "\\" + mgr::kConvertFolder).c_str());
+  // Neither the engine's result nor the DOS program's says what arrived: the folder does.
+  if (CountFiles(temp_) == 0) {
+    Say(ActiveArchiveWindow, IDS_CONVERT_NOTHING_EXTRACTED, source_);
+    return false;
+  }
+  return true;
+}
+
+bool Conversion::Pack() {
+  new_path_ = mgr::ConvertedArchivePath(source_, plan_.extension);
+  built_ = new_path_;
+  // A ZIP that takes its source's own name is made aside until it is proved.
+  if (plan_.replaces_source && !lstrcmpiA(new_path_.c_str(), source_.c_str())) {
+    built_ = work_ + "\\" + mgr::kConvertProofArchive;
+    DeleteFileA(built_.c_str());
+  }
+  mgr::CommandContext c;
+  mgr::BuiltCommand b;
+  if (plan_.target == mgr::ArchiveKind::kZip && engine_) {
+    if (!ops::Context(owner_, false, &c)) return false;
+    b = mgr::ConvertMoveToZip(c, built_, true);
+  } else {
+    std::string dos_target;
+    if (!ops::Context(owner_, true, &c) || !DosTarget(owner_, built_, &dos_target)) return false;
+    if (plan_.target == mgr::ArchiveKind::kZip)
+      b = mgr::ConvertMoveToZip(c, dos_target, false);
+    else
+      b = mgr::ConvertMoveToArj(c, dos_target, with_password_ ? &password_ : nullptr);
+  }
+  ops::Wipe(&password_);
+  return ops::Run(&b);
+}
+
+void Conversion::ReplaceSource() {
+  if (!Proved(source_, built_, work_)) {
+    Say(ActiveArchiveWindow, IDS_CONVERT_SOURCE_KEPT, source_);
+    if (built_ != new_path_) DeleteFileA(built_.c_str());
+    return;
+  }
+  if (built_ != new_path_) {
+    // One step from the old archive to the new: the source is never gone before its copy is in place.
+    if (!MoveFileExA(built_.c_str(), new_path_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+      Say(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
+    return;
+  }
+  DeleteFileA(source_.c_str());
+}
+
+int Conversion::Run() {
+  work_ = WithoutSlash(ops::WorkDirectory());
+  temp_ = FreshTempFolder(work_);
+  if (temp_.empty()) return 0;
+  with_password_ = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
+  engine_ = !mgr::ZipUsesOutsideProgram(SwitchFlags) && !with_password_;
+  if (!Choose()) return Fail();
+  // The password extracts the ZIP or ARJ source, and garbles an ARJ target; ARC and LZH
+  // sources ask for it only for that.
+  bool asks = with_password_ && (plan_.source == mgr::ArchiveKind::kZip || plan_.source == mgr::ArchiveKind::kArj ||
+                                 plan_.target == mgr::ArchiveKind::kArj);
+  if (!asks) with_password_ = false;
+  if (asks && !ops::AskForPassword(owner_, &password_)) return Fail();
+  if (!Extract() || !Pack()) return Fail();
+  if (plan_.replaces_source) ReplaceSource();
+  SetCurrentDir(SavedDirectory);
+  RefreshDirList(slot_);
+  return 1;
+}
+
+}  // namespace
+
+LRESULT ConvertArchive(HWND owner, UINT, WPARAM wparam, LPARAM) {
+  if (!ActiveArchiveWindow) return 0;
+  ArchiveWindowSlot* slot = ops::ActiveSlot();
+  mgr::ConvertPlan plan;
+  if (!slot || !mgr::ConvertPlanFor(LOWORD(wparam), &plan)) return 0;
+  ops::OperationScope scope;
+  if (!scope.ok()) return 0;
+  Conversion run(owner, slot, plan);
+  return run.Run();
+}
+
+LRESULT ConvertZipToNewFormat(HWND owner, UINT message, WPARAM wparam, LPARAM lparam) {
+  return ConvertArchive(owner, message, wparam, lparam);
+}

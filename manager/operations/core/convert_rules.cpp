@@ -1,0 +1,310 @@
+// convert_rules.cpp -- conversion plans, their two phases' command lines, the proof of a
+// converted ZIP, and the virus scanner's command lines.
+#include "manager/operations/core/convert_rules.h"
+
+#include "engines/common/zipformat/zip_records.h"
+#include "manager/core/settings_rules.h"
+#include "shared/wildcard.h"
+
+namespace mgr {
+namespace {
+
+using namespace tk::zipformat;
+
+// Tokens join behind "|" for an engine and directly for a DOS program.
+class Line {
+ public:
+  Line(bool engine, std::string first) : engine_(engine), text_(std::move(first)) {}
+  void Add(const std::string& token) { text_ += (engine_ ? "|" : "") + token; }
+  void AddIf(bool when, const std::string& token) {
+    if (when) Add(token);
+  }
+  std::string& text() { return text_; }
+
+ private:
+  bool engine_;
+  std::string text_;
+};
+
+bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
+std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
+std::string WorkSlash(const CommandContext& c) {
+  std::string w = c.work_dir;
+  if (w.empty() || w.back() != '\\') w += '\\';
+  return w;
+}
+
+BuiltCommand Engine(Backend b, std::string text, bool quiet) {
+  BuiltCommand r;
+  r.backend = b;
+  r.text = std::move(text);
+  if (quiet) r.text += "|-q";
+  return r;
+}
+BuiltCommand Runner(std::string text, bool background) {
+  BuiltCommand r;
+  r.text = std::move(text);
+  r.background = background;
+  return r;
+}
+
+char Lower(char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); }
+bool SameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+std::string BaseName(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+bool ConvertPlanFor(int command, ConvertPlan* plan) {
+  ConvertPlan p;
+  switch (command) {
+    case 983: p = {ArchiveKind::kZip, ArchiveKind::kArj, false, "ARJ"}; break;
+    case 984: p = {ArchiveKind::kArj, ArchiveKind::kZip, false, "ZIP"}; break;
+    case 985: p = {ArchiveKind::kArc, ArchiveKind::kArj, false, "ARJ"}; break;
+    case 986: p = {ArchiveKind::kArc, ArchiveKind::kZip, false, "ZIP"}; break;
+    case 987: p = {ArchiveKind::kLzh, ArchiveKind::kArj, false, "ARJ"}; break;
+    case 988: p = {ArchiveKind::kLzh, ArchiveKind::kZip, false, "ZIP"}; break;
+    case 1016: p = {ArchiveKind::kZip, ArchiveKind::kZip, true, "ZIP"}; break;
+    default: return false;
+  }
+  *plan = p;
+  return true;
+}
+
+ArchiveKind KindByName(const std::string& name) {
+  const char* n = name.c_str();
+  if (MatchWildcard(n, "*.ZIP") || MatchWildcard(n, "*.EXE")) return ArchiveKind::kZip;
+  if (MatchWildcard(n, "*.ARJ")) return ArchiveKind::kArj;
+  if (MatchWildcard(n, "*.ARC")) return ArchiveKind::kArc;
+  if (MatchWildcard(n, "*.LZH")) return ArchiveKind::kLzh;
+  return ArchiveKind::kUnknown;
+}
+
+bool IsExeName(const std::string& name) { return MatchWildcard(name.c_str(), "*.EXE") != 0; }
+
+ArchiveKind KindBySignature(const uint8_t* head, size_t size) {
+  if (size >= 2 && head[0] == 0x60 && head[1] == 0xEA) return ArchiveKind::kArj;
+  // "-lh0-" and its kin stand behind the header's length and checksum bytes.
+  if (size >= 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-') return ArchiveKind::kLzh;
+  // A marker byte, then the method (0 closes an archive, the methods run to the low teens).
+  if (size >= 2 && head[0] == 0x1A && head[1] < 0x20) return ArchiveKind::kArc;
+  return ArchiveKind::kUnknown;
+}
+
+const char* KindText(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::kZip: return "ZIP";
+    case ArchiveKind::kArj: return "ARJ";
+    case ArchiveKind::kArc: return "ARC";
+    case ArchiveKind::kLzh: return "LZH";
+    case ArchiveKind::kUnknown: break;
+  }
+  return "";
+}
+
+std::string ConvertedArchivePath(const std::string& source_path, const char* extension) {
+  size_t slash = source_path.find_last_of("\\/:");
+  size_t dot = source_path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source_path + "." + extension;
+  return source_path.substr(0, dot + 1) + extension;
+}
+
+// ---- Phase 1.
+
+BuiltCommand ConvertExtractZip(const CommandContext& c, const std::string& dir, const std::string& name,
+                               const std::string& temp, bool engine, const std::string* password) {
+  const uint32_t f = c.flags;
+  const std::string source = dir + "\\" + name;
+  if (password) engine = false;
+  Line l(engine, "");
+  if (password)
+    l.text() = Program(c, "pkunzip") + " " + source + " -s" + *password + " " + temp + "\\";
+  else if (engine)
+    l.text() = source + "| " + temp + "\\| -o";
+  else
+    l.text() = Program(c, "pkunzip") + " " + source + " " + temp + "\\ -o";
+  if (!c.pkzip_is_old || engine)
+    for (const std::string& t : Pkware2Group(f)) l.Add(t);
+  if (engine) return Engine(Backend::kUnzipEngine, l.text(), QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
+  return Runner(l.text(), QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
+}
+
+BuiltCommand ConvertExtractArj(const CommandContext& c, const std::string& dir, const std::string& name,
+                               const std::string& temp, const std::string* password) {
+  std::string t = Program(c, "ARJ") + " E " + dir + "\\" + name;
+  if (password) t += " -g" + *password;
+  t += " " + temp + "\\ -jyo";
+  return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
+}
+
+BuiltCommand ConvertExtractArc(const CommandContext& c, const std::string& program, const std::string& dir,
+                               const std::string& name, const std::string& temp) {
+  return Runner(program + " " + dir + "\\" + name + " " + temp + "\\",
+                QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
+}
+
+BuiltCommand ConvertExtractLzh(const CommandContext& c, const std::string& program, const std::string& dir,
+                               const std::string& name, const std::string& temp) {
+  return Runner(program + " e " + dir + "\\" + name + " " + temp + "\\",
+                QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
+}
+
+// ---- Phase 2.
+
+BuiltCommand ConvertMoveToArj(const CommandContext& c, const std::string& archive, const std::string* password) {
+  const uint32_t f = c.flags;
+  std::string t = Program(c, "ARJ") + " M -e " + archive;
+  if (password) t += " -g" + *password;
+  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
+  else if (On(f, kSwFasterCompression)) t += " -m2";
+  else if (On(f, kSwFastestCompression)) t += " -m3";
+  if (On(f, kSwNoCompression)) t += " -m4";
+  if (On(f, kSwIncAnyFileAttrib)) t += " -a";
+  if (On(f, kSwMultiVolume)) t += " -va";
+  if (On(f, kSwStoreVolumeLabel)) t += " -$";
+  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
+  if (keep && !newest) t += " -s1";
+  if (!keep && newest) t += " -s";
+  t += " -w" + WorkSlash(c);
+  return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
+}
+
+BuiltCommand ConvertMoveToZip(const CommandContext& c, const std::string& archive, bool engine) {
+  const uint32_t f = c.flags;
+  Line l(engine, engine ? " -m |" + archive + "| *.*" : Program(c, "pkzip") + " -m " + archive + " *.*");
+  if (!c.pkzip_is_old || engine) {
+    if (On(f, kSwMaximumCompression)) l.Add(" -ex");
+    else if (On(f, kSwFasterCompression)) l.Add(" -en");
+    else if (On(f, kSwFastestCompression)) l.Add(" -es");
+    l.AddIf(On(f, kSwNoCompression), " -e0");
+    l.AddIf(On(f, kSwMultiVolume), " -&");
+    l.AddIf(!On(f, kSwZipDpmi), " -)");
+    l.AddIf(!On(f, kSwZipCompatibility), " -=");
+    l.AddIf(!On(f, kSwNetDetect), " -~");
+    l.AddIf(!On(f, kSwUse32BitIns), " -3");
+    l.Add(" -+");
+    l.Add(" --");
+    l.AddIf(On(f, kSwSlowMemCopy), " -(");
+  }
+  l.AddIf(On(f, kSwIncAnyFileAttrib), " -w");
+  l.AddIf(On(f, kSwRecurseSubdirs), " -rp");
+  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
+  l.AddIf(keep && !newest, " -k");
+  l.AddIf(!keep && newest, " -o");
+  l.AddIf(On(f, kSwStoreVolumeLabel), " -$");
+  l.AddIf(!On(f, kSwMultiVolume), " -b" + WorkSlash(c));
+  if (engine) return Engine(Backend::kZipEngine, l.text(), QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
+  return Runner(l.text(), QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
+}
+
+// ---- The proof.
+
+bool ReadZipMembers(const uint8_t* data, size_t size, std::vector<ZipMemberSum>* out) {
+  out->clear();
+  if (size < kEndRecordSize) return false;
+  size_t lowest = size > kEndRecordSearchSpan ? size - kEndRecordSearchSpan : 0;
+  size_t end_at = size - kEndRecordSize + 1;
+  EndOfCentralDir end;
+  bool found = false;
+  while (end_at-- > lowest) {
+    if (ParseEndOfCentralDir(data + end_at, size - end_at, &end)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found || end.central_dir_size > end_at) return false;
+  // A self-extractor's offsets may count from the ZIP data, not from the file: the directory
+  // is taken to end where the end record begins.
+  size_t at = end_at - end.central_dir_size;
+  for (uint32_t i = 0; i < end.entries_total; ++i) {
+    CentralFileHeader h;
+    if (!ParseCentralFileHeader(data + at, end_at - at, &h)) return false;
+    if (CentralRecordLength(h) > end_at - at) return false;
+    ZipMemberSum m;
+    m.name.assign(reinterpret_cast<const char*>(data + at + kCentralHeaderSize), h.name_length);
+    m.crc = h.crc32;
+    m.size = h.uncompressed_size;
+    m.folder = !m.name.empty() && (m.name.back() == '/' || m.name.back() == '\\');
+    out->push_back(m);
+    at += CentralRecordLength(h);
+  }
+  return true;
+}
+
+std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>& source,
+                                                const std::vector<ZipMemberSum>& converted) {
+  std::vector<std::string> missing;
+  for (const ZipMemberSum& s : source) {
+    if (s.folder) continue;
+    bool carried = false;
+    for (const ZipMemberSum& n : converted)
+      if (!n.folder && n.crc == s.crc && n.size == s.size && SameNoCase(BaseName(n.name), BaseName(s.name))) {
+        carried = true;
+        break;
+      }
+    if (!carried) missing.push_back(s.name);
+  }
+  return missing;
+}
+
+// ---- Virus scans.
+
+bool ScannerConfigured(const std::string& scanner) {
+  std::string s = Trimmed(scanner);
+  return !s.empty() && !SameNoCase(s, "None");
+}
+
+std::string ScannerProgram(const std::string& scanner, bool (*exists)(const std::string&)) {
+  std::string s = Trimmed(scanner);
+  if (s.empty() || (exists && exists(s))) return s;
+  if (s[0] == '"') {
+    size_t close = s.find('"', 1);
+    return s.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  }
+  return s.substr(0, s.find(' '));
+}
+
+bool IsWindowsScanner(const std::string& win_env) { return !win_env.empty() && (win_env[0] == 'T' || win_env[0] == 't'); }
+
+std::string DirectoryScanLine(const std::string& scanner, const std::string& dir) {
+  std::string d = dir;
+  if (!d.empty() && d.back() == '\\') d.pop_back();
+  return scanner + " " + d + "\\*.*";
+}
+
+std::string DriveScanLine(const std::string& scanner, char letter) { return scanner + " " + letter + ":"; }
+
+BuiltCommand ScanExtractZip(const CommandContext& c, const std::string& archive, bool engine,
+                            const std::string* password) {
+  const uint32_t f = c.flags;
+  if (password) engine = false;
+  Line l(engine, "");
+  if (engine)
+    l.text() = archive + "| -o";
+  else
+    l.text() = Program(c, "pkunzip") + " " + archive + " -o" + (password ? " -s" + *password : "");
+  if (!c.pkzip_is_old || engine)
+    for (const std::string& t : Pkware2Group(f)) l.Add(t);
+  if (engine) return Engine(Backend::kUnzipEngine, l.text(), QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
+  return Runner(l.text(), QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
+}
+
+BuiltCommand ScanExtractArj(const CommandContext& c, const std::string& archive, const std::string* password) {
+  std::string t = Program(c, "ARJ") + " E " + archive + (password ? " -g" + *password : "") + " -jyo";
+  return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
+}
+
+}  // namespace mgr

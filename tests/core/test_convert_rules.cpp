@@ -1,0 +1,280 @@
+// test_convert_rules.cpp -- conversions and virus scans: the plan of each Convert command, the
+// kind checks, both phases' command lines, the proof a replacing conversion needs before its
+// source may go, and the scanner's command lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/common/zipformat/zip_records.h"
+#include "manager/core/settings_rules.h"
+#include "manager/operations/core/convert_rules.h"
+
+namespace {
+
+using namespace mgr;
+
+CommandContext Ctx(uint32_t flags, bool view = false, bool old = false) {
+  CommandContext c;
+  c.flags = flags;
+  c.view_progress = view;
+  c.pkzip_is_old = old;
+  c.program_dir = "C:\\TOOLS";
+  c.work_dir = "C:\\TOOLS\\TK5TEMP";
+  return c;
+}
+// DPMI and 32-bit instructions allowed: the 2.x group is " -+ --" alone.
+constexpr uint32_t kQuietGroup = kSwZipDpmi | kSwUse32BitIns;
+
+TEST(ConvertRules, PlansOfTheCommands) {
+  struct Case {
+    int command;
+    ArchiveKind source, target;
+    bool replaces;
+    const char* ext;
+  } cases[] = {
+      {983, ArchiveKind::kZip, ArchiveKind::kArj, false, "ARJ"}, {984, ArchiveKind::kArj, ArchiveKind::kZip, false, "ZIP"},
+      {985, ArchiveKind::kArc, ArchiveKind::kArj, false, "ARJ"}, {986, ArchiveKind::kArc, ArchiveKind::kZip, false, "ZIP"},
+      {987, ArchiveKind::kLzh, ArchiveKind::kArj, false, "ARJ"}, {988, ArchiveKind::kLzh, ArchiveKind::kZip, false, "ZIP"},
+      {1016, ArchiveKind::kZip, ArchiveKind::kZip, true, "ZIP"},
+  };
+  for (const Case& k : cases) {
+    ConvertPlan p;
+    ASSERT_TRUE(ConvertPlanFor(k.command, &p)) << k.command;
+    EXPECT_EQ(p.source, k.source) << k.command;
+    EXPECT_EQ(p.target, k.target) << k.command;
+    EXPECT_EQ(p.replaces_source, k.replaces) << k.command;
+    EXPECT_STREQ(p.extension, k.ext) << k.command;
+  }
+  ConvertPlan p;
+  EXPECT_FALSE(ConvertPlanFor(989, &p));
+}
+
+TEST(ConvertRules, KindsAndNewNames) {
+  EXPECT_EQ(KindByName("A.ZIP"), ArchiveKind::kZip);
+  EXPECT_EQ(KindByName("d.exe"), ArchiveKind::kZip);
+  EXPECT_EQ(KindByName("B.ARJ"), ArchiveKind::kArj);
+  EXPECT_EQ(KindByName("old.arc"), ArchiveKind::kArc);
+  EXPECT_EQ(KindByName("X.LZH"), ArchiveKind::kLzh);
+  // A folder entry, a text file: not a conversion's source.
+  EXPECT_EQ(KindByName("[SUB]"), ArchiveKind::kUnknown);
+  EXPECT_EQ(KindByName("README.TXT"), ArchiveKind::kUnknown);
+
+  const uint8_t arj[] = {0x60, 0xEA, 0x20, 0x00};
+  const uint8_t lzh[] = {0x22, 0x5C, '-', 'l', 'h', '0', '-', 0};
+  const uint8_t arc[] = {0x1A, 0x02, 'A', '.', 'T', 'X', 'T', 0};
+  const uint8_t zip[] = {'P', 'K', 3, 4};
+  const uint8_t text[] = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o'};
+  EXPECT_EQ(KindBySignature(arj, sizeof arj), ArchiveKind::kArj);
+  EXPECT_EQ(KindBySignature(lzh, sizeof lzh), ArchiveKind::kLzh);
+  EXPECT_EQ(KindBySignature(arc, sizeof arc), ArchiveKind::kArc);
+  EXPECT_EQ(KindBySignature(zip, sizeof zip), ArchiveKind::kUnknown);
+  EXPECT_EQ(KindBySignature(text, sizeof text), ArchiveKind::kUnknown);
+  EXPECT_EQ(KindBySignature(arj, 1), ArchiveKind::kUnknown);
+
+  EXPECT_EQ(ConvertedArchivePath("C:\\X\\A.ZIP", "ARJ"), "C:\\X\\A.ARJ");
+  EXPECT_EQ(ConvertedArchivePath("C:\\X\\D.EXE", "ZIP"), "C:\\X\\D.ZIP");
+  EXPECT_EQ(ConvertedArchivePath("C:\\X\\my.old.lzh", "ZIP"), "C:\\X\\my.old.ZIP");
+  EXPECT_EQ(ConvertedArchivePath("C:\\X.D\\NODOT", "ZIP"), "C:\\X.D\\NODOT.ZIP");
+}
+
+TEST(ConvertRules, PhaseOneCommands) {
+  const std::string pw = "sesame";
+  struct Case {
+    const char* what;
+    BuiltCommand got;
+    Backend backend;
+    const char* text;
+    bool background;
+  } cases[] = {
+      {"zip by the engine, quiet", ConvertExtractZip(Ctx(kSwOverwriteExisting), "C:\\X", "A.ZIP", "C:\\T\\tmp41720", true, nullptr),
+       Backend::kUnzipEngine, "C:\\X\\A.ZIP| C:\\T\\tmp41720\\| -o| -)| -3| -+| --|-q", false},
+      {"zip by the engine, progress shown",
+       ConvertExtractZip(Ctx(kQuietGroup, true, true), "C:\\X", "A.ZIP", "C:\\T\\tmp41720", true, nullptr),
+       Backend::kUnzipEngine, "C:\\X\\A.ZIP| C:\\T\\tmp41720\\| -o| -+| --", false},
+      {"pkunzip", ConvertExtractZip(Ctx(kSwUsePkzip | kQuietGroup), "C:\\X", "A.ZIP", "C:\\T", false, nullptr),
+       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP C:\\T\\ -o -+ --", true},
+      {"old pkunzip: no 2.x group", ConvertExtractZip(Ctx(kSwUsePkzip, true, true), "C:\\X", "A.ZIP", "C:\\T", false, nullptr),
+       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP C:\\T\\ -o", false},
+      {"pkunzip with the password, even where the engine would do",
+       ConvertExtractZip(Ctx(kQuietGroup), "C:\\X", "A.ZIP", "C:\\T", true, &pw), Backend::kRunner,
+       "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -ssesame C:\\T\\ -+ --", true},
+      {"arj", ConvertExtractArj(Ctx(0), "C:\\X", "B.ARJ", "C:\\T", nullptr), Backend::kRunner,
+       "C:\\TOOLS\\ARJ E C:\\X\\B.ARJ C:\\T\\ -jyo", true},
+      {"arj with the password", ConvertExtractArj(Ctx(0, true), "C:\\X", "B.ARJ", "C:\\T", &pw), Backend::kRunner,
+       "C:\\TOOLS\\ARJ E C:\\X\\B.ARJ -gsesame C:\\T\\ -jyo", false},
+      {"arc", ConvertExtractArc(Ctx(0), "C:\\UTIL\\ARC.EXE", "C:\\X", "O.ARC", "C:\\T"), Backend::kRunner,
+       "C:\\UTIL\\ARC.EXE C:\\X\\O.ARC C:\\T\\", true},
+      {"lzh", ConvertExtractLzh(Ctx(0, true), "C:\\UTIL\\LHA.EXE", "C:\\X", "L.LZH", "C:\\T"), Backend::kRunner,
+       "C:\\UTIL\\LHA.EXE e C:\\X\\L.LZH C:\\T\\", false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.got.backend, k.backend) << k.what;
+    EXPECT_EQ(k.got.text, k.text) << k.what;
+    EXPECT_EQ(k.got.background, k.background) << k.what;
+    EXPECT_EQ(k.got.runner_switch, "") << k.what;
+  }
+}
+
+TEST(ConvertRules, PhaseTwoCommands) {
+  const std::string pw = "sesame";
+  struct Case {
+    const char* what;
+    BuiltCommand got;
+    Backend backend;
+    const char* text;
+    bool background;
+  } cases[] = {
+      {"arj, plain", ConvertMoveToArj(Ctx(0), "C:\\X\\A.ARJ", nullptr), Backend::kRunner,
+       "C:\\TOOLS\\ARJ M -e C:\\X\\A.ARJ -wC:\\TOOLS\\TK5TEMP\\", true},
+      {"arj, every token in order",
+       ConvertMoveToArj(Ctx(kSwMaximumCompression | kSwNoCompression | kSwIncAnyFileAttrib | kSwMultiVolume |
+                                kSwStoreVolumeLabel | kSwKeepOrigArcDate,
+                            true),
+                        "C:\\X\\A.ARJ", &pw),
+       Backend::kRunner, "C:\\TOOLS\\ARJ M -e C:\\X\\A.ARJ -gsesame -m1 -jm -m4 -a -va -$ -s1 -wC:\\TOOLS\\TK5TEMP\\",
+       false},
+      {"arj, newest date and fastest", ConvertMoveToArj(Ctx(kSwFastestCompression | kSwSetToNewestDate), "A.ARJ", nullptr),
+       Backend::kRunner, "C:\\TOOLS\\ARJ M -e A.ARJ -m3 -s -wC:\\TOOLS\\TK5TEMP\\", true},
+      {"zip engine, quiet", ConvertMoveToZip(Ctx(kSwOverwriteExisting | kQuietGroup | kSwZipCompatibility | kSwNetDetect),
+                                             "C:\\X\\B.ZIP", true),
+       Backend::kZipEngine, " -m |C:\\X\\B.ZIP| *.*| -+| --| -bC:\\TOOLS\\TK5TEMP\\|-q", false},
+      {"zip engine, group A and B in full",
+       ConvertMoveToZip(Ctx(kSwFasterCompression | kSwNoCompression | kSwSlowMemCopy | kSwIncAnyFileAttrib |
+                                kSwRecurseSubdirs | kSwSetToNewestDate | kSwStoreVolumeLabel,
+                            true, true),
+                        "B.ZIP", true),
+       Backend::kZipEngine, " -m |B.ZIP| *.*| -en| -e0| -)| -=| -~| -3| -+| --| -(| -w| -rp| -o| -$| -bC:\\TOOLS\\TK5TEMP\\",
+       false},
+      {"pkzip, multi volume: -& and no -b",
+       ConvertMoveToZip(Ctx(kSwMultiVolume | kQuietGroup | kSwZipCompatibility | kSwNetDetect | kSwKeepOrigArcDate),
+                        "A:\\B.ZIP", false),
+       Backend::kRunner, "C:\\TOOLS\\pkzip -m A:\\B.ZIP *.* -& -+ -- -k", true},
+      {"old pkzip: group B only",
+       ConvertMoveToZip(Ctx(kSwUsePkzip | kSwMaximumCompression | kSwRecurseSubdirs, true, true), "B.ZIP", false),
+       Backend::kRunner, "C:\\TOOLS\\pkzip -m B.ZIP *.* -rp -bC:\\TOOLS\\TK5TEMP\\", false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.got.backend, k.backend) << k.what;
+    EXPECT_EQ(k.got.text, k.text) << k.what;
+    EXPECT_EQ(k.got.background, k.background) << k.what;
+  }
+}
+
+// A ZIP of stored members, made through the one set of record layouts, with bytes in front
+// when asked (a self-extractor's stub, whose offsets then count from the ZIP data).
+std::vector<uint8_t> MakeZip(const std::vector<ZipMemberSum>& members, size_t stub = 0) {
+  using namespace tk::zipformat;
+  std::vector<uint8_t> z(stub, 'M'), central;
+  for (const ZipMemberSum& m : members) {
+    LocalFileHeader l;
+    l.crc32 = m.crc;
+    l.name_length = static_cast<uint16_t>(m.name.size());
+    uint8_t head[kCentralHeaderSize];
+    CentralFileHeader c;
+    c.crc32 = m.crc;
+    c.uncompressed_size = c.compressed_size = m.size;
+    c.name_length = l.name_length;
+    c.local_header_offset = static_cast<uint32_t>(z.size() - stub);
+    l.uncompressed_size = l.compressed_size = m.size;
+    z.insert(z.end(), head, head + SerializeLocalFileHeader(l, head));
+    z.insert(z.end(), m.name.begin(), m.name.end());
+    z.insert(z.end(), m.size, 'x');
+    central.insert(central.end(), head, head + SerializeCentralFileHeader(c, head));
+    central.insert(central.end(), m.name.begin(), m.name.end());
+  }
+  EndOfCentralDir e;
+  e.entries_this_disk = e.entries_total = static_cast<uint16_t>(members.size());
+  e.central_dir_size = static_cast<uint32_t>(central.size());
+  e.central_dir_offset = static_cast<uint32_t>(z.size() - stub);
+  z.insert(z.end(), central.begin(), central.end());
+  uint8_t end[kEndRecordSize];
+  z.insert(z.end(), end, end + SerializeEndOfCentralDir(e, end));
+  return z;
+}
+
+TEST(ConvertRules, TheProofOfAReplacingConversion) {
+  const std::vector<ZipMemberSum> source = {
+      {"a.txt", 0x11111111, 300, false}, {"sub/", 0, 0, true}, {"sub/c.txt", 0x33333333, 5, false}};
+  std::vector<ZipMemberSum> read;
+  for (size_t stub : {size_t(0), size_t(700)}) {
+    std::vector<uint8_t> z = MakeZip(source, stub);
+    ASSERT_TRUE(ReadZipMembers(z.data(), z.size(), &read)) << stub;
+    ASSERT_EQ(read.size(), 3u) << stub;
+    EXPECT_EQ(read[2].name, "sub/c.txt");
+    EXPECT_EQ(read[2].crc, 0x33333333u);
+    EXPECT_EQ(read[2].size, 5u);
+    EXPECT_TRUE(read[1].folder);
+  }
+  // Damaged: no end record, or a directory that does not add up.
+  std::vector<uint8_t> z = MakeZip(source);
+  std::vector<uint8_t> cut(z.begin(), z.begin() + 40);
+  EXPECT_FALSE(ReadZipMembers(cut.data(), cut.size(), &read));
+  std::vector<uint8_t> short_directory = z;
+  short_directory[short_directory.size() - 22 + 12] += 10;  // the directory claims more than there is
+  EXPECT_FALSE(ReadZipMembers(short_directory.data(), short_directory.size(), &read));
+
+  struct Case {
+    const char* what;
+    std::vector<ZipMemberSum> converted;
+    std::vector<std::string> missing;
+  } cases[] = {
+      {"flattened, other case: all carried",
+       {{"A.TXT", 0x11111111, 300, false}, {"c.txt", 0x33333333, 5, false}}, {}},
+      {"a member whose bytes changed", {{"a.txt", 0x11111112, 300, false}, {"c.txt", 0x33333333, 5, false}}, {"a.txt"}},
+      {"a member cut short", {{"a.txt", 0x11111111, 299, false}, {"c.txt", 0x33333333, 5, false}}, {"a.txt"}},
+      {"a member missing", {{"c.txt", 0x33333333, 5, false}}, {"a.txt"}},
+      {"an archive that held more already", {{"old.txt", 1, 1, false}, {"a.txt", 0x11111111, 300, false},
+                                             {"c.txt", 0x33333333, 5, false}}, {}},
+      {"nothing", {}, {"a.txt", "sub/c.txt"}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(MissingAfterConversion(source, k.converted), k.missing) << k.what;
+  // Two members of one base name in different folders: a flat extraction keeps one of them.
+  const std::vector<ZipMemberSum> twins = {{"x/r.txt", 1, 4, false}, {"y/r.txt", 2, 4, false}};
+  EXPECT_EQ(MissingAfterConversion(twins, {{"r.txt", 2, 4, false}}), std::vector<std::string>{"x/r.txt"});
+}
+
+bool OnlyThisExists(const std::string& p) { return p == "C:\\Program Files\\Scan\\scan.exe"; }
+
+TEST(ConvertRules, ScannerLines) {
+  EXPECT_FALSE(ScannerConfigured(""));
+  EXPECT_FALSE(ScannerConfigured("None"));
+  EXPECT_FALSE(ScannerConfigured(" none "));
+  EXPECT_TRUE(ScannerConfigured("C:\\SCAN\\SCAN.EXE"));
+  EXPECT_EQ(ScannerProgram("C:\\SCAN\\SCAN.EXE /A", nullptr), "C:\\SCAN\\SCAN.EXE");
+  EXPECT_EQ(ScannerProgram("C:\\Program Files\\Scan\\scan.exe", OnlyThisExists), "C:\\Program Files\\Scan\\scan.exe");
+  EXPECT_EQ(ScannerProgram("\"C:\\Program Files\\x.exe\" /a", nullptr), "C:\\Program Files\\x.exe");
+  EXPECT_TRUE(IsWindowsScanner("True"));
+  EXPECT_TRUE(IsWindowsScanner("t"));
+  EXPECT_FALSE(IsWindowsScanner("False"));
+  EXPECT_FALSE(IsWindowsScanner(""));
+  EXPECT_EQ(DirectoryScanLine("C:\\SCAN.EXE", "C:\\TOOLS\\TK5TEMP"), "C:\\SCAN.EXE C:\\TOOLS\\TK5TEMP\\*.*");
+  EXPECT_EQ(DirectoryScanLine("C:\\SCAN.EXE", "D:\\"), "C:\\SCAN.EXE D:\\*.*");
+  EXPECT_EQ(DriveScanLine("C:\\SCAN.EXE", 'd'), "C:\\SCAN.EXE d:");
+
+  const std::string pw = "sesame";
+  struct Case {
+    const char* what;
+    BuiltCommand got;
+    Backend backend;
+    const char* text;
+    bool background;
+  } cases[] = {
+      {"zip by the engine", ScanExtractZip(Ctx(kSwOverwriteExisting), "C:\\X\\A.ZIP", true, nullptr),
+       Backend::kUnzipEngine, "C:\\X\\A.ZIP| -o| -)| -3| -+| --|-q", false},
+      {"zip by pkunzip", ScanExtractZip(Ctx(kQuietGroup, true), "C:\\X\\A.ZIP", false, nullptr), Backend::kRunner,
+       "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -o -+ --", false},
+      {"zip with the password", ScanExtractZip(Ctx(kQuietGroup, false, true), "C:\\X\\A.ZIP", true, &pw),
+       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -o -ssesame", true},
+      {"arj", ScanExtractArj(Ctx(0), "C:\\X\\B.ARJ", nullptr), Backend::kRunner, "C:\\TOOLS\\ARJ E C:\\X\\B.ARJ -jyo", true},
+      {"arj with the password", ScanExtractArj(Ctx(0), "C:\\X\\B.EXE", &pw), Backend::kRunner,
+       "C:\\TOOLS\\ARJ E C:\\X\\B.EXE -gsesame -jyo", true},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.got.backend, k.backend) << k.what;
+    EXPECT_EQ(k.got.text, k.text) << k.what;
+    EXPECT_EQ(k.got.background, k.background) << k.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""make_convert_archives.py -- the archives the conversion and scan tests start from.
+
+    make_convert_archives.py <out-dir>
+
+conv.zip: a.txt (deflated), b.txt (stored), sub/c.txt (deflated), by Python's zipfile.
+sfx.exe: a small program stub with a ZIP of a.txt and b.txt appended, as a ZIP self-extractor is.
+crc.zip: good.txt, and bad.txt whose CRC-32 fields are wrong, so no extraction can prove it.
+conv.arc: one.txt and two.txt, stored (method 2) ARC members with their CRC-16.
+conv.lzh: three.txt and four.bin, stored ("-lh0-") LZH members with level-0 headers.
+Every member holds content(base name), which convert_check.py recomputes.
+"""
+import os
+import struct
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from convert_check import content  # noqa: E402
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def arc(members):
+    out = b""
+    for name in members:
+        data = content(name)
+        out += b"\x1a\x02" + name.encode().ljust(13, b"\0")
+        out += struct.pack("<IHHHI", len(data), 0x5CA6, 0x6000, crc16(data), len(data)) + data
+    return out + b"\x1a\x00"
+
+
+def lzh(members):
+    out = b""
+    for name in members:
+        data = content(name)
+        head = b"-lh0-" + struct.pack("<IIIBBB", len(data), len(data), 0x5CA66000, 0x20, 0, len(name))
+        head += name.encode() + struct.pack("<H", crc16(data))
+        out += bytes([len(head), sum(head) & 0xFF]) + head + data
+    return out + b"\x00"
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(out, "conv.zip"), "w") as z:
+        for name, method in (("a.txt", zipfile.ZIP_DEFLATED), ("b.txt", zipfile.ZIP_STORED),
+                             ("sub/c.txt", zipfile.ZIP_DEFLATED)):
+            z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(os.path.basename(name)),
+                       compress_type=method)
+    stub = b"MZ" + b"\0" * 1022
+    with open(os.path.join(out, "sfx.exe"), "wb") as f:
+        f.write(stub)
+    with zipfile.ZipFile(os.path.join(out, "sfx.exe"), "a") as z:
+        for name in ("a.txt", "b.txt"):
+            z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(name), compress_type=zipfile.ZIP_DEFLATED)
+    path = os.path.join(out, "crc.zip")
+    with zipfile.ZipFile(path, "w") as z:
+        for name in ("good.txt", "bad.txt"):
+            z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(name))
+    raw = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        bad = z.getinfo("bad.txt")
+    wrong = struct.pack("<I", bad.CRC ^ 0x5A5A5A5A)
+    raw[bad.header_offset + 14:bad.header_offset + 18] = wrong
+    at = raw.find(b"bad.txt", raw.find(b"PK\x01\x02"))  # its name in the central directory
+    raw[at - 46 + 16:at - 46 + 20] = wrong
+    open(path, "wb").write(bytes(raw))
+    open(os.path.join(out, "conv.arc"), "wb").write(arc(["one.txt", "two.txt"]))
+    open(os.path.join(out, "conv.lzh"), "wb").write(lzh(["three.txt", "four.bin"]))
+
+
+main()

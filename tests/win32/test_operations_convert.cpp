@@ -1,0 +1,328 @@
+// test_operations_convert.cpp -- conversions and virus scans in the in-process manager, from a
+// program folder whose path holds a blank, with the real engines, the runner and the stand-ins
+// of PKZIP/PKUNZIP, the ARC and LZH programs and both kinds of scanner: a ZIP made anew in the
+// 2.x form in its source's place (and not from an earlier conversion's leftovers) or beside a
+// self-extractor, ARC and LZH to ZIP, ZIP to ARJ and back, a first phase that fails and a file
+// of the wrong kind (the source kept untouched), scans without a scanner (nothing scanned, and
+// said so) and scans that reach each scanner with the right target.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "manager/manager_state.h"
+#include "manager/res/manager_res.h"
+#include "manager/windows/archive_window.h"
+#include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
+#include "manager_fixture.h"
+#include "pilot.h"
+#include "win32_util.h"
+
+namespace {
+
+using namespace manager_test;
+using testutil::Exists;
+using testutil::ReadFile;
+
+#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
+
+std::string Archives() { return TK_CONVERT_ARCHIVES; }
+
+// The scanners and the ARC and LZH programs lie in a folder without blanks, as the settings
+// name them.
+std::string Tools() {
+  std::string t = testutil::ScratchDir("convert_tools");
+  for (const char* f : {"ARC.EXE", "LHARC.EXE", "SCANDOS.EXE", "SCANWIN.EXE"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (t + "\\" + f).c_str(), FALSE);
+  return t;
+}
+
+std::string Ini(const std::string& tools, const std::string& utilities = "") {
+  return "[switches]\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\nzip_DPMI=On\r\nuse_32bit_ins=On\r\n"
+         "[Utilities]\r\nARC=" + tools + "\\ARC.EXE\r\nLZH=" + tools + "\\LHARC.EXE\r\n" + utilities +
+         "[Confirmation]\r\ntarget_dir=False\r\ndelete=False\r\ndrag_n_drop=False\r\n";
+}
+
+void AddPrograms(const Manager& m) {
+  for (const char* f : {"TK53NTI1.DLL", "TK53NTI2.DLL", "PKZIP.EXE", "PKUNZIP.EXE", "ARJ.EXE"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
+}
+
+void Put(const std::string& from, const std::string& dir, const std::string& as) {
+  ASSERT_TRUE(CopyFileA((Archives() + "\\" + from).c_str(), (dir + "\\" + as).c_str(), FALSE)) << from;
+}
+
+// An archive window on dir, active, its directory list focused and current.
+ArchiveWindowSlot* OpenIn(const std::string& dir, const std::string& archive = "") {
+  SetCurrentDirectoryA(dir.c_str());
+  char buf[300];
+  lstrcpynA(buf, archive.c_str(), sizeof buf);
+  HWND w = OpenArchiveWindow(buf, kListZip, "*.*", "*.*");
+  Pump(20);
+  if (!w || w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1))) return nullptr;
+  SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  Pump(20);
+  ArchiveWindowSlot* s = SlotOf(w);
+  s->LastFocusedList = s->DirectoryList;
+  return s;
+}
+
+// Selects one file of the directory list, read anew.
+void SelectFile(ArchiveWindowSlot* s, const std::string& name) {
+  RefreshDirList(s);
+  HWND list = s->DirectoryList;
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (ListLine(list, i).compare(0, name.size() + 1, name + "\t") == 0) {
+      SendMessageA(list, LB_SETSEL, TRUE, i);
+      return;
+    }
+  ADD_FAILURE() << name << " is not in the directory list";
+}
+
+std::string UnixPath(const std::string& p) {
+  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+// convert_check.py: 7z t and zipfile, the members by base name with their contents; "" when all holds.
+std::string CheckArchive(const std::string& archive, const std::string& names, const std::string& work) {
+  std::string report = work + "\\check.txt";
+  DeleteFileA(report.c_str());
+  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
+                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
+                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" "
+                     TK_CONVERT_CHECK " \"" + UnixPath(archive) + "\" " + names + " \"" + UnixPath(report) + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return "python did not start";
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
+  std::string verdict = Exists(report) ? ReadFile(report) : "";
+  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+}
+
+std::string JournalPath() {
+  char p[MAX_PATH] = "";
+  GetEnvironmentVariableA("TK_JOURNAL", p, sizeof p);
+  return p;
+}
+std::string Journal() { return Exists(JournalPath()) ? ReadFile(JournalPath()) : ""; }
+void UseJournal(const std::string& dir) {
+  std::string j = dir + "\\journal.txt";
+  DeleteFileA(j.c_str());
+  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
+}
+// A Windows scanner is not waited for: its line comes when it comes.
+std::string AwaitJournal(const std::string& what) {
+  for (int i = 0; i < 200 && Journal().find(what) == std::string::npos; ++i) Pump(50);
+  return Journal();
+}
+
+int FilesIn(const std::string& dir) {
+  int n = 0;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return n;
+}
+
+TEST(Convert, Zip2xTakesTheSourcesPlaceOnlyOnceProvedAndArcAndLzhBecomeZips) {
+  std::string dir = testutil::ScratchDir("convert_ok");
+  Manager m("convert ok", Ini(Tools()));
+  AddPrograms(m);
+  Put("conv.zip", dir, "C.ZIP");
+  Put("conv.arc", dir, "O.ARC");
+  Put("conv.lzh", dir, "L.LZH");
+  // An earlier conversion's leftover must not end up in this one's archive.
+  std::string temp = m.folder() + "\\TK5TEMP\\tmp41720";
+  CreateDirectoryA(temp.c_str(), nullptr);
+  testutil::WriteFile(temp + "\\leftover.txt", "from before");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Step test_window = pilot::Leave("Unzipping");
+  pilot::Pilot p({test_window});
+  SelectFile(s, "C.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(CheckArchive(dir + "\\C.ZIP", "a.txt,b.txt,c.txt", dir), "");
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.zip"));
+  EXPECT_EQ(FilesIn(temp), 0);
+
+  // A self-extractor becomes a ZIP beside it, and goes once that is proved.
+  Put("sfx.exe", dir, "D.EXE");
+  p.Add(test_window);
+  SelectFile(s, "D.EXE");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(CheckArchive(dir + "\\D.ZIP", "a.txt,b.txt", dir), "");
+  EXPECT_FALSE(Exists(dir + "\\D.EXE"));
+
+  SelectFile(s, "O.ARC");
+  m.Command(CMD_ARC_TO_ZIP);
+  EXPECT_EQ(CheckArchive(dir + "\\O.ZIP", "one.txt,two.txt", dir), "");
+  EXPECT_EQ(ReadFile(dir + "\\O.ARC"), ReadFile(Archives() + "\\conv.arc"));
+  SelectFile(s, "L.LZH");
+  m.Command(CMD_LZH_TO_ZIP);
+  EXPECT_EQ(CheckArchive(dir + "\\L.ZIP", "four.bin,three.txt", dir), "");
+  EXPECT_EQ(ReadFile(dir + "\\L.LZH"), ReadFile(Archives() + "\\conv.lzh"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Convert, AFailedFirstPhaseOrTheWrongKindKeepsTheSource) {
+  std::string dir = testutil::ScratchDir("convert_fail");
+  std::string tools = Tools();
+  Manager m("convert fail", Ini(tools));
+  AddPrograms(m);
+  Put("crc.zip", dir, "E.ZIP");
+  Put("conv.zip", dir, "F.ARC");
+  Put("conv.arc", dir, "G.ARC");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Pilot p;
+  // bad.txt does not extract clean: the engine says so, and the new archive cannot carry it.
+  pilot::Step errors = pilot::Press("", "Would You Like To View Them", IDNO);
+  errors.repeat = true;
+  p.Add(errors);
+  pilot::Step progress = pilot::Leave("Unzipping");
+  progress.repeat = true;
+  p.Add(progress);
+  p.Add(pilot::Press("Tamrik", "was kept as it was", IDOK));
+  SelectFile(s, "E.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(ReadFile(dir + "\\E.ZIP"), ReadFile(Archives() + "\\crc.zip"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.zip"));
+
+  // ZIP data under an ARC name goes to no ARC program, and leaves no temporary folder.
+  p.Add(pilot::Press("Tamrik", "holds no ARC archive", IDOK));
+  SelectFile(s, "F.ARC");
+  m.Command(CMD_ARC_TO_ZIP);
+  EXPECT_FALSE(Exists(dir + "\\F.ZIP"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+
+  // An ARC program that is not there extracts nothing: no phase 2, no new archive.
+  {
+    SettingsLock set;
+    lstrcpyA(set->ArcProgram, (tools + "\\NOARC.EXE").c_str());
+  }
+  p.Add(pilot::Press("Tamrik", "Nothing could be extracted", IDOK));
+  SelectFile(s, "G.ARC");
+  m.Command(CMD_ARC_TO_ZIP);
+  EXPECT_FALSE(Exists(dir + "\\G.ZIP"));
+  EXPECT_EQ(ReadFile(dir + "\\G.ARC"), ReadFile(Archives() + "\\conv.arc"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+#ifdef TK_HAVE_ARJ
+TEST(Convert, ZipToArjAndBack) {
+  std::string dir = testutil::ScratchDir("convert_arj");
+  Manager m("convert arj", Ini(Tools()));
+  AddPrograms(m);
+  Put("conv.zip", dir, "A.ZIP");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Pilot p;
+  SelectFile(s, "A.ZIP");
+  m.Command(CMD_ZIP_TO_ARJ);
+  ASSERT_TRUE(Exists(dir + "\\A.ARJ"));
+  // Back to ZIP under another name: the members came through ARJ unchanged.
+  ASSERT_TRUE(MoveFileA((dir + "\\A.ARJ").c_str(), (dir + "\\B.ARJ").c_str()));
+  SelectFile(s, "B.ARJ");
+  m.Command(CMD_ARJ_TO_ZIP);
+  EXPECT_EQ(CheckArchive(dir + "\\B.ZIP", "a.txt,b.txt,c.txt", dir), "");
+  EXPECT_PILOT_CLEAN(p);
+}
+#endif
+
+TEST(Scan, WithoutAScannerNothingIsScannedAndTheUserIsTold) {
+  std::string dir = testutil::ScratchDir("scan_none");
+  UseJournal(dir);
+  std::string tools = Tools();
+  Manager m("scan none", Ini(tools));
+  AddPrograms(m);
+  Put("conv.zip", dir, "A.ZIP");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Step none = pilot::Press("Tamrik", "no virus scan program is set up", IDOK);
+  pilot::Pilot p({none, none, none});
+  m.Command(CMD_SCAN_DIRECTORY);
+  SelectFile(s, "A.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  m.Command(CMD_SCAN_DRIVE);
+  {
+    SettingsLock set;
+    lstrcpyA(set->VirusDetector, (tools + "\\GONE.EXE").c_str());
+  }
+  p.Add(pilot::Press("Tamrik", "was not found", IDOK));
+  m.Command(CMD_SCAN_DIRECTORY);
+  EXPECT_EQ(Journal(), "");  // neither the runner nor an extraction ran
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\a.txt"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Scan, EachScannerReceivesItsTarget) {
+  std::string dir = testutil::ScratchDir("scan_dos");
+  UseJournal(dir);
+  std::string tools = Tools();
+  Manager m("scan dos", Ini(tools, "Virus Detector=" + tools + "\\SCANDOS.EXE\r\nWinEnv=False\r\n"));
+  AddPrograms(m);
+  Put("conv.zip", dir, "A.ZIP");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Pilot p;
+  std::string work = m.folder() + "\\TK5TEMP";
+  char short_work[MAX_PATH] = "";
+  GetShortPathNameA(work.c_str(), short_work, sizeof short_work);
+
+  // The directory: the runner with " -V", shown, and the window's directory as the target.
+  m.Command(CMD_SCAN_DIRECTORY);
+  std::string j = Journal();
+  char short_dir[MAX_PATH] = "";
+  GetShortPathNameA(dir.c_str(), short_dir, sizeof short_dir);
+  EXPECT_NE(j.find("scandos: target [" + std::string(short_dir) + "\\*.*] folder [" + dir + "]"), std::string::npos) << j;
+  EXPECT_NE(j.find(" -V]"), std::string::npos) << j;
+  EXPECT_EQ(j.find(" -B"), std::string::npos) << j;
+
+  // The archive chosen in the directory list: its members extracted into the work directory,
+  // which is what the scanner is given.
+  SelectFile(s, "A.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  j = Journal();
+  EXPECT_NE(j.find("scandos: target [" + std::string(short_work) + "\\*.*]"), std::string::npos) << j;
+  size_t at = j.rfind("scandos:");
+  ASSERT_NE(at, std::string::npos) << j;
+  std::string last = j.substr(at);
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
+  EXPECT_EQ(ReadFile(work + "\\b.txt").size(), 496u);
+
+  // A Windows scanner: started alone in the window's directory, and with the drive typed.
+  WritePrivateProfileStringA("Utilities", "WinEnv", "True", m.ini().c_str());
+  {
+    SettingsLock set;
+    lstrcpyA(set->VirusDetector, (tools + "\\SCANWIN.EXE").c_str());
+  }
+  m.Command(CMD_SCAN_DIRECTORY);
+  j = AwaitJournal("scanwin:");
+  EXPECT_NE(j.find("scanwin: target [] folder [" + dir + "]"), std::string::npos) << j;
+  pilot::Step drive = pilot::Press("Virus Detection Check", "", IDOK);
+  drive.type = {{IDC_SCAN_DRIVE_LETTER, "z"}};
+  p.Add(drive);
+  m.Command(CMD_SCAN_DRIVE);
+  j = AwaitJournal("scanwin: target [z:]");
+  EXPECT_NE(j.find("scanwin: target [z:] folder [z:\\]"), std::string::npos) << j;
+  EXPECT_PILOT_CLEAN(p);
+}
+
+}  // namespace
