@@ -511,6 +511,8 @@
 /* ==== end of operations: view, freshen, update ==== */
 
 /* ==== Operations: adding and moving by drag, extracting by drag, transfers (ids 5450-5499 free for new ones) ==== */
+#define IDS_DRAG_INSERT_DISK 5450   /* %c: the floppy drive of a multi-volume ARJ archive */
+#define IDS_DRAG_MOVE_KEPT 5451     /* %d: the sources a move kept */
 /* ==== end of operations: drag and transfers ==== */
 
 /* ==== Express add, move, extract and delete, and their dialogs (ids 5500-5599 free for new ones) ==== */
