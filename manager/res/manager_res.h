@@ -508,6 +508,8 @@
 /* ==== end of dialogs and settings ==== */
 
 /* ==== Operations: viewing and running members, freshen and update (ids 5400-5449 free for new ones) ==== */
+#define IDS_STALE_MEMBER_IN_USE 5400  /* %s: the work file an older copy holds */
+#define IDS_MEMBER_NOT_EXTRACTED 5401 /* %s: the member's file name */
 /* ==== end of operations: view, freshen, update ==== */
 
 /* ==== Operations: adding and moving by drag, extracting by drag, transfers (ids 5450-5499 free for new ones) ==== */
