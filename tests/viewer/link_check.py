@@ -3,7 +3,9 @@
 
 Usage: link_check.py VERDICT same REFERENCE.ZIP MEMBER FILE [MEMBER FILE ...]
        link_check.py VERDICT deleted NEW.ZIP ORIGINAL.ZIP REMOVED [REMOVED ...]
+       link_check.py VERDICT same7z ARCHIVE MEMBER FILE [MEMBER FILE ...]
 "same": each FILE holds exactly the bytes Python's zipfile reads for MEMBER of REFERENCE.
+"same7z": the same, with the bytes 7-Zip extracts (for the archive kinds zipfile cannot read).
 "deleted": 7-Zip tests NEW clean, and zipfile finds in it ORIGINAL's names less REMOVED, in
 order, each with the same CRC-32, sizes and contents. Writes "OK" or what differs into VERDICT
 (whole, by rename, since Wine does not wait for a Unix program).
@@ -35,6 +37,20 @@ def same(ref, pairs):
     return out
 
 
+def same7z(archive, pairs):
+    out = []
+    for member, path in pairs:
+        r = subprocess.run(['7z', 'e', '-so', archive, member], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            got = open(path, 'rb').read()
+        except OSError as e:
+            out.append('%s: %s' % (member, e))
+            continue
+        if r.returncode != 0 or got != r.stdout:
+            out.append('%s: %d bytes differ from the %d 7-Zip extracts' % (member, len(got), len(r.stdout)))
+    return out
+
+
 def deleted(new, orig, removed):
     out = []
     r = subprocess.run(['7z', 't', new], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -58,6 +74,8 @@ def main():
     try:
         if mode == 'same':
             problems = same(args[0], list(zip(args[1::2], args[2::2])))
+        elif mode == 'same7z':
+            problems = same7z(args[0], list(zip(args[1::2], args[2::2])))
         else:
             problems = deleted(args[0], args[1], set(args[2:]))
     except Exception as e:  # noqa: BLE001 -- any failure is the verdict

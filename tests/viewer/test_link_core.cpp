@@ -266,3 +266,12 @@ TEST(LinkCore, ScanReportInColumns) {
   ASSERT_TRUE(ReformatScanReport(dense, &out));
   EXPECT_GT(out.size(), 0u);
 }
+
+TEST(LinkCore, LhaCheckOutCommandRefusesWhatWouldSplitItsArguments) {
+  std::string c;
+  ASSERT_TRUE(LhaCheckOutCommand("C:\\WINDOWS", "C:\\ARC\\TOOLS.LZH", "C:\\TMP\\$CHECK$", &c));
+  EXPECT_EQ(c, "C:\\WINDOWS\\LBRUN32.PIF  e C:\\ARC\\TOOLS.LZH C:\\TMP\\$CHECK$\\ *.*");
+  for (const char* archive : {"C:\\MY FILES\\A.LZH", "C:\\A.LZH C:\\WINDOWS\\", "C:\\A\".LZH", "C:\\A\r.LZH", ""})
+    EXPECT_FALSE(LhaCheckOutCommand("C:\\WINDOWS", archive, "C:\\TMP\\$CHECK$", &c)) << archive;
+  EXPECT_FALSE(LhaCheckOutCommand("C:\\WINDOWS", "C:\\A.LZH", "C:\\LONG NAME\\$CHECK$", &c));
+}

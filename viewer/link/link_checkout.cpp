@@ -90,13 +90,18 @@ int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) 
     CreateDirectoryA(folder.c_str(), nullptr);
   SetCurrentDirectoryA(saved);
   if (type == kTypeLzh) {
-    std::string line = LhaCheckOutCommand(g_link.windows, record->archive, folder);
-    WritePIF(101, "Lumbra", 16);
+    // LHA is a DOS program: it gets the short forms, and nothing runs when a blank would still
+    // split an argument, when the PIF could not be written (it would still name the program of
+    // an earlier run) or when LHA did not start.
+    std::string line;
+    if (!LhaCheckOutCommand(g_link.windows, ShortPath(record->archive), ShortPath(folder), &line)) return 0;
+    if (!WritePIF(101, "Lumbra", 16)) return 0;
     SetCurrentDirectoryA(g_link.work);
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back(0);
-    RunProgramAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL);
+    int ran = RunProgramAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL);
     SetCurrentDirectoryA(saved);
+    if (!ran) return 0;
   } else {
     static HostRecord host;
     std::memset(&host, 0, sizeof host);
@@ -179,8 +184,11 @@ UINT WINAPI CopyAllFiles() {
   if (!pm.ok()) return pm.result();
   pm.Execute(kDeleteCheckOutGroup);
   std::string create;
-  // A kept name that would split the command makes no group (COSave keeps it from being empty).
-  if (CreateGroupCommand(g_co.keep_name, 0, &create)) pm.Execute(create);
+  // A kept name that would split the command makes no group, and then no item either: after the
+  // delete, Program Manager would add them to whatever group is active. (COSave does not accept
+  // such a name.)
+  const bool grouped = CreateGroupCommand(g_co.keep_name, 0, &create);
+  if (grouped) pm.Execute(create);
   std::string from = AppendBackslash(g_link.checkout), to = AppendBackslash(g_co.keep_folder);
   WIN32_FIND_DATAA fd;
   HANDLE f = FindFirstFileA((from + "*.*").c_str(), &fd);
@@ -189,8 +197,8 @@ UINT WINAPI CopyAllFiles() {
       if (!std::strcmp(fd.cFileName, ".") || !std::strcmp(fd.cFileName, "..")) continue;
       std::string name = fd.cFileName, target = to + name;
       if (!CopyFileA((from + name).c_str(), target.c_str(), FALSE)) continue;
-      DeleteFileA((from + name).c_str());
-      if (!GetsCheckOutItem(name)) continue;
+      DeleteAnyFile((from + name).c_str());
+      if (!grouped || !GetsCheckOutItem(name)) continue;
       CharLowerA(&name[0]);
       CharLowerA(&target[0]);
       AddItem(pm, target, name);
@@ -257,11 +265,14 @@ INT_PTR CALLBACK COSaveDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wp)) {
-        case IDOK:
+        case IDOK: {
+          std::string probe;
           GetDlgItemTextA(dialog, IDC_COSAVE_PATH, g_co.keep_folder, 260);
           GetDlgItemTextA(dialog, IDC_COSAVE_NAME, g_co.keep_name, 260);
-          if (g_co.keep_folder[0] && g_co.keep_name[0]) EndDialog(dialog, 1);
+          // A name Program Manager would read as more than a name is refused like an empty one.
+          if (g_co.keep_folder[0] && CreateGroupCommand(g_co.keep_name, 0, &probe)) EndDialog(dialog, 1);
           return 1;
+        }
         case IDCANCEL:
           EndDialog(dialog, 0);
           return 1;

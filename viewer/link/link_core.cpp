@@ -190,9 +190,13 @@ bool SendToParameters(const std::string& short_work_folder, const std::string& n
   return true;
 }
 
-std::string LhaCheckOutCommand(const std::string& windows_folder, const std::string& archive,
-                               const std::string& checkout_folder) {
-  return windows_folder + "\\LBRUN32.PIF " + " e " + archive + " " + checkout_folder + "\\" + " *.*";
+bool LhaCheckOutCommand(const std::string& windows_folder, const std::string& archive,
+                        const std::string& checkout_folder, std::string* out) {
+  if (archive.empty() || checkout_folder.empty() || HasControlOr(archive, " \"") ||
+      HasControlOr(checkout_folder, " \""))
+    return false;
+  *out = windows_folder + "\\LBRUN32.PIF " + " e " + archive + " " + checkout_folder + "\\" + " *.*";
+  return true;
 }
 
 namespace {

@@ -87,9 +87,11 @@ bool GetsCheckOutItem(const std::string& name);
 // when it holds a blank. false when the name holds a double quote or a control character.
 bool SendToParameters(const std::string& short_work_folder, const std::string& name, std::string* out);
 
-// The LHA command line of an LZH check-out.
-std::string LhaCheckOutCommand(const std::string& windows_folder, const std::string& archive,
-                               const std::string& checkout_folder);
+// The LHA command line of an LZH check-out. The DOS program splits its arguments at blanks and
+// cannot take quotes: false when the archive or the folder holds a blank or a control character
+// (the caller passes their short forms), since either would then name other files or folders.
+bool LhaCheckOutCommand(const std::string& windows_folder, const std::string& archive,
+                        const std::string& checkout_folder, std::string* out);
 
 // The scan report "IMS.REP" rewritten into the columns of the "Scanning" dialog. false when
 // "Integrity" does not occur.

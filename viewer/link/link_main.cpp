@@ -72,13 +72,20 @@ int CreateLinkFolderPath(HWND owner, const char* path) {
   return 0;
 }
 
+bool DeleteAnyFile(const char* path) {
+  // A read-only file (a member stored so, or a copy of a read-only source) is deleted as well:
+  // left behind, it would pass for part of the next extraction.
+  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path) != 0;
+}
+
 void EmptyCurrentFolder() {
   WIN32_FIND_DATAA fd;
   HANDLE f = FindFirstFileA("*.*", &fd);
   if (f == INVALID_HANDLE_VALUE) return;
   do {
     if (!std::strcmp(fd.cFileName, ".") || !std::strcmp(fd.cFileName, "..")) continue;
-    DeleteFileA(fd.cFileName);
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteAnyFile(fd.cFileName);
   } while (FindNextFileA(f, &fd));
   FindClose(f);
 }
@@ -117,7 +124,7 @@ void EmptyWorkFolder() {
   HANDLE f = FindFirstFileA((folder + "*.*").c_str(), &fd);
   if (f == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + fd.cFileName).c_str());
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteAnyFile((folder + fd.cFileName).c_str());
   } while (FindNextFileA(f, &fd));
   FindClose(f);
 }

@@ -40,6 +40,8 @@ std::string ShortPath(const std::string& path);
 int ShowLinkMessage(HWND owner, UINT text_id, UINT caption_id, UINT style);
 // The library's CreateFolderPath: caption 507, the owner passed; 1 made, 0 after message 506.
 int CreateLinkFolderPath(HWND owner, const char* path);
+// Deletes a file, read-only or not; false when it stays.
+bool DeleteAnyFile(const char* path);
 // Deletes every file of the current folder (folders stay).
 void EmptyCurrentFolder();
 // Sends FolderChangedMessage for a folder to a window.
