@@ -169,4 +169,9 @@ bool DiskFree(const char* path, uint64_t* free_bytes, uint32_t* cluster_size) {
   return true;
 }
 
+void ShortDateTime(time_t when, char* out, size_t size) {
+  struct tm fields {};
+  if (!localtime_r(&when, &fields) || !strftime(out, size, "%x %H:%M", &fields)) out[0] = '\0';
+}
+
 }  // namespace tvplat

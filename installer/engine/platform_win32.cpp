@@ -166,4 +166,27 @@ uint32_t ScheduleRenameWininit(const char* new_file, const char* target) {
   return 0;
 }
 
+void ShortDateTime(time_t when, char* out, size_t size) {
+  out[0] = '\0';
+  const struct tm* fields = localtime(&when);
+  if (!fields || size < 2) return;
+  SYSTEMTIME st{};
+  st.wYear = WORD(fields->tm_year + 1900);
+  st.wMonth = WORD(fields->tm_mon + 1);
+  st.wDay = WORD(fields->tm_mday);
+  st.wDayOfWeek = WORD(fields->tm_wday);
+  st.wHour = WORD(fields->tm_hour);
+  st.wMinute = WORD(fields->tm_min);
+  int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, out, int(size));
+  if (n <= 0) {
+    out[0] = '\0';
+    return;
+  }
+  size_t used = strlen(out);
+  if (used + 2 >= size) return;
+  out[used++] = ' ';
+  if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &st, nullptr, out + used, int(size - used)) <= 0)
+    out[used - 1] = '\0';
+}
+
 }  // namespace tvplat

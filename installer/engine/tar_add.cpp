@@ -1,6 +1,7 @@
 // tar_add.cpp -- adding files to an archive and spanning volumes.
 #include "installer/engine/tar_add.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,20 +10,56 @@
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
 #include "installer/engine/tar_progress.h"
 #include "installer/engine/tar_stream.h"
 #include "installer/engine/tar_write.h"
 #include "installer/engine/tv_platform.h"
+#include "installer/engine/zip_expand.h"
 #include "installer/engine/ziptarfile.h"
 
 namespace {
 
 bool Measuring(const TARFILE* a) { return (a->mode & 0xFF) == kAccessMeasure; }
 
+bool SystemProbe(FILE* f, long offset) {
+  // Buffered writes fail only when flushed: the probe byte is flushed before it counts.
+  bool ok = fseek(f, offset, SEEK_SET) == 0 && fputc(0xF3, f) != EOF && fflush(f) == 0;
+  clearerr(f);
+  return ok;
+}
+
+const TarDrive kSystemDrive = {tvplat::DiskFree, SystemProbe};
+const TarDrive* g_drive = &kSystemDrive;
+
+// The CRC-32 of an open source file's first size bytes; its position is left at 0. A member
+// cut across volumes carries it in its first header, which later volumes cannot patch.
+bool SourceCrc(FILE* f, uint32_t size, uint32_t* crc) {
+  if (fseek(f, 0, SEEK_SET) != 0) return false;
+  uint32_t c = 0xFFFFFFFFu;
+  unsigned char buffer[16384];
+  for (uint32_t left = size; left;) {
+    size_t got = fread(buffer, 1, left < sizeof buffer ? left : sizeof buffer, f);
+    if (got == 0) return false;
+    for (size_t i = 0; i < got; ++i) c = crc32_byte(c, buffer[i]);
+    left -= uint32_t(got);
+  }
+  *crc = ~c;
+  return fseek(f, 0, SEEK_SET) == 0;
+}
+
 void SetPartType(TARFILEINFO* r, uint32_t type) { r->encoding = (r->encoding & ~0xFFu) | type; }
 
+bool SameFile(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    bool separators = is_path_separator(*a) && is_path_separator(*b);
+    if (!separators && tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
+  }
+  return *a == *b;
+}
+
 // The next volume of a set that is being written: the current one closed, the next named by
-// tar_next_volume and made. False when no name comes or it cannot be made.
+// tar_next_volume_name and made. False when no name comes or it cannot be made.
 bool NextVolume(TARFILE* a) {
   if (Measuring(a)) {
     tar_next_floppy(a);
@@ -30,15 +67,18 @@ bool NextVolume(TARFILE* a) {
     return true;
   }
   char name[TAR_PATH];
-  tar_format(name, sizeof name, "%s", a->file_name);
-  if (!tar_next_volume || !tar_next_volume(a, name, sizeof name)) return false;
+  // Named from the set's first volume; a disk may be asked for (tar_next_volume_name).
+  bool disk_asked = a->member_list && a->member_list->disk_state == 0;
+  if (tar_next_volume_name(a->member_list, name, tar_pEto()->archive_name, 2)) return false;
+  // Without a disk question nobody changed the disk: the same name would overwrite the volume
+  // just filled, and the members on it with it.
+  if (!disk_asked && SameFile(name, a->file_name)) return false;
   if (a->file) fclose(a->file);
   a->file = tvplat::OpenFile(name, "wb+");
   if (!a->file) return false;
   tar_format(a->file_name, sizeof a->file_name, "%s", name);
   a->volume_state = 0;
   a->volume_number++;
-  if (a->member_list) a->member_list->volume_number++;
   return true;
 }
 
@@ -62,8 +102,10 @@ TARFILE* tar_create_zip(const char* name) {
     return nullptr;
   }
   a->member_list = new TAR_FILELIST();
-  a->member_list->volume_number = 1;
+  // The counter names the next volume: this one is the set's first.
+  a->member_list->volume_number = c->first_volume + 1;
   a->volume_number = 1;
+  tar_format(c->archive_name, sizeof c->archive_name, "%s", name);
   c->cur_archive = a;
   return a;
 }
@@ -83,10 +125,12 @@ int tar_finish_archive(TARFILE* a) {
   return failed ? int(kTarWriteFailed) : 0;
 }
 
+void tar_set_drive(const TarDrive* drive) { g_drive = drive ? drive : &kSystemDrive; }
+
 int64_t tar_disk_free(const char* name, uint32_t* cluster) {
   uint64_t free_bytes = 0;
   *cluster = 0;
-  if (!tvplat::DiskFree(name, &free_bytes, cluster)) return -1;
+  if (!g_drive->free_space(name, &free_bytes, cluster)) return -1;
   return int64_t(free_bytes);
 }
 
@@ -98,9 +142,7 @@ bool tar_fits(TARFILE* a, int64_t n) {
   if (Measuring(a)) return n <= a->space_left;
   if (n <= 0) return true;
   long at = ftell(a->file);
-  // Buffered writes fail only when flushed: the probe byte is flushed before it counts.
-  bool ok = fseek(a->file, long(at + n - 1), SEEK_SET) == 0 && fputc(0xF3, a->file) != EOF && fflush(a->file) == 0;
-  clearerr(a->file);
+  bool ok = g_drive->probe(a->file, long(at + n - 1));
   fseek(a->file, at, SEEK_SET);
   return ok;
 }
@@ -129,7 +171,6 @@ int64_t tar_fit_part(TARFILE* a, TARFILEINFO* r, uint32_t rest) {
   } else {
     int64_t space = tar_volume_space(a);
     SetPartType(r, kPartContinues);
-    if (r->part_offset == 0) r->gp_flags |= 8;  // sizes and CRC follow the data
     int64_t target = space;
     part = space;
     for (int i = 0; i < 16; ++i) {
@@ -208,7 +249,8 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
     SetPartType(s, first ? kPartWhole : kPartLast);
     int64_t part = rest;
     if (c->volume_mode) {
-      while ((part = tar_fit_part(a, s, rest)) < 0) {
+      // Each try starts from the part's own type: a split that did not fit marked it 7.
+      while (SetPartType(s, first ? kPartWhole : kPartLast), (part = tar_fit_part(a, s, rest)) < 0) {
         if (a->volume_state == 0) {
           char question[320];
           tar_format(question, sizeof question, tar_message("Unable to write to %s, retry ? [y/N]", 1), a->file_name);
@@ -234,6 +276,13 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
           return 0;
         }
       }
+    }
+    if (first && (s->encoding & 0xFF) == kPartContinues && !Measuring(a) &&
+        !SourceCrc(s->file, s->file_size, &s->crc32)) {
+      c->error_code = kTarUnexpectedEnd;
+      tar_error(s->name);
+      s->close();
+      return 0;
     }
     if (!tar_write_part(a, s, uint32_t(part))) {
       tar_error(s->name);

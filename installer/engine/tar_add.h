@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "installer/engine/tarfile.h"
 
@@ -41,3 +42,15 @@ bool tar_fits(TARFILE* archive, int64_t n);
 int64_t tar_volume_space(TARFILE* archive);
 // Free bytes of the drive that holds name; cluster gets its cluster size. -1 unknown.
 int64_t tar_disk_free(const char* name, uint32_t* cluster);
+
+// What the writer asks of the drive under a volume: its free room, and whether one byte can be
+// written at an offset of the open volume file. The system's drive answers unless a test
+// stands a small removable disk in its place.
+struct TarDrive {
+  // Free bytes and cluster size of the drive that holds path; false when the system does not say.
+  bool (*free_space)(const char* path, uint64_t* free_bytes, uint32_t* cluster);
+  // Whether a byte written at offset of file is stored (the file's position is restored after).
+  bool (*probe)(FILE* file, long offset);
+};
+// Null puts the system's drive back.
+void tar_set_drive(const TarDrive* drive);

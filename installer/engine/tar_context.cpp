@@ -91,6 +91,7 @@ int tar_reset_context(TAR_CONTEXT* c) {
   c->equivalent_answer = c->shorter_answer = c->newer_answer = c->overwrite_answer = 0;
   c->newer_than = 0;
   c->first_volume = 1;
+  c->volume_naming = 0;
   c->added_stream_kind = 0;
   c->archive_bit_only = 0;
   c->path_walker = nullptr;

@@ -55,6 +55,7 @@ class TAR_CONTEXT {
   uint32_t overwrite_answer = 0;
   int32_t newer_than = 0;
   int32_t first_volume = 1;
+  uint32_t volume_naming = 0;  // naming flags of a new member list: 1 numbered volume files
   int32_t added_stream_kind = 0;
   int32_t archive_bit_only = 0;
   char archive_name[256] = "";

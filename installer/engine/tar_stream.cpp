@@ -18,6 +18,10 @@ namespace {
 
 void Fail() { tar_pEto()->member_failures++; }
 
+// The file in which the parts of a member continued on the next volume gather. Each volume's
+// traversal makes its own streams, so the name has to outlive the stream that began it.
+char g_continued[TAR_PATH] = "";
+
 // Writes the number over the last five characters of name, as five digits.
 void Renumber(char* name, unsigned number) {
   size_t n = strlen(name);
@@ -119,7 +123,10 @@ int TAR_LZZ_STREAM::open_read() {
 }
 
 int TAR_LZZ_STREAM::open(const char* mode) {
-  if (!temp_made_) {
+  if (part_offset != 0 && g_continued[0]) {
+    tar_format(temp_name_, sizeof temp_name_, "%s", g_continued);
+    temp_made_ = true;
+  } else if (!temp_made_) {
     tar_temp_name(temp_name_, "lzzXXXXX");
     temp_made_ = true;
   }
@@ -146,6 +153,7 @@ int TAR_LZZ_STREAM::close() {
     tvplat::RemoveFile(temp_name_);
     return 0;
   }
+  g_continued[0] = '\0';
   if (abandon) {
     fclose(file);
     file = nullptr;
@@ -155,8 +163,9 @@ int TAR_LZZ_STREAM::close() {
   }
   uint32_t part = encoding & 0xFF;
   if (part != kPartWhole && part != kPartLast) {
-    fclose(file);  // the next part continues it
+    fclose(file);  // the next part, on the next volume, continues it
     file = nullptr;
+    tar_format(g_continued, sizeof g_continued, "%s", temp_name_);
     return 0;
   }
   int result = Finish();

@@ -11,6 +11,7 @@
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_progress.h"
+#include "installer/engine/tv_platform.h"
 
 const int32_t tar_floppy_sizes[4] = {362496, 1213952, 720000, 1457664};
 
@@ -39,7 +40,7 @@ void tar_init_fileinfo(TARFILEINFO* r) {
 }
 
 // The member list.
-TAR_FILELIST::TAR_FILELIST() : volume_number(tar_pEto()->first_volume) {}
+TAR_FILELIST::TAR_FILELIST() : volume_number(tar_pEto()->first_volume), naming_flags(tar_pEto()->volume_naming) {}
 
 TAR_FILELIST::~TAR_FILELIST() {
   for (int i = 0; i < members.GetSize(); ++i) {
@@ -188,7 +189,7 @@ TARFILE* taropen(const char* name, int, uint32_t mode, TAR_FILELIST* list, int32
   TAR_CONTEXT* c = tar_pEto();
   if ((mode & 0xFF) != kAccessRead) return nullptr;
   bool standard_input = !strcmp(name, "-");
-  FILE* f = standard_input ? stdin : fopen(name, "rb");
+  FILE* f = standard_input ? stdin : tvplat::OpenFile(name, "rb");
   if (!f) {
     c->error_code = kTarOpenFailed;
     return nullptr;
@@ -288,7 +289,7 @@ int tar_jive(TARFILE* a, TARFILEINFO* r, uint32_t flags) {
   char name[256] = "";
   if (!tar_next_volume || !tar_next_volume(a, name, sizeof name)) return 0;
   Copy(a->file_name, sizeof a->file_name, name);
-  while (!(a->file = fopen(a->get_name(), "rb"))) {
+  while (!(a->file = tvplat::OpenFile(a->get_name(), "rb"))) {
     char question[256];
     tar_format(question, sizeof question, tar_message("Unable to open %s, retry ?", 2), a->get_name());
     if (!tar_ask_yn(question, nullptr)) tar_exit(0);
@@ -359,8 +360,9 @@ time_t TARTIME2unixtime(TARTIME* t) {
   fields.tm_isdst = -1;
   time_t v = mktime(&fields);
   if (v == time_t(-1)) {
-    tar_printf("Warning ! Unable to represent %d-%d-%d %d:%d:%d\n", t->month, t->day, t->year - 1900, t->hour,
-               t->minute, t->second);
+    // The year in four digits: 2000 is not 100.
+    tar_printf("Warning ! Unable to represent %d-%d-%d %d:%d:%d\n", t->month, t->day, t->year, t->hour, t->minute,
+               t->second);
     return 0;
   }
   return v;

@@ -163,8 +163,8 @@ void tar_close(TARFILE* archive);
 void tar_close_file(TARFILE* archive);
 void tar_next_floppy(TARFILE* archive);
 
-// The next volume's name for tar_jive (numbered volumes, a disk question). Until the writing
-// side sets it, no further volume is offered. Non-zero when name holds the next volume.
+// The next volume's name when tar_jive positions on a member of another volume. Until a caller
+// sets it, no other volume is offered. Non-zero when name holds the next volume.
 extern int (*tar_next_volume)(TARFILE* archive, char* name, unsigned size);
 int tar_jive(TARFILE* archive, TARFILEINFO* record, uint32_t flags);
 int tar_getfileinfo(TARFILE* archive, TARFILEINFO* record);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -33,6 +34,29 @@ class TObject {
   static void* operator new(size_t, void* where) { return where; }
   static void operator delete(void* p);
   static void operator delete(void*, void*) {}
+};
+
+// The engine's reference-counted base: an object is made with one reference and deleted by
+// the Release that takes its last.
+class TAR_UNKNOWN {
+ public:
+  TAR_UNKNOWN() = default;
+  TAR_UNKNOWN(const TAR_UNKNOWN&) = delete;
+  TAR_UNKNOWN& operator=(const TAR_UNKNOWN&) = delete;
+  virtual uint32_t GetId() { return 0x80000000u; }
+  virtual int AddRef() { return ++ref_count_; }
+  // 0 when the object was deleted, else the references left.
+  virtual int Release() {
+    if (--ref_count_ > 0) return ref_count_;
+    delete this;
+    return 0;
+  }
+  virtual ~TAR_UNKNOWN() = default;
+  static void* operator new(size_t size) { return TObject::operator new(size); }
+  static void operator delete(void* p) { TObject::operator delete(p); }
+
+ protected:
+  int ref_count_ = 1;
 };
 
 // A growable array of pointers; it owns none of them.

@@ -79,4 +79,6 @@ bool FileStatus(const char* path, uint32_t* size, time_t* modified);
 // elsewhere the file system of path's folder) and its cluster size, both in 64 bits: a drive
 // with more than 2 GB free is not full. False when the system does not say.
 bool DiskFree(const char* path, uint64_t* free_bytes, uint32_t* cluster_size);
+// A local time as the user's short date and a time without seconds ("5/17/96 10:30").
+void ShortDateTime(time_t when, char* out, size_t size);
 }  // namespace tvplat

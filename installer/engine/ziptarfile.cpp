@@ -149,7 +149,7 @@ int32_t ZIPTARFILE::FindArchiveBehindProgram() {
 bool ZIPTARFILE::AskForDisk(const char* question) {
   tar_close_file(this);
   bool cancelled = tar_ask_cancel(question) != 0;
-  file = fopen(get_name(), "rb");
+  file = tvplat::OpenFile(get_name(), "rb");
   tar_reset_read_buffer();
   if (!file) {
     tar_pEto()->error_code = kTarOpenFailed;

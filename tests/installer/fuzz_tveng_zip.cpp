@@ -1,10 +1,11 @@
 // fuzz_tveng_zip.cpp -- any file handed to the TV engine's ZIP class opens or is refused, and
-// its member headers read, without a crash.
+// its member headers read, without a crash; its members' names make a catalogue that draws.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_tree.h"
 #include "installer/engine/tarfile.h"
 #include "test_paths.h"
 
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tar_close(a);
     }
     list->Release();
+  }
+  if (ROOT_TREE_DIR_OBJ* root = tar_read_catalogue(path.c_str(), 1)) {
+    root->refresh_current();
+    root->Release();
   }
   tarFini(c);
   return 0;

@@ -133,6 +133,7 @@ def main():
     write(outdir, "encrypted.zip", bytes(enc))
 
     write_expansion_archives(outdir)
+    write_tree_archive(outdir)
 
     if len(sys.argv) > 2:
         with open(sys.argv[2], "rb") as f:
@@ -176,6 +177,33 @@ def write_expansion_archives(outdir):
     repeat = dict(name="REPEAT.BIN", raw=bytes.fromhex("05000224") + b"\0" * 8, method=8,
                   crc=zlib.crc32(b""), size=0)
     write(outdir, "repeat_first.zip", zip_raw.archive([repeat]))
+
+
+def write_tree_archive(outdir):
+    """Nested folders for the catalogue: a folder whose two files share one time, one month,
+    one year, a range across 2000, folders named in two letter cases, a folder entry and a name
+    that climbs above the top."""
+    members = [
+        ("ROOT.TXT", 100, (1996, 1, 1, 10, 0, 0)),
+        ("SAME/A.TXT", 10, (1997, 3, 5, 12, 0, 0)),
+        ("SAME/B.TXT", 20, (1997, 3, 5, 12, 0, 0)),
+        ("MONTH/X.TXT", 30, (2001, 7, 3, 9, 0, 0)),
+        ("MONTH/Y.TXT", 40, (2001, 7, 19, 9, 0, 0)),
+        ("YEAR/P.TXT", 50, (2003, 2, 10, 8, 0, 0)),
+        ("YEAR/DEEP/R.TXT", 70, (1998, 6, 1, 8, 0, 0)),
+        ("YEAR/Q.TXT", 60, (2003, 11, 20, 8, 0, 0)),
+        ("a/b/c.txt", 5, (2004, 4, 2, 8, 0, 0)),
+        ("A/B/D.TXT", 6, (2004, 4, 2, 8, 0, 0)),
+        ("EMPTY/", 0, (1996, 1, 1, 10, 0, 0)),
+        ("../UP.TXT", 7, (1996, 1, 1, 10, 0, 0)),
+    ]
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for i, (name, size, date) in enumerate(members):
+            info = zipfile.ZipInfo(name, date)
+            info.compress_type = zipfile.ZIP_DEFLATED if i % 2 else zipfile.ZIP_STORED
+            z.writestr(info, bytes((i * 31 + k) & 0xFF for k in range(size)))
+    write(outdir, "tree.zip", out.getvalue())
 
 
 if __name__ == "__main__":

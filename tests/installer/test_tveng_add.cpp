@@ -154,13 +154,13 @@ TEST_F(TvengAdd, MeasuringArchiveCountsPartsAgainstTheRoomLeft) {
   int64_t room = a->space_left;
   ASSERT_EQ(1, tar_write_file(&big, nullptr, 0, a));
   EXPECT_EQ(kPartLast, big.encoding & 0xFF) << "the last part";
-  EXPECT_TRUE(big.gp_flags & 8) << "a member cut across disks ends in a data descriptor";
+  EXPECT_FALSE(big.gp_flags & 8) << "a member cut across disks carries its CRC in its first header";
   EXPECT_EQ(2, a->member_list->members.GetSize());
   EXPECT_EQ(1, a->volume_number - 0) << "volume numbers of a measuring set count disks from 0";
   int64_t disk = tar_floppy_sizes[0];
-  // First disk: header + (room - header) bytes; the following disks the rest and the descriptor.
+  // First disk: header + (room - header) bytes; the following disk the rest.
   int64_t first_part = room - (30 + 7);
-  EXPECT_EQ(disk - (20000 - first_part) - 16, a->space_left) << "room " << room;
+  EXPECT_EQ(disk - (20000 - first_part), a->space_left) << "room " << room;
   EXPECT_EQ(0, tar_finish_archive(a));
 }
 

@@ -120,7 +120,12 @@ SetupRun RunSetup(const std::string& program, const std::string& folder) {
         continue;  // the log, between its controls and its end
       } else {
         HWND text = GetDlgItem(d, 0xFFFF);
-        run.boxes.push_back(caption + ": " + (text ? TextOf(text) : ""));
+        std::string said = text ? TextOf(text) : "";
+        // A dialog listed a moment ago may be gone by now: the log is destroyed as soon as the
+        // install ends, possibly while this loop waited for its text. A gone window reads as
+        // one with no caption and no text; it is no box.
+        if (!IsWindow(d)) continue;
+        run.boxes.push_back(caption + ": " + said);
         PostMessageA(d, WM_COMMAND, IDOK, 0);
         PostMessageA(d, WM_COMMAND, IDYES, 0);
       }

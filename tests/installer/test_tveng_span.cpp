@@ -1,0 +1,183 @@
+// test_tveng_span.cpp -- files added to a set spanned across small volumes: a file cut into
+// parts where a volume fills, the parts carried on as numbered volume files, each within its
+// disk, and the set read back by the engine byte-identical (natively 7-Zip also tests it whole
+// as a split archive); a volume with no room for anything asks to retry, and no fails; a next
+// volume of the same name with no disk question is refused, not written over the full one.
+//
+// The small disk stands in for the drive through the writer's drive interface: the free room
+// and the write probe answer as a disk of kDisk bytes would, one volume file on each.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer/engine/tar_add.h"
+#include "installer/engine/tar_context.h"
+#include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
+#include "installer/engine/tv_platform.h"
+#include "scripted_host.h"
+#include "test_paths.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kSep[] = "\\";
+#else
+const char kSep[] = "/";
+#endif
+
+std::string Join(const std::string& a, const std::string& b) { return a + kSep + b; }
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+bool Exists(const std::string& path) {
+  uint32_t size = 0;
+  time_t when = 0;
+  return tvplat::FileStatus(path.c_str(), &size, &when);
+}
+
+std::string Scratch(const std::string& name) {
+  std::string base = Join(TK_SCRATCH_DIR, "tveng_span_" + name);
+#ifdef _WIN32
+  std::string wipe = "rmdir /s /q \"" + base + "\" 2>nul";
+#else
+  std::string wipe = "rm -rf '" + base + "'";
+#endif
+  if (system(wipe.c_str())) {
+  }
+  tvplat::MakeDir(TK_SCRATCH_DIR);
+  tvplat::MakeDir(base.c_str());
+  return base;
+}
+
+uint32_t g_disk = 0;
+
+bool SmallDiskFree(const char* path, uint64_t* free_bytes, uint32_t* cluster) {
+  uint32_t size = 0;
+  time_t when = 0;
+  if (!tvplat::FileStatus(path, &size, &when)) size = 0;
+  *free_bytes = size < g_disk ? g_disk - size : 0;
+  *cluster = 1;
+  return true;
+}
+
+bool SmallDiskProbe(FILE*, long offset) { return offset >= 0 && uint32_t(offset) < g_disk; }
+
+const TarDrive kSmallDisk = {SmallDiskFree, SmallDiskProbe};
+
+class TvengSpan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::string temp = std::string("TEMP=") + TK_SCRATCH_DIR;
+    putenv(const_cast<char*>(temp.c_str()));
+    c_ = tarObject();
+    TestConsole::Install();
+    tar_RegisterTARUI(&host_);
+    c_->flags |= kCtxHostQuery;
+    tar_set_drive(&kSmallDisk);
+  }
+  void TearDown() override {
+    tar_set_drive(nullptr);
+    c_->host_ui = nullptr;
+    tarFini(c_);
+  }
+  ScriptedHost host_;
+  TAR_CONTEXT* c_ = nullptr;
+};
+
+TEST_F(TvengSpan, SetAcrossSmallVolumesReadsBackByteIdentical) {
+  std::string base = Scratch("set");
+  std::string src = Join(base, "src"), disk = Join(base, "disk"), out = Join(base, "out");
+  for (const std::string& d : {src, Join(src, "sub"), disk, out}) tvplat::MakeDir(d.c_str());
+  std::string big;
+  for (int i = 0; i < 10000; ++i) big += char((i * 13 + i / 7) & 0xFF);
+  struct File {
+    std::string rel, bytes;
+  } files[] = {{"FIRST.TXT", std::string(300, 'f')},
+               {"BIG.BIN", big},
+               {std::string("sub") + kSep + "LAST.TXT", std::string(1500, 'l')}};
+  for (const File& f : files) Write(Join(src, f.rel), f.bytes);
+
+  g_disk = 4096;
+  c_->volume_naming = 1;  // SET.ZIP, SET02.ZIP, SET03.ZIP ...
+  std::string archive = Join(disk, "SET.ZIP");
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output;
+  EXPECT_TRUE(host_.asked.empty()) << "numbered volumes need no disk question";
+
+  std::vector<std::string> volumes = {archive};
+  for (int n = 2; n < 99; ++n) {
+    char name[16];
+    snprintf(name, sizeof name, "SET%02d.ZIP", n);
+    if (!Exists(Join(disk, name))) break;
+    volumes.push_back(Join(disk, name));
+  }
+  ASSERT_GE(volumes.size(), 3u) << "about 12 KB on disks of 4 KB";
+  EXPECT_EQ(std::string("PK\x07\x08PK\x03\x04", 8), Read(archive).substr(0, 8)) << "the set's marker";
+  for (size_t i = 0; i + 1 < volumes.size(); ++i) EXPECT_LE(Read(volumes[i]).size(), g_disk) << volumes[i];
+
+  tar_set_drive(nullptr);
+  ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  for (const File& f : files) EXPECT_TRUE(f.bytes == Read(Join(out, f.rel))) << f.rel;
+
+#ifndef _WIN32
+  // 7-Zip reads a split set named .z01, .z02 ... with the last volume as .zip.
+  std::string split = Join(base, "split");
+  tvplat::MakeDir(split.c_str());
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    char name[16];
+    snprintf(name, sizeof name, i + 1 < volumes.size() ? "SET.z%02d" : "SET.zip", int(i + 1));
+    Write(Join(split, name), Read(volumes[i]));
+  }
+  std::string test = "7z t -bso0 -bsp0 '" + Join(split, "SET.zip") + "'";
+  EXPECT_EQ(0, system(test.c_str())) << "7-Zip refused the set";
+#endif
+}
+
+TEST_F(TvengSpan, VolumeWithNoRoomAsksAndNoFails) {
+  std::string base = Scratch("full");
+  std::string src = Join(base, "A.TXT");
+  Write(src, "a file that will not fit\r\n");
+  g_disk = 8;  // not even the part header's first bytes
+  host_.answers = {"n"};
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  EXPECT_EQ(int(kTarWriteFailed), tar_add_files(Join(base, "FULL.ZIP").c_str(), args));
+  ASSERT_EQ(2u, host_.asked.size()) << "the retry question, then the error";
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("Unable to write to ")) << host_.asked[0].text;
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("FULL.ZIP, retry ? [y/N]")) << host_.asked[0].text;
+  EXPECT_NE(std::string::npos, host_.asked[1].text.find("A.TXT Write failed")) << host_.asked[1].text;
+}
+
+// Volume files named alike and no disk question: nobody changed the disk, so the next volume
+// would overwrite the one just filled, with the members on it.
+TEST_F(TvengSpan, NextVolumeOfTheSameNameWithoutDiskQuestionFails) {
+  std::string base = Scratch("same");
+  std::string first = Join(base, "FIRST.TXT"), big = Join(base, "BIG.BIN");
+  Write(first, std::string(300, 'f'));
+  Write(big, std::string(6000, 'b'));
+  g_disk = 4096;
+  std::string archive = Join(base, "SAME.ZIP");
+  char* args[] = {const_cast<char*>(first.c_str()), const_cast<char*>(big.c_str()), nullptr};
+  EXPECT_EQ(int(kTarWriteFailed), tar_add_files(archive.c_str(), args));
+  std::string bytes = Read(archive);
+  EXPECT_GE(bytes.size(), 4000u) << "the filled volume stays";
+  EXPECT_EQ(std::string("PK\x07\x08PK\x03\x04", 8), bytes.substr(0, 8));
+  EXPECT_NE(std::string::npos, bytes.find("FIRST.TXT"));
+}
+
+}  // namespace
