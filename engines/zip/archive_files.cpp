@@ -106,4 +106,18 @@ std::string FullPath(const std::string& path) {
   return full;
 }
 
+bool IdentityOf(const std::string& path, FileIdentity* id) {
+  // No access asked: only the file's information is read, and others may have it open.
+  HANDLE f = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(f, &info) != 0;
+  CloseHandle(f);
+  if (!ok) return false;
+  id->volume = info.dwVolumeSerialNumber;
+  id->index_high = info.nFileIndexHigh;
+  id->index_low = info.nFileIndexLow;
+  return true;
+}
+
 }  // namespace tk::zip

@@ -69,4 +69,14 @@ std::string FolderOf(const std::string& path);
 // Full, normalised form of a path (GetFullPathName); the path itself when that fails.
 std::string FullPath(const std::string& path);
 
+// What an existing file is, whatever name it is reached by (long or 8.3, any case, relative).
+struct FileIdentity {
+  DWORD volume = 0, index_high = 0, index_low = 0;
+  bool operator==(const FileIdentity& o) const {
+    return volume == o.volume && index_high == o.index_high && index_low == o.index_low;
+  }
+};
+// Fills *id for an existing file; false when it cannot be opened or queried.
+bool IdentityOf(const std::string& path, FileIdentity* id);
+
 }  // namespace tk::zip

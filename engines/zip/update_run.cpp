@@ -127,11 +127,23 @@ class UpdateRun {
     if (o_.action == ZipAction::kFreshen) {
       found.Clear();
     } else if (adds) {
+      // The archive is never added to itself: the same file, whatever form its name takes. Its
+      // name and a found one may differ in case, in 8.3 against long form, or in folder
+      // spelling, so a found file of the archive's size is asked what it is.
       const std::string archive_full = FullPath(DiskForm(run_.archive));
+      FileIdentity archive_id;
+      int64_t archive_size = -1;
+      const bool archive_exists = IdentityOf(archive_full, &archive_id) &&
+                                  GetFileTimeInfo(archive_full, nullptr, &archive_size, true) != 0;
       for (auto it = found.begin(); it != found.end();) {
-        uint32_t t = GetFileTimeInfo(it->disk_name, nullptr, nullptr, o_.include_hidden_system);
-        // The archive is never added to itself: the same file, whatever form its name takes.
-        if (t == 0 || t < o_.date_filter || lstrcmpiA(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0)
+        int64_t size = -1;
+        uint32_t t = GetFileTimeInfo(it->disk_name, nullptr, &size, o_.include_hidden_system);
+        bool is_archive = lstrcmpiA(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0;
+        if (!is_archive && archive_exists && t != 0 && size == archive_size) {
+          FileIdentity id;
+          is_archive = IdentityOf(it->disk_name, &id) && id == archive_id;
+        }
+        if (t == 0 || t < o_.date_filter || is_archive)
           it = found.Remove(it);
         else
           ++it;

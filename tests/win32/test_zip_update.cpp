@@ -395,6 +395,32 @@ TEST_F(ZipUpdateTest, ArchiveIsNotAddedToItselfButNamesInItsPathAre) {
   EXPECT_EQ("", CheckArchive(archive, e, work_));
 }
 
+// The same guard when the archive and the files found name it in different forms: the
+// archive by its 8.3 path and the files by their long names, and the other way round (the
+// caller's short-names flag makes the found names 8.3).
+TEST_F(ZipUpdateTest, ArchiveNamedByItsShortPathIsNotAddedToItself) {
+  struct Case {
+    bool archive_short;  // the command names the archive by its 8.3 path
+    int short_names;     // the zip call's short-names flag
+  };
+  const Case cases[] = {{true, 0}, {false, 1}};
+  pilot::Pilot p;  // the archive stored in itself would end on the errors box
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const std::string archive = tree_ + "\\long archive name.zip";
+    DeleteFileA(archive.c_str());
+    ASSERT_EQ(1, Zip("-q|" + archive + "|a.txt")) << i << Log();
+    char short_path[MAX_PATH] = "";
+    ASSERT_NE(0u, GetShortPathNameA(archive.c_str(), short_path, sizeof short_path)) << i;
+    ASSERT_NE(archive, short_path) << i << ": no 8.3 form to test with";
+    const std::string named = cases[i].archive_short ? std::string(short_path) : archive;
+    EXPECT_EQ(1, zip_(nullptr, ("-q|-u|" + named).c_str(), EngineCallerConstant, cases[i].short_names)) << i << Log();
+    Expect e;
+    e.names = {"a.txt", "b.bin", "empty.txt", "x.zip"};
+    EXPECT_EQ("", CheckArchive(archive, e, work_)) << i;
+  }
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST_F(ZipUpdateTest, MoveDeletesOnlyWhatItWrote) {
   std::string archive = work_ + "\\M.ZIP";
   // Recursion with paths: the moved tree's emptied folders go too.
