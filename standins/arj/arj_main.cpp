@@ -88,6 +88,20 @@ std::string FullPath(const std::string& p) {
 }
 bool SamePath(const std::string& a, const std::string& b) { return arj::Upper(FullPath(a)) == arj::Upper(FullPath(b)); }
 
+// What an existing file is, whatever name reaches it (8.3 or long, any case); false when it
+// cannot be asked.
+bool IdentityOf(const std::string& p, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE f = CreateFileA(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(f, info) != 0;
+  CloseHandle(f);
+  return ok;
+}
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 // The folder part of a path, with its "\" (or "X:"), or "".
 std::string FolderOf(const std::string& p) {
   size_t cut = p.find_last_of("\\/:");
@@ -331,11 +345,9 @@ void FindFiles(const Command& c, const std::string& dir, const std::string& sub,
   FindClose(h);
 }
 
+int MakeSelfExtractor(const Command& c);
+
 int AddFiles(const Command& c) {
-  if (c.self_extractor) {
-    Problem(arj::kExitUsage, "Self-extracting archives (-je) are not supported; nothing was changed");
-    return g_exit;
-  }
   if (c.has_password) {
     // Storing the members in the clear would betray the password's purpose.
     Problem(arj::kExitUsage, "Garbling (-g) is not supported; nothing was added");
@@ -349,7 +361,11 @@ int AddFiles(const Command& c) {
                                                : arj::AddMode::kAdd;
   arj::Editable e;
   bool existed = false;
+  if (c.self_extractor) return MakeSelfExtractor(c);
   if (!LoadArchive(c.archive, mode == arj::AddMode::kAdd || mode == arj::AddMode::kUpdate, &e, &existed)) return g_exit;
+  // The archive is kept out of itself by what it is, not by how the line or the search names it.
+  BY_HANDLE_FILE_INFORMATION archive_id;
+  const bool archive_known = existed && IdentityOf(c.archive, &archive_id);
 
   struct Moved {
     std::string path, stored;
@@ -367,7 +383,9 @@ int AddFiles(const Command& c) {
     FindFiles(c, dir, "", pattern, dir, &found);
     if (found.empty()) Problem(arj::kExitWarning, "No files match " + spec);
     for (const Found& f : found) {
-      if (SamePath(f.path, c.archive)) continue;
+      BY_HANDLE_FILE_INFORMATION id;
+      if (SamePath(f.path, c.archive) || (archive_known && IdentityOf(f.path, &id) && SameIdentity(id, archive_id)))
+        continue;
       bool excluded = false;
       for (const std::string& x : excludes) excluded = excluded || arj::MemberMatches(f.stored, x);
       if (excluded) continue;
@@ -420,6 +438,44 @@ int AddFiles(const Command& c) {
     SetFileAttributesA(mv.path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!DeleteFileA(mv.path.c_str())) Problem(arj::kExitWarning, "Can't delete " + mv.path);
   }
+  return g_exit;
+}
+
+// ---- -je: the archive (after the command's own change, if any) as "<name>.EXE" beside it.
+int MakeSelfExtractor(const Command& c) {
+  Command change = c;
+  change.self_extractor = false;
+  change.names.clear();
+  // "..." is the manager's way of naming no file: the archive is made executable as it is.
+  for (const std::string& n : c.names)
+    if (n != "...") change.names.push_back(n);
+  if (!change.names.empty() || !change.list_files.empty()) {
+    AddFiles(change);
+    if (g_exit > arj::kExitWarning) return g_exit;
+  }
+  std::vector<uint8_t> bytes, exe;
+  std::string error;
+  if (!ReadWhole(c.archive, &bytes)) {
+    Problem(arj::kExitCantOpen, "Can't open archive " + c.archive);
+    return g_exit;
+  }
+  if (!arj::MakeSelfExtractor(bytes, &exe, &error)) {
+    Problem(arj::kExitFatal, c.archive + " is not a whole ARJ archive (" + error + "); no program was made");
+    return g_exit;
+  }
+  std::string name = BaseOf(c.archive);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  const std::string program = FolderOf(c.archive) + arj::Upper(name) + ".EXE";
+  if (SamePath(program, c.archive)) {
+    Problem(arj::kExitUsage, "The program would replace " + c.archive + "; nothing was made");
+    return g_exit;
+  }
+  if (!WriteWhole(program, exe)) {
+    Problem(arj::kExitCantOpen, "Can't write " + program);
+    return g_exit;
+  }
+  Say("Self-extracting program " + program + " made");
   return g_exit;
 }
 

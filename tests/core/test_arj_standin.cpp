@@ -57,6 +57,34 @@ TEST(ArjStandinWriter, ManagerReaderListsNamesSizesAndComments) {
   EXPECT_EQ(l.lines[4], "EMPTY.DAT\tEMPTY.DAT\t0\t0\t07/15/1996\t02:30p");
 }
 
+// A self-extractor: the stand-in's reader finds the archive behind the program; the manager's
+// reads ARJ headers from the first byte only, so to it the program is no ARJ archive (3029).
+TEST(ArjStandinWriter, SelfExtractorReadsBehindItsProgram) {
+  const Bytes bare = SampleArchive();
+  Bytes exe;
+  std::string error;
+  ASSERT_TRUE(arj::MakeSelfExtractor(bare, &exe, &error)) << error;
+  ASSERT_GT(exe.size(), bare.size());
+  EXPECT_EQ(exe[0], 'M');
+  EXPECT_EQ(exe[1], 'Z');
+  arj::Archive a;
+  ASSERT_EQ(arj::ReadArchive(exe, &a, &error), arj::ReadStatus::kOk) << error;
+  EXPECT_EQ(a.start, exe.size() - bare.size());
+  EXPECT_EQ(a.members.size(), 3u);
+  mgr::MemoryInput bare_in(bare), exe_in(exe);
+  EXPECT_EQ(mgr::ListArj(bare_in, mgr::ListTarget::kListingFile, true, "*.*").message, 0);
+  EXPECT_EQ(mgr::ListArj(exe_in, mgr::ListTarget::kListingFile, true, "*.*").message, mgr::kMsgArjInvalid);
+  // Made again from the program, the program is not doubled.
+  Bytes again;
+  ASSERT_TRUE(arj::MakeSelfExtractor(exe, &again, &error)) << error;
+  EXPECT_EQ(again, exe);
+  EXPECT_FALSE(arj::MakeSelfExtractor(Text("plain text, no archive"), &again, &error));
+
+  Bytes stub_only(exe.begin(), exe.begin() + static_cast<long>(a.start));
+  arj::Archive none;
+  EXPECT_NE(arj::ReadArchive(stub_only, &none, &error), arj::ReadStatus::kOk);
+}
+
 TEST(ArjStandinWriter, OwnReaderGivesBackTheBytesAndCrcs) {
   Bytes bytes = SampleArchive();
   arj::Archive a;

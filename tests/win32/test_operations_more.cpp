@@ -438,6 +438,14 @@ TEST(OperationsMore, ArjJoinRenameCommentRepairAndSelfExtractor) {
   std::string j = Journal();
   EXPECT_NE(j.find("ARJ e ALL.ARJ -jr -w"), std::string::npos) << j;
   EXPECT_NE(j.find("ARJ F ALL.ARJ ... -je -w"), std::string::npos) << j;
+  // The program lies beside the archive: a DOS program with the whole archive behind it.
+  const std::string exe = dir + "\\ALL.EXE";
+  ASSERT_TRUE(Exists(exe)) << j;
+  const std::string program = ReadFile(exe), archive = ReadFile(dir + "\\ALL.ARJ");
+  EXPECT_EQ(program.substr(0, 2), "MZ");
+  ASSERT_GT(program.size(), archive.size());
+  EXPECT_EQ(program.substr(program.size() - archive.size()), archive);
+  EXPECT_GE(IndexOf(as->DirectoryList, "ALL.EXE"), 0) << "the directory list is refreshed";
 
   // A ZIP window has no members to rename: 3029.
   std::string zip = Fixture("notes.zip", dir, "notes.zip");

@@ -239,6 +239,40 @@ TEST_F(ArjStandin, ExtractRefusesClimbingNamesAndCompressedMembers) {
   EXPECT_EQ(Arj(dir_, "T " + fixture), 2u);
 }
 
+// U with the archive named by its 8.3 path, among the files "*.*" finds by their long names:
+// the archive is not stored in itself.
+TEST_F(ArjStandin, UpdateThroughTheShortNameLeavesTheArchiveOut) {
+  ASSERT_EQ(Arj(dir_ + "\\SRC", "A KITARCHIVE.ARJ ONE.TXT"), 0u);
+  char short_path[MAX_PATH] = "";
+  ASSERT_NE(GetShortPathNameA((dir_ + "\\SRC\\KITARCHIVE.ARJ").c_str(), short_path, sizeof short_path), 0u);
+  std::string short_name = short_path;
+  short_name = short_name.substr(short_name.find_last_of('\\') + 1);
+  ASSERT_NE(short_name, "KITARCHIVE.ARJ") << "no 8.3 form to test with";
+  WriteFile(dir_ + "\\SRC\\NEW.TXT", "new");
+  EXPECT_EQ(Arj(dir_ + "\\SRC", "U " + short_name), 0u) << ReadFile(journal_);
+  EXPECT_EQ(Names(dir_ + "\\SRC\\KITARCHIVE.ARJ"), (Lines{"ONE.TXT", "NEW.TXT"}));
+  EXPECT_EQ(Arj(dir_ + "\\SRC", "T KITARCHIVE.ARJ"), 0u);
+}
+
+// -je, as the manager's self-extractor runs it: "<name>.EXE" beside the archive, a DOS program
+// with the archive behind it, which the stand-in tests and extracts whole. The manager's reader
+// takes ARJ headers from the first byte only: to it the program is no ARJ archive.
+TEST_F(ArjStandin, SelfExtractorCarriesTheArchiveBehindItsProgram) {
+  MakeArchive();
+  EXPECT_EQ(Arj(dir_, "F T.ARJ ... -je -w" + dir_ + "\\"), 0u) << ReadFile(journal_);
+  const std::string exe = ReadFile(dir_ + "\\T.EXE");
+  ASSERT_GT(exe.size(), 2u);
+  EXPECT_EQ(exe.substr(0, 2), "MZ");
+  EXPECT_EQ(Listing(dir_ + "\\T.EXE").message, mgr::kMsgArjInvalid);
+  EXPECT_EQ(Arj(dir_, "T T.EXE"), 0u) << ReadFile(journal_);
+  EXPECT_EQ(Arj(dir_, "X T.EXE SFX\\ -y"), 0u);
+  EXPECT_EQ(ReadFile(dir_ + "\\SFX\\SUB\\TWO.BIN"), binary_);
+  // No program from what is no archive.
+  WriteFile(dir_ + "\\NOT.ARJ", "plain text");
+  EXPECT_EQ(Arj(dir_, "F NOT.ARJ ... -je"), 2u);
+  EXPECT_FALSE(Exists(dir_ + "\\NOT.EXE"));
+}
+
 TEST_F(ArjStandin, RepairExtractsWhatCanBeRead) {
   MakeArchive();
   WriteFile(dir_ + "\\SRC\\THREE.TXT", "three");

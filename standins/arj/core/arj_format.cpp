@@ -258,4 +258,32 @@ Header NewMainHeader(const std::string& name, uint32_t stamp) {
   return h;
 }
 
+bool MakeSelfExtractor(const std::vector<uint8_t>& archive, std::vector<uint8_t>* exe, std::string* error) {
+  Archive a;
+  if (ReadArchive(archive, &a, error) != ReadStatus::kOk) return false;
+  // An MZ program of two header paragraphs whose code prints the text and ends with code 1.
+  const char text[] = "This is a self-extracting ARJ archive.\r\nExtract it with ARJ.\r\n$";
+  const uint8_t code[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+  std::vector<uint8_t>& s = *exe;
+  s.assign(32, 0);
+  s.insert(s.end(), code, code + sizeof code);
+  s.insert(s.end(), text, text + sizeof text - 1);
+  const size_t total = s.size();
+  s[0] = 'M';
+  s[1] = 'Z';
+  auto put16 = [&s](size_t at, uint16_t v) {
+    s[at] = static_cast<uint8_t>(v);
+    s[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(2, static_cast<uint16_t>(total % 512));
+  put16(4, static_cast<uint16_t>((total + 511) / 512));
+  put16(8, 2);        // header paragraphs
+  put16(10, 0x10);    // room for the stack
+  put16(12, 0xFFFF);
+  put16(16, 0x100);   // SP
+  put16(24, 0x1C);    // relocation table (empty)
+  s.insert(s.end(), archive.begin() + static_cast<long>(a.start), archive.end());
+  return true;
+}
+
 }  // namespace arj

@@ -132,4 +132,9 @@ const char* DataStatusText(DataStatus s);
 // A fresh main header for an archive named `name` (its base name) made at `stamp`.
 Header NewMainHeader(const std::string& name, uint32_t stamp);
 
+// A self-extracting program of a whole, undamaged archive: a small DOS program that only says
+// what it is, with the archive from its main header on behind it (a program already in front
+// is replaced). False, with *error, when the bytes are no whole archive.
+bool MakeSelfExtractor(const std::vector<uint8_t>& archive, std::vector<uint8_t>* exe, std::string* error);
+
 }  // namespace arj
