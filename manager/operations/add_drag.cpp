@@ -197,8 +197,8 @@ LRESULT AddDragged(HWND owner, HWND source_list, HWND target, bool zip, const st
     names = mgr::TransferAddNames(*transfer, c.work_dir, zip);
     for (const std::string& n : *transfer) {
       Candidate k;
-      k.path = ops::WorkDirectory() + "\\" + mgr::BaseName(n);
-      k.names.push_back(mgr::BaseName(n));
+      k.path = ops::WorkDirectory() + "\\" + mgr::MemberBaseName(n);
+      k.names.push_back(mgr::MemberBaseName(n));
       files.push_back(k);
     }
   } else {

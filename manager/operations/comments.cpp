@@ -15,24 +15,11 @@
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
-#include "shared/wildcard.h"
 
 namespace {
 
-enum class Kind { kNone, kZip, kArj };
-
-Kind KindByName(const std::string& path) {
-  if (MatchWildcard(path.c_str(), "*.ZIP")) return Kind::kZip;
-  if (MatchWildcard(path.c_str(), "*.ARJ")) return Kind::kArj;
-  if (MatchWildcard(path.c_str(), "*.EXE")) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return Kind::kNone;
-    int zip = FindZipStart(f);
-    CloseHandle(f);
-    if (zip) return Kind::kZip;
-  }
-  return Kind::kNone;
-}
+using ops::Kind;
+using ops::KindByName;
 
 // The lengths of the selected member or file lines of a list, plus the window's archive.
 uint64_t BytesNeeded(ArchiveWindowSlot* slot, HWND list) {

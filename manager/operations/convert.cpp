@@ -63,14 +63,6 @@ mgr::ArchiveKind KindOfFile(const std::string& path) {
   return kind;
 }
 
-bool HasZipData(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  int zip = FindZipStart(f);
-  CloseHandle(f);
-  return zip != 0;
-}
-
 int CountFiles(const std::string& folder) {
   int n = 0;
   WIN32_FIND_DATAA fd;
@@ -174,7 +166,7 @@ bool Conversion::Choose() {
   }
   dir_ = WithoutSlash(slot_->CurrentDirectory);
   source_ = dir_ + "\\" + name_;
-  if (mgr::IsExeName(name_) && !HasZipData(source_)) {
+  if (mgr::IsExeName(name_) && !ops::HoldsZipData(source_)) {
     MsgBoxId(nullptr, IDS_ZIP_INVALID);
     return false;
   }

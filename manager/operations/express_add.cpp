@@ -112,11 +112,8 @@ void DeleteMoved(HWND dialog, const std::string& archive, bool arj, bool with_pa
 
 int ExpressAddFiles(HWND dialog, int list_id, const char* archive_path, int command) {
   const std::string archive = archive_path ? archive_path : "";
-  const mgr::ExpressKind kind = ExpressKindOf(archive.c_str());
-  if (kind == mgr::ExpressKind::kNone) {
-    MsgBoxId(dialog, IDS_ZIP_INVALID);
-    return 0;
-  }
+  mgr::ExpressKind kind;
+  if (!express::KnownKind(dialog, archive, &kind)) return 0;
   const bool arj = kind == mgr::ExpressKind::kArj;
   const bool move = command == CMD_EXPRESS_MOVE;
   DialogCancelled = 0;

@@ -24,6 +24,13 @@ mgr::ExpressKind ExpressKindOf(const char* path) {
 
 namespace express {
 
+bool KnownKind(HWND box_owner, const std::string& archive, mgr::ExpressKind* kind) {
+  *kind = ExpressKindOf(archive.c_str());
+  if (*kind != mgr::ExpressKind::kNone) return true;
+  MsgBoxId(box_owner, IDS_ZIP_INVALID);
+  return false;
+}
+
 std::vector<std::string> ListEntries(HWND dialog, int list_id) {
   std::vector<std::string> out;
   HWND list = GetDlgItem(dialog, list_id);

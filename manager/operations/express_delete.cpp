@@ -13,11 +13,8 @@
 int DeleteSelectedMembers(HWND dialog, int list_id, const char* archive_path, mgr::ExpressKind) {
   const std::string archive = archive_path ? archive_path : "";
   // The kind is decided again from the file itself.
-  const mgr::ExpressKind kind = ExpressKindOf(archive.c_str());
-  if (kind == mgr::ExpressKind::kNone) {
-    MsgBoxId(nullptr, IDS_ZIP_INVALID);
-    return 0;
-  }
+  mgr::ExpressKind kind;
+  if (!express::KnownKind(nullptr, archive, &kind)) return 0;
   const bool arj = kind == mgr::ExpressKind::kArj;
   DialogCancelled = 0;
   express::KeepSavedDirectory keep;

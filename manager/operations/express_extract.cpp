@@ -12,11 +12,8 @@
 
 int ExpressExtractFiles(HWND dialog, int list_id, const char* archive_path, const char* target_dir) {
   const std::string archive = archive_path ? archive_path : "";
-  const mgr::ExpressKind kind = ExpressKindOf(archive.c_str());
-  if (kind == mgr::ExpressKind::kNone) {
-    MsgBoxId(dialog, IDS_ZIP_INVALID);
-    return 0;
-  }
+  mgr::ExpressKind kind;
+  if (!express::KnownKind(dialog, archive, &kind)) return 0;
   const bool arj = kind == mgr::ExpressKind::kArj;
   express::KeepSavedDirectory keep;
   ops::OperationScope scope;

@@ -23,6 +23,9 @@ int DeleteSelectedMembers(HWND dialog, int list_id, const char* archive, mgr::Ex
 
 namespace express {
 
+// The archive's kind by ExpressKindOf; kNone is refused with IDS_ZIP_INVALID over box_owner
+// (false).
+bool KnownKind(HWND box_owner, const std::string& archive, mgr::ExpressKind* kind);
 // Every entry of a dialog's list box, in list order.
 std::vector<std::string> ListEntries(HWND dialog, int list_id);
 // "tk5files" holding the names; false after 3006 naming the archive.

@@ -14,34 +14,11 @@
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
-#include "shared/wildcard.h"
 
 namespace {
 
-enum class Kind { kNone, kZip, kArj };
-
-// By name, in this order: ZIP, ARJ, and an EXE in which a ZIP archive begins.
-Kind KindByName(const std::string& path) {
-  if (MatchWildcard(path.c_str(), "*.ZIP")) return Kind::kZip;
-  if (MatchWildcard(path.c_str(), "*.ARJ")) return Kind::kArj;
-  if (MatchWildcard(path.c_str(), "*.EXE")) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return Kind::kNone;
-    int zip = FindZipStart(f);
-    CloseHandle(f);
-    if (zip) return Kind::kZip;
-  }
-  return Kind::kNone;
-}
-
-// The folder of the archive becomes current: the files beside it are what is compared.
-bool EnterFolderOf(const std::string& path) {
-  size_t slash = path.rfind('\\');
-  if (slash == std::string::npos) return true;
-  std::string dir = path.substr(0, slash);
-  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
-  return SetCurrentDir(dir.c_str()) == 0;
-}
+using ops::Kind;
+using ops::KindByName;
 
 // The Express path: the archive picked in the open dialog, started in ExpArcDir.
 bool PickExpressArchive(std::string* archive, Kind* kind) {
@@ -139,7 +116,8 @@ LRESULT ChangeArchive(HWND owner, mgr::ArchiveChange op) {
   const bool dos = arj || !engine;
   mgr::CommandContext c;
   std::string dos_archive = archive;
-  if (!EnterFolderOf(archive) || !ops::Context(owner, dos, &c) ||
+  // The folder of the archive becomes current: the files beside it are what is compared.
+  if (!ops::EnterFolderOf(archive) || !ops::Context(owner, dos, &c) ||
       (dos && !ops::DosPath(owner, archive, &dos_archive))) {
     ops::Wipe(&password);
     return 0;

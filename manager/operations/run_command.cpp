@@ -12,6 +12,8 @@
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/lists.h"
+#include "shared/wildcard.h"
 
 namespace {
 
@@ -321,5 +323,28 @@ bool Run(mgr::BuiltCommand* c) {
 ArchiveWindowSlot* ActiveSlot() { return ActiveArchiveWindow ? SlotOf(ActiveArchiveWindow) : nullptr; }
 int WindowLong(HWND w, int offset) { return w ? static_cast<int>(GetWindowLongA(w, offset)) : 0; }
 int SlotNumber(ArchiveWindowSlot* slot) { return WindowSlots && slot ? static_cast<int>(slot - WindowSlots) : -1; }
+
+Kind KindByName(const std::string& path) {
+  if (MatchWildcard(path.c_str(), "*.ZIP")) return Kind::kZip;
+  if (MatchWildcard(path.c_str(), "*.ARJ")) return Kind::kArj;
+  if (MatchWildcard(path.c_str(), "*.EXE") && HoldsZipData(path)) return Kind::kZip;
+  return Kind::kNone;
+}
+
+bool HoldsZipData(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  int zip = FindZipStart(f);
+  CloseHandle(f);
+  return zip != 0;
+}
+
+bool EnterFolderOf(const std::string& path) {
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return true;
+  std::string dir = path.substr(0, slash);
+  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
+  return SetCurrentDir(dir.c_str()) == 0;
+}
 
 }  // namespace ops

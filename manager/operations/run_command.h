@@ -68,4 +68,13 @@ int SlotNumber(ArchiveWindowSlot* slot);
 std::string WorkDirectory();
 std::string ProgramDirectory();
 
+// An archive by its name: "*.ZIP", "*.ARJ", or an "*.EXE" in which a ZIP archive begins.
+enum class Kind { kNone, kZip, kArj };
+Kind KindByName(const std::string& path);
+// The file opens and the ZIP reader finds an archive in it.
+bool HoldsZipData(const std::string& path);
+// Makes the folder of a path current ("C:" becomes "C:\\"); a bare name changes nothing.
+// False when the folder cannot be made current.
+bool EnterFolderOf(const std::string& path);
+
 }  // namespace ops

@@ -11,35 +11,9 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/drop.h"
 #include "manager/windows/lists.h"
-#include "shared/wildcard.h"
 
-namespace {
-
-enum class Kind { kNone, kZip, kArj };
-
-Kind KindByName(const std::string& path) {
-  if (MatchWildcard(path.c_str(), "*.ARJ")) return Kind::kArj;
-  if (MatchWildcard(path.c_str(), "*.ZIP")) return Kind::kZip;
-  if (MatchWildcard(path.c_str(), "*.EXE")) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return Kind::kNone;
-    int zip = FindZipStart(f);
-    CloseHandle(f);
-    if (zip) return Kind::kZip;
-  }
-  return Kind::kNone;
-}
-
-// The archive's folder is current while it is tested.
-void EnterFolderOf(const std::string& path) {
-  size_t slash = path.rfind('\\');
-  if (slash == std::string::npos) return;
-  std::string dir = path.substr(0, slash);
-  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
-  SetCurrentDir(dir.c_str());
-}
-
-}  // namespace
+using ops::Kind;
+using ops::KindByName;
 
 LRESULT TestArchive(HWND owner, UINT, WPARAM, LPARAM) {
   if (!ManagerMode) return 1;  // the Express test, with its own archive pick, is not carried yet
@@ -75,7 +49,7 @@ LRESULT TestArchive(HWND owner, UINT, WPARAM, LPARAM) {
     if (path.empty()) return 1;
     kind = ops::WindowLong(slot->ChildWindow, kLongListKind) == kListArj ? Kind::kArj : Kind::kZip;
   }
-  EnterFolderOf(path);
+  ops::EnterFolderOf(path);  // the archive's folder is current while it is tested
   mgr::CommandContext c;
   mgr::BuiltCommand b;
   std::string dos_path;

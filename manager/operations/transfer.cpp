@@ -80,7 +80,7 @@ bool ExtractDragged(HWND owner, HWND source_list, HWND target, bool zip, Extract
   if (!target) {
     // A stale file of the same name must not stand in for a member that did not arrive.
     for (const std::string& n : out->names) {
-      std::string stale = dir + "\\" + mgr::BaseName(n);
+      std::string stale = dir + "\\" + mgr::MemberBaseName(n);
       DWORD a = GetFileAttributesA(stale.c_str());
       if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
         SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -191,7 +191,7 @@ LRESULT TransferByDrag(HWND owner, LPARAM record_param, bool from_zip, bool to_z
     ok.assign(x.names.size(), false);
     for (size_t i = 0; i < x.names.size(); ++i) {
       const mgr::HeldMember* m = mgr::FindMember(x.source, x.names[i]);
-      ok[i] = m && mgr::SafelyHeld(held, {mgr::BaseName(x.names[i])}, m->crc, m->size);
+      ok[i] = m && mgr::SafelyHeld(held, {mgr::MemberBaseName(x.names[i])}, m->crc, m->size);
     }
   }
   if (move) DeleteMoved(owner, copy.SourceList, from_zip, x, ok);

@@ -9,6 +9,7 @@
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"
@@ -33,10 +34,6 @@ std::string TextOf(HWND w) {
 char DriveLetterOf(const std::string& path) {
   char c = path.empty() ? 0 : path[0];
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-}
-std::string WorkDir() {
-  SettingsLock s;
-  return s ? std::string(s->WorkDir) : std::string();
 }
 
 // A drop that stops leaves no mode behind for the next one.
@@ -69,8 +66,6 @@ LRESULT Run(mgr::DropAction action, HWND owner, UINT message, WPARAM wparam, Dro
 
 LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record) {
   if (!ActiveArchiveWindow || !record || !record->SourceList) return 0;
-  const std::string work = WorkDir();
-  const uint32_t work_free = GetDriveFreeBytes(DriveLetterOf(work));
   HWND source = record->SourceList;
   const int source_kind = ListKindOf(source);
   ArchiveWindowSlot* source_slot = SlotOf(GetParent(source));
@@ -125,7 +120,7 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
 
   std::string target_dir;
   std::string target_text;
-  uint32_t target_free = 0;
+  // Free space is counted in 64 bits (the operations' check): a drive past 4 GB has room.
   if (target_kind == kListDirectory) {
     if (drive_button) {
       std::string text = TextOf(target);
@@ -133,25 +128,16 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
     } else {
       target_dir = target_slot->CurrentDirectory;
     }
-    target_free = GetDriveFreeBytes(DriveLetterOf(target_dir));
     target_text = target_dir;
-    if (need > work_free || need > target_free) {
-      ShowMessageBox(owner, LoadStringText(IDS_NO_DISK_SPACE).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
-      return Stop();
-    }
+    if (!CheckFreeSpace(owner, need, target_dir.c_str(), false)) return Stop();
   } else if (target_kind == kListZip || target_kind == kListArj) {
     std::string path = target_slot->ArchivePath;
     need += 2ull * static_cast<uint32_t>(GetWindowLongA(target_slot->ChildWindow, kLongArchiveFileSize));
-    target_free = GetDriveFreeBytes(DriveLetterOf(path));
     target_text = path.empty() ? std::string("[Untitled] Archive") : path;
-    if (need > work_free || need > target_free) {
-      char letter = DriveLetterOf(path);
-      bool floppy = letter == 'A' || letter == 'B';
-      if (!floppy || !(SwitchFlags & mgr::kSwMultiVolume)) {
-        ShowMessageBox(owner, LoadStringText(IDS_NO_DISK_SPACE).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
-        return Stop();
-      }
-    }
+    // Multiple volumes spare a floppy target the check.
+    const char letter = DriveLetterOf(path);
+    const bool floppy = letter == 'A' || letter == 'B';
+    if (!CheckFreeSpace(owner, need, path.c_str(), floppy && (SwitchFlags & mgr::kSwMultiVolume))) return Stop();
     if (comments) {
       ShowMessageBox(owner, "You can't drag file comments.", ProgramCaption, MB_ICONEXCLAMATION);
       return Stop();

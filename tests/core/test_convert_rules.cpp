@@ -9,19 +9,14 @@
 #include "engines/common/zipformat/zip_records.h"
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/convert_rules.h"
+#include "rules_context.h"
 
 namespace {
 
 using namespace mgr;
 
 CommandContext Ctx(uint32_t flags, bool view = false, bool old = false) {
-  CommandContext c;
-  c.flags = flags;
-  c.view_progress = view;
-  c.pkzip_is_old = old;
-  c.program_dir = "C:\\TOOLS";
-  c.work_dir = "C:\\TOOLS\\TK5TEMP";
-  return c;
+  return rules_test::Context("C:\\TOOLS", flags, view, old);
 }
 // DPMI and 32-bit instructions allowed: the 2.x group is " -+ --" alone.
 constexpr uint32_t kQuietGroup = kSwZipDpmi | kSwUse32BitIns;

@@ -10,6 +10,7 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/drag_rules.h"
+#include "rules_context.h"
 #include "test_paths.h"
 
 namespace {
@@ -17,13 +18,7 @@ namespace {
 using namespace mgr;
 
 CommandContext Ctx(uint32_t flags, bool view = false, bool old = false) {
-  CommandContext c;
-  c.flags = flags;
-  c.view_progress = view;
-  c.pkzip_is_old = old;
-  c.program_dir = "C:\\PROG";
-  c.work_dir = "C:\\PROG\\TK5TEMP";
-  return c;
+  return rules_test::Context("C:\\PROG", flags, view, old);
 }
 
 // The DPMI, compatibility, network and 32-bit bits set: none of their tokens.

@@ -11,19 +11,14 @@
 #include "engines/common/core/crc32.h"
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/express_rules.h"
+#include "rules_context.h"
 
 namespace {
 
 using namespace mgr;
 
 CommandContext Ctx(uint32_t flags, bool view = false, bool old = false) {
-  CommandContext c;
-  c.flags = flags;
-  c.view_progress = view;
-  c.pkzip_is_old = old;
-  c.program_dir = "C:\\TOOLS";
-  c.work_dir = "C:\\TOOLS\\TK5TEMP";
-  return c;
+  return rules_test::Context("C:\\TOOLS", flags, view, old);
 }
 
 // The 2.x bits that keep their tokens out, so that a case shows only what it is about.

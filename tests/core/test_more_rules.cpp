@@ -7,19 +7,14 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/more_rules.h"
+#include "rules_context.h"
 
 namespace {
 
 using namespace mgr;
 
 CommandContext Ctx(uint32_t flags, bool view = false, bool old = false) {
-  CommandContext c;
-  c.flags = flags;
-  c.view_progress = view;
-  c.pkzip_is_old = old;
-  c.program_dir = "C:\\TK";
-  c.work_dir = "C:\\TK\\TK5TEMP";
-  return c;
+  return rules_test::Context("C:\\TK", flags, view, old);
 }
 
 // Bits that leave the DPMI, compatibility, network and 32-bit tokens out.

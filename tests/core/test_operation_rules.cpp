@@ -7,6 +7,7 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/command_rules.h"
+#include "rules_context.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ using namespace mgr;
 
 // The DPMI and 32-bit bits clear (so " -)" and " -3" appear), as in the worked examples.
 CommandContext Ctx(uint32_t flags, const char* program = "C:\\TOOLS", bool view = false, bool old = false) {
-  CommandContext c;
-  c.flags = flags;
-  c.view_progress = view;
-  c.pkzip_is_old = old;
-  c.program_dir = program;
-  c.work_dir = std::string(program) + "\\TK5TEMP";
-  return c;
+  return rules_test::Context(program, flags, view, old);
 }
 
 TEST(OperationRules, ExtractCommands) {

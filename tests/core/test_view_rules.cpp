@@ -7,19 +7,14 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/view_rules.h"
+#include "rules_context.h"
 
 namespace {
 
 using namespace mgr;
 
 CommandContext Ctx(uint32_t flags, bool view = false, bool old = false) {
-  CommandContext c;
-  c.flags = flags;
-  c.view_progress = view;
-  c.pkzip_is_old = old;
-  c.program_dir = "C:\\TOOLS";
-  c.work_dir = "C:\\TOOLS\\TK5TEMP";
-  return c;
+  return rules_test::Context("C:\\TOOLS", flags, view, old);
 }
 
 struct Expect {

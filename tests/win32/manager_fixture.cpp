@@ -6,6 +6,8 @@
 #include "manager/frame/commands.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
+#include "manager/manager_state.h"
+#include "manager/windows/archive_window.h"
 #include "win32_util.h"
 
 namespace manager_test {
@@ -49,6 +51,16 @@ bool Pump(DWORD ms) {
   } while (GetTickCount() < end);
   return quit;
 }
+
+HWND OpenZipWindow(const std::string& archive) {
+  char buf[300];
+  lstrcpynA(buf, archive.c_str(), sizeof buf);
+  HWND w = OpenArchiveWindow(buf, kListZip, "*.*", "*.*");
+  Pump(50);
+  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
+}
+
+int ListCount(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
 
 namespace {
 struct Driver {

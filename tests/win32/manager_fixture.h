@@ -18,6 +18,11 @@ RECT ChildRect(HWND child);
 std::string Ini(const std::string& ini, const char* section, const char* key);
 // Runs the main loop's dispatch for ms milliseconds; true when WM_QUIT came.
 bool Pump(DWORD ms);
+// An archive window on a ZIP archive (all members shown) after its messages ran; null when
+// the manager opened none.
+HWND OpenZipWindow(const std::string& archive);
+// The lines of a list box.
+int ListCount(HWND list);
 // Runs open (which shows a modal dialog) with the actions run one after another from a timer
 // inside the dialog's own loop; an action that opens a box (answered by the pilot) finishes
 // before the next begins.

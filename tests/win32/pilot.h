@@ -90,3 +90,6 @@ class Pilot {
 };
 
 }  // namespace pilot
+
+// A gtest check that every dialog was expected and every step was used, with the pilot's report.
+#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()

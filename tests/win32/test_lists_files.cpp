@@ -11,6 +11,7 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/manager_state.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"
@@ -112,11 +113,11 @@ TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
 
   // A full target drive: nothing copied.
   RefreshDirList(sa);
-  SetFreeBytesProbeForTests([](char) -> uint32_t { return 100; });
+  SetOperationFreeBytesForTests([](char) -> uint64_t { return 100; });
   Select(sa->DirectoryList, {"small.txt"});
   DeleteFileA((b + "\\small.txt").c_str());
   Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragCopy);
-  SetFreeBytesProbeForTests(nullptr);
+  SetOperationFreeBytesForTests(nullptr);
   EXPECT_FALSE(Exists(b + "\\small.txt"));
 
   // Directories are not copied by a drop.

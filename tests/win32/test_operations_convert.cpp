@@ -26,9 +26,9 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::Journal;
 using testutil::ReadFile;
-
-#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
+using testutil::UseJournal;
 
 std::string Archives() { return TK_CONVERT_ARCHIVES; }
 
@@ -85,44 +85,11 @@ void SelectFile(ArchiveWindowSlot* s, const std::string& name) {
   ADD_FAILURE() << name << " is not in the directory list";
 }
 
-std::string UnixPath(const std::string& p) {
-  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 // convert_check.py: 7z t and zipfile, the members by base name with their contents; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& names, const std::string& work) {
-  std::string report = work + "\\check.txt";
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
-                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
-                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" "
-                     TK_CONVERT_CHECK " \"" + UnixPath(archive) + "\" " + names + " \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+  return testutil::RunChecker(TK_CONVERT_CHECK, {archive, names}, work);
 }
 
-std::string JournalPath() {
-  char p[MAX_PATH] = "";
-  GetEnvironmentVariableA("TK_JOURNAL", p, sizeof p);
-  return p;
-}
-std::string Journal() { return Exists(JournalPath()) ? ReadFile(JournalPath()) : ""; }
-void UseJournal(const std::string& dir) {
-  std::string j = dir + "\\journal.txt";
-  DeleteFileA(j.c_str());
-  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
-}
 // A Windows scanner is not waited for: its line comes when it comes.
 std::string AwaitJournal(const std::string& what) {
   for (int i = 0; i < 200 && Journal().find(what) == std::string::npos; ++i) Pump(50);

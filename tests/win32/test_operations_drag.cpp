@@ -15,6 +15,7 @@
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"
@@ -28,23 +29,11 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::Hex;
 using testutil::ReadFile;
+using testutil::UnixPath;
 
-#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
-
-std::string Content(const std::string& name) {
-  std::string s;
-  for (int i = 0; i < 40; ++i) s += name + "\n";
-  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
-  return s;
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string h;
-  const char* x = "0123456789abcdef";
-  for (unsigned char c : bytes) h += x[c >> 4], h += x[c & 15];
-  return h;
-}
+std::string Content(const std::string& name) { return testutil::LinesThenBytes(name + "\n", 40); }
 
 std::string Ini(const std::string& extra = "") {
   return "[switches]\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\nrestore_subdirs=On\r\n"
@@ -65,22 +54,12 @@ std::string CopyOf(const char* fixture, const std::string& to) {
   return to;
 }
 
-HWND Open(const std::string& archive) {
-  char buf[300];
-  lstrcpynA(buf, archive.c_str(), sizeof buf);
-  HWND w = OpenArchiveWindow(buf, kListZip, "*.*", "*.*");
-  Pump(50);
-  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
-}
-
-int Count(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
-
 // Selects the lines whose first field (folders "\" read as "/") is one of names.
 void Select(HWND list, const std::vector<std::string>& names) {
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   for (const std::string& n : names) {
     bool found = false;
-    for (int i = 0; i < Count(list); ++i) {
+    for (int i = 0; i < ListCount(list); ++i) {
       std::string field = ListLine(list, i);
       field = field.substr(0, field.find('\t'));
       for (char& c : field)
@@ -107,67 +86,33 @@ void Drop(HWND owner, HWND source, HWND target, int mode) {
   Pump(50);
 }
 
-std::string UnixPath(const std::string& p) {
-  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 // zip_update_check.py under Python, started from inside Wine: 7z t and zipfile; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
-  std::string exp = work + "\\expect.json", report = work + "\\check.txt";
-  testutil::WriteFile(exp, json);
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
-                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
-                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" " TK_ZIP_CHECK
-                     " \"" + UnixPath(archive) + "\" \"" + UnixPath(exp) + "\" \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+  return testutil::CheckZipArchive(TK_ZIP_CHECK, archive, json, work);
 }
 
 // 7-Zip tests an ARJ archive and finds exactly these members ("stored=content-of" as in Expect),
 // each with its content; "" when all holds.
 std::string CheckArj(const std::string& archive, const std::vector<std::string>& names, const std::string& work) {
-  std::string report = work + "\\arjcheck.txt", args;
-  DeleteFileA(report.c_str());
-  for (const std::string& n : names) args += " \"" + n + "\"";
-  std::string line =
-      "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess,os\n"
-      "a,rep=sys.argv[1],sys.argv[2]\n"
+  std::vector<std::string> args{archive};
+  args.insert(args.end(), names.begin(), names.end());
+  const std::string script =
+      "import sys,subprocess,os\n"
+      "a,rep=sys.argv[1],sys.argv[-1]\n"
       "c=lambda n:(n+chr(10))*40\n"
       "p=[]\n"
       "t=subprocess.run(['7z','t',a],stdout=subprocess.PIPE,stderr=subprocess.STDOUT)\n"
       "p+=[] if t.returncode==0 else ['7z t: '+t.stdout.decode(errors='replace')[-300:]]\n"
       "l=subprocess.run(['7z','l','-slt',a],stdout=subprocess.PIPE).stdout.decode(errors='replace')\n"
       "got=[x[7:] for x in l.splitlines() if x.startswith('Path = ')][1:]\n"
-      "want=[x.split('=')[0] for x in sys.argv[3:]]\n"
+      "want=[x.split('=')[0] for x in sys.argv[2:-1]]\n"
       "p+=[] if sorted(got)==sorted(want) else ['names: want %s got %s'%(want,got)]\n"
-      "for x in sys.argv[3:]:\n"
+      "for x in sys.argv[2:-1]:\n"
       " n,f=(x.split('=')+[x])[:2]\n"
       " d=subprocess.run(['7z','x','-so',a,n],stdout=subprocess.PIPE,stderr=subprocess.DEVNULL).stdout\n"
       " p+=[] if d==c(f).encode()+bytes(range(256)) else ['contents of '+n]\n"
-      "open(rep+'.part','w').write(chr(10).join(p) if p else 'OK'); os.replace(rep+'.part',rep)\" \"" +
-      UnixPath(archive) + "\" \"" + UnixPath(report) + "\"" + args;
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+      "open(rep+'.part','w').write(chr(10).join(p) if p else 'OK'); os.replace(rep+'.part',rep)";
+  return testutil::RunPython(script, args, work + "\\arjcheck.txt");
 }
 
 // Runs a program in a folder and waits for it.
@@ -209,7 +154,7 @@ TEST(OperationsDrag, AddAndMoveFilesIntoAZipArchive) {
   Manager m("drag_add", Ini());
   AddPrograms(m);
   std::string archive = CopyOf("drag.zip", dir + "\\drag target.zip");
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
   ShowDirectory(slot, src);
@@ -218,7 +163,7 @@ TEST(OperationsDrag, AddAndMoveFilesIntoAZipArchive) {
   // A plain drag adds: the archive tests clean, lists again, and the files stay.
   Select(slot->DirectoryList, {"one.txt", "two.bin"});
   Drop(w, slot->DirectoryList, slot->ArchiveList, mgr::kDragCopy);
-  EXPECT_EQ(Count(slot->ArchiveList), 6);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 6);
   EXPECT_EQ(CheckArchive(archive, Expect({"one.txt", "two.bin"}, Fixture("drag.zip")), dir), "");
   EXPECT_TRUE(Exists(src + "\\one.txt") && Exists(src + "\\two.bin"));
 
@@ -226,7 +171,7 @@ TEST(OperationsDrag, AddAndMoveFilesIntoAZipArchive) {
   ShowDirectory(slot, src);
   Select(slot->DirectoryList, {"five.txt", "[docs]"});
   Drop(w, slot->DirectoryList, slot->ArchiveList, mgr::kDragMove);
-  EXPECT_EQ(Count(slot->ArchiveList), 8);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 8);
   EXPECT_EQ(CheckArchive(archive, Expect({"one.txt", "two.bin", "three.txt", "five.txt"}, Fixture("drag.zip")), dir), "");
   EXPECT_FALSE(Exists(src + "\\five.txt"));
   EXPECT_FALSE(Exists(src + "\\docs"));
@@ -247,13 +192,54 @@ TEST(OperationsDrag, AddAndMoveFilesIntoAZipArchive) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// Free space is counted in 64 bits: a drop that needs more than 4 GB goes onto a drive with
+// 10 GB free, which a 32-bit count (at most 4 GB - 1) refused as full; a drive short of room
+// refuses it and the archive stays as it was.
+TEST(OperationsDrag, DriveWithMoreThanFourGigabytesFreeTakesTheDrop) {
+  struct Seams {
+    ~Seams() {
+      SetFreeBytesProbeForTests(nullptr);
+      SetOperationFreeBytesForTests(nullptr);
+    }
+  } seams;
+  std::string dir = testutil::ScratchDir("drag_space_data");
+  std::string src = testutil::ScratchDir("drag space src");
+  testutil::WriteFile(src + "\\one.txt", Content("one.txt"));
+  testutil::WriteFile(src + "\\two.bin", Content("two.bin"));
+  Manager m("drag_space", Ini());
+  AddPrograms(m);
+  std::string archive = CopyOf("drag.zip", dir + "\\space.zip");
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  ShowDirectory(slot, src);
+  pilot::Pilot p;
+
+  SetFreeBytesProbeForTests([](char) -> uint32_t { return 0xFFFFFFFFu; });  // a big drive in 32 bits
+  SetOperationFreeBytesForTests([](char) -> uint64_t { return 10ull << 30; });
+  // The target archive counts twice: 3 GB of it ask for 6 GB.
+  SetWindowLongA(w, kLongArchiveFileSize, static_cast<LONG>(0xC0000000u));
+  Select(slot->DirectoryList, {"one.txt"});
+  Drop(w, slot->DirectoryList, slot->ArchiveList, mgr::kDragCopy);
+  EXPECT_EQ(CheckArchive(archive, Expect({"one.txt"}, Fixture("drag.zip")), dir), "");
+
+  const std::string before = ReadFile(archive);
+  SetOperationFreeBytesForTests([](char) -> uint64_t { return 1000; });
+  ShowDirectory(slot, src);
+  Select(slot->DirectoryList, {"two.bin"});
+  p.Add(pilot::Press("Tamrik", "Insufficient disk space", IDOK));
+  Drop(w, slot->DirectoryList, slot->ArchiveList, mgr::kDragCopy);
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(OperationsDrag, ExtractAndMoveMembersOntoADirectoryList) {
   std::string dir = testutil::ScratchDir("drag_extract_data");
   std::string out = testutil::ScratchDir("drag extract out");
   Manager m("drag_extract", Ini());
   AddPrograms(m);
   std::string archive = CopyOf("drag.zip", dir + "\\drag source.zip");
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
   ShowDirectory(slot, out);
@@ -272,7 +258,7 @@ TEST(OperationsDrag, ExtractAndMoveMembersOntoADirectoryList) {
   Select(slot->ArchiveList, {"b.txt"});
   Drop(w, slot->ArchiveList, slot->DirectoryList, mgr::kDragMove);
   EXPECT_EQ(ReadFile(out + "\\b.txt"), Content("b.txt"));
-  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 3);
   EXPECT_EQ(CheckArchive(archive, Expect({}, Fixture("drag.zip"), {"b.txt"}), dir), "");
 
   // A member that cannot be written where it goes (a file of its name held open) stays in the
@@ -285,7 +271,7 @@ TEST(OperationsDrag, ExtractAndMoveMembersOntoADirectoryList) {
   Drop(w, slot->ArchiveList, slot->DirectoryList, mgr::kDragMove);
   CloseHandle(held);
   EXPECT_EQ(ReadFile(out + "\\a.txt"), "older");
-  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 3);
   EXPECT_EQ(CheckArchive(archive, Expect({}, Fixture("drag.zip"), {"b.txt"}), dir), "");
   EXPECT_PILOT_CLEAN(p);
 }
@@ -298,7 +284,7 @@ TEST(OperationsDrag, ExtractWithPasswordRunsPkunzipWithShortPathsAndLeavesNoPass
   Manager m("drag_pw", Ini("extract_with_password=On\r\n"));
   AddPrograms(m);
   std::string archive = CopyOf("drag.zip", dir + "\\my source.zip");
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
   ShowDirectory(slot, out);
@@ -327,8 +313,8 @@ TEST(OperationsDrag, TransferBetweenTwoZipWindows) {
   AddPrograms(m);
   std::string source = CopyOf("drag.zip", dir + "\\from here.zip");
   std::string target = CopyOf("target.zip", dir + "\\to there.zip");
-  HWND ws = Open(source);
-  HWND wt = Open(target);
+  HWND ws = OpenZipWindow(source);
+  HWND wt = OpenZipWindow(target);
   ASSERT_TRUE(ws && wt);
   ArchiveWindowSlot* s = SlotOf(ws);
   ArchiveWindowSlot* t = SlotOf(wt);
@@ -346,11 +332,11 @@ TEST(OperationsDrag, TransferBetweenTwoZipWindows) {
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_TRUE(ReadFile(source) == ReadFile(Fixture("drag.zip"))) << "the source changed";
   EXPECT_TRUE(ReadFile(target) == target_before) << "the target changed";
-  EXPECT_EQ(Count(s->ArchiveList), 4);
+  EXPECT_EQ(ListCount(s->ArchiveList), 4);
 
   Select(s->ArchiveList, {"a.txt", "sub/c.txt"});
   Drop(ws, s->ArchiveList, t->ArchiveList, mgr::kDragCopy);
-  EXPECT_EQ(Count(t->ArchiveList), 3);
+  EXPECT_EQ(ListCount(t->ArchiveList), 3);
   EXPECT_EQ(CheckArchive(target, Expect({"keep.txt", "a.txt", "c.txt=sub/c.txt"}), dir), "");
   EXPECT_TRUE(ReadFile(source) == ReadFile(Fixture("drag.zip"))) << "the source changed";
   EXPECT_FALSE(Exists(work + "\\a.txt") || Exists(work + "\\c.txt"));
@@ -360,8 +346,8 @@ TEST(OperationsDrag, TransferBetweenTwoZipWindows) {
   Drop(ws, s->ArchiveList, t->ArchiveList, mgr::kDragMove);
   EXPECT_EQ(CheckArchive(target, Expect({"keep.txt", "a.txt", "c.txt=sub/c.txt", "b.txt", "-o"}), dir), "");
   EXPECT_EQ(CheckArchive(source, Expect({}, Fixture("drag.zip"), {"b.txt", "-o"}), dir), "");
-  EXPECT_EQ(Count(s->ArchiveList), 2);
-  EXPECT_EQ(Count(t->ArchiveList), 5);
+  EXPECT_EQ(ListCount(s->ArchiveList), 2);
+  EXPECT_EQ(ListCount(t->ArchiveList), 5);
   EXPECT_FALSE(Exists(work + "\\b.txt") || Exists(work + "\\-o"));
   EXPECT_PILOT_CLEAN(p);
 }
@@ -375,7 +361,7 @@ TEST(OperationsDrag, MoveFromZipIntoArjThroughTheArjProgram) {
   RunIn(dir, "\"" + m.folder() + "\\ARJ.EXE\" A target.arj keep.txt");
   DeleteFileA((dir + "\\keep.txt").c_str());
   std::string source = CopyOf("drag.zip", dir + "\\source.zip");
-  HWND ws = Open(source);
+  HWND ws = OpenZipWindow(source);
   char path[300];
   lstrcpynA(path, (dir + "\\target.arj").c_str(), sizeof path);
   HWND wt = OpenArchiveWindow(path, kListArj, "*.*", "*.*");
@@ -383,11 +369,11 @@ TEST(OperationsDrag, MoveFromZipIntoArjThroughTheArjProgram) {
   ASSERT_TRUE(ws && wt && wt != reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)));
   ArchiveWindowSlot* s = SlotOf(ws);
   ArchiveWindowSlot* t = SlotOf(wt);
-  ASSERT_EQ(Count(t->ArchiveList), 1);
+  ASSERT_EQ(ListCount(t->ArchiveList), 1);
   pilot::Pilot p;
   Select(s->ArchiveList, {"a.txt", "sub/c.txt"});
   Drop(ws, s->ArchiveList, t->ArchiveList, mgr::kDragMove);
-  EXPECT_EQ(Count(t->ArchiveList), 3);
+  EXPECT_EQ(ListCount(t->ArchiveList), 3);
   EXPECT_EQ(CheckArj(dir + "\\target.arj", {"keep.txt", "a.txt", "c.txt=sub/c.txt"}, dir), "");
   EXPECT_EQ(CheckArchive(source, Expect({}, Fixture("drag.zip"), {"a.txt", "sub/c.txt"}), dir), "");
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\a.txt") || Exists(m.folder() + "\\TK5TEMP\\c.txt"));
@@ -398,7 +384,7 @@ TEST(OperationsDrag, MoveFromZipIntoArjThroughTheArjProgram) {
   ShowDirectory(t, src);
   Select(t->DirectoryList, {"nine.txt"});
   Drop(wt, t->DirectoryList, t->ArchiveList, mgr::kDragMove);
-  EXPECT_EQ(Count(t->ArchiveList), 4);
+  EXPECT_EQ(ListCount(t->ArchiveList), 4);
   EXPECT_EQ(CheckArj(dir + "\\target.arj", {"keep.txt", "a.txt", "c.txt=sub/c.txt", "nine.txt"}, dir), "");
   EXPECT_FALSE(Exists(src + "\\nine.txt"));
   EXPECT_PILOT_CLEAN(p);

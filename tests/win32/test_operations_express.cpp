@@ -23,52 +23,17 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::Hex;
 using testutil::ReadFile;
-
-#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
+using testutil::UnixPath;
 
 constexpr int kOpenFileName = 1148;  // the open dialog's file name box
 
-std::string Content(const std::string& name, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += name + " line\r\n";
-  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
-  return s;
-}
-
-std::string Hex(const std::string& s) {
-  std::string h;
-  const char* x = "0123456789abcdef";
-  for (unsigned char c : s) h += x[c >> 4], h += x[c & 15];
-  return h;
-}
-
-std::string UnixPath(std::string p) {
-  if (p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':') p = p.substr(2);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
+std::string Content(const std::string& name, int n) { return testutil::LinesThenBytes(name + " line\r\n", n); }
 
 // zip_update_check.py (7z t and zipfile) run by Python from inside Wine; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
-  std::string exp = work + "\\expect.json", report = work + "\\check.txt";
-  testutil::WriteFile(exp, json);
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
-                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
-                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" " TK_ZIP_CHECK
-                     " \"" + UnixPath(archive) + "\" \"" + UnixPath(exp) + "\" \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
+  return testutil::CheckZipArchive(TK_ZIP_CHECK, archive, json, work);
 }
 
 HWND Dialog(const char* caption) { return FindWindowA("#32770", caption); }

@@ -24,17 +24,13 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::Journal;
+using testutil::Occurrences;
 using testutil::ReadFile;
+using testutil::UnixPath;
+using testutil::UseJournal;
 
-#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
-
-
-std::string Content(const std::string& name) {
-  std::string s;
-  for (int i = 0; i < 40; ++i) s += name + "\n";
-  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
-  return s;
-}
+std::string Content(const std::string& name) { return testutil::LinesThenBytes(name + "\n", 40); }
 
 std::string Ini(const std::string& target, const std::string& extra = "") {
   return "[switches]\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\nrestore_subdirs=On\r\n" + extra +
@@ -54,22 +50,12 @@ std::string CopyArchive(const std::string& dir) {
   return to;
 }
 
-HWND Open(const std::string& archive) {
-  char buf[300];
-  lstrcpynA(buf, archive.c_str(), sizeof buf);
-  HWND w = OpenArchiveWindow(buf, kListZip, "*.*", "*.*");
-  Pump(50);
-  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
-}
-
-int Count(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
-
 void Select(ArchiveWindowSlot* slot, const std::vector<std::string>& names) {
   HWND list = slot->ArchiveList;
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   for (const std::string& n : names) {
     bool found = false;
-    for (int i = 0; i < Count(list); ++i) {
+    for (int i = 0; i < ListCount(list); ++i) {
       std::string l = ListLine(list, i);
       std::string field = l.substr(0, l.find('\t'));
       for (char& c : field)
@@ -84,60 +70,19 @@ void Select(ArchiveWindowSlot* slot, const std::vector<std::string>& names) {
   slot->LastFocusedList = list;
 }
 
-std::string UnixPath(const std::string& p) {
-  char buf[MAX_PATH] = "";
-  // Z:\x\y -> /x/y
-  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  (void)buf;
-  return s;
-}
-
 // zip_update_check.py: 7z t and zipfile; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
-  std::string exp = work + "\\expect.json", report = work + "\\check.txt";
-  testutil::WriteFile(exp, json);
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
-                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
-                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" " TK_ZIP_CHECK
-                     " \"" + UnixPath(archive) + "\" \"" + UnixPath(exp) + "\" \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
-}
-
-std::string Journal() { return Exists(getenv("TK_JOURNAL") ? getenv("TK_JOURNAL") : "") ? ReadFile(getenv("TK_JOURNAL")) : ""; }
-
-void UseJournal(const std::string& dir) {
-  std::string j = dir + "\\journal.txt";
-  DeleteFileA(j.c_str());
-  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
-  _putenv(("TK_JOURNAL=" + j).c_str());
-}
-
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+  return testutil::CheckZipArchive(TK_ZIP_CHECK, archive, json, work);
 }
 
 TEST(Operations, ExtractSelectedMembersByEngineAndByPkunzip) {
   std::string out = testutil::ScratchDir("ops_extract_out");
   Manager m("ops_extract", Ini(out));
   AddPrograms(m);
-  HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
-  ASSERT_EQ(Count(slot->ArchiveList), 4);
+  ASSERT_EQ(ListCount(slot->ArchiveList), 4);
   Select(slot, {"a.txt", "sub/c.txt", "-o"});
   pilot::Pilot p;
   m.Command(CMD_EXTRACT);
@@ -155,7 +100,7 @@ TEST(Operations, ExtractSelectedMembersByEngineAndByPkunzip) {
   {
     Manager m2("ops_extract2", Ini(out2, "use_pkzip=On\r\n"));
     AddPrograms(m2);
-    HWND w2 = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+    HWND w2 = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
     ASSERT_TRUE(w2);
     Select(SlotOf(w2), {"b.txt"});
     m2.Command(CMD_EXTRACT);
@@ -178,7 +123,7 @@ TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
   Manager m("ops_delete", Ini(dir, "store_pathnames=None\r\n"));
   AddPrograms(m);
   std::string archive = CopyArchive(dir);
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
   Select(slot, {"b.txt"});
@@ -187,7 +132,7 @@ TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
   DropRecord r = {slot->ArchiveList, nullptr};
   DispatchDrop(w, kListDropMessage, 0, &r);
   Pump(50);
-  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 3);
   std::string orig = std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip";
   EXPECT_EQ(CheckArchive(archive, "{\"same_as\": \"" + UnixPath(orig) + "\", \"removed\": [\"b.txt\"]}", dir), "");
 
@@ -198,7 +143,7 @@ TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
   DragMode = 175;
   DispatchDrop(w, kListDropMessage, 0, &r2);
   Pump(50);
-  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 3);
 
   // Files dropped from another program: the frame wrote their full paths into "tk5files".
   std::string src = testutil::ScratchDir("ops_drop_src");
@@ -208,16 +153,10 @@ TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
   SetCurrentDirectoryA(src.c_str());
   AddDroppedFilesToArchive(m.frame(), WM_DROPFILES, kListZip, reinterpret_cast<LPARAM>(slot->ArchiveList));
   Pump(50);
-  EXPECT_EQ(Count(slot->ArchiveList), 5);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 5);
   EXPECT_EQ(CheckArchive(archive,
                          "{\"names\": [\"a.txt\", \"sub/c.txt\", \"-o\", \"new one.txt\", \"two.bin\"], "
-                         "\"data\": {\"two.bin\": \"" +
-                             [] {
-                               std::string h;
-                               const char* x = "0123456789abcdef";
-                               for (unsigned char c : Content("two.bin")) h += x[c >> 4], h += x[c & 15];
-                               return h;
-                             }() + "\"}}",
+                         "\"data\": {\"two.bin\": \"" + testutil::Hex(Content("two.bin")) + "\"}}",
                          dir),
             "");
   EXPECT_PILOT_CLEAN(p);
@@ -229,7 +168,7 @@ TEST(Operations, PasswordDeleteThroughPkzipLeavesNoPasswordBehind) {
   Manager m("ops_password", Ini(dir, "password=On\r\n"));
   AddPrograms(m);
   std::string archive = CopyArchive(dir);
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
   Select(slot, {"a.txt"});
@@ -240,7 +179,7 @@ TEST(Operations, PasswordDeleteThroughPkzipLeavesNoPasswordBehind) {
   DropRecord r = {slot->ArchiveList, nullptr};
   DispatchDrop(w, kListDropMessage, 0, &r);
   Pump(50);
-  EXPECT_EQ(Count(slot->ArchiveList), 3);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 3);
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\cmndargs"));
   std::string j = Journal();
   EXPECT_NE(j.find("pkzip: line="), std::string::npos) << j;
@@ -256,7 +195,7 @@ TEST(Operations, RunnerThatNeverStartsOrDiesEndsTheWait) {
   {
     Manager m("ops_runner", Ini(dir, "use_pkzip=On\r\n"));
     AddPrograms(m);
-    HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+    HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
     ASSERT_TRUE(w);
     Select(SlotOf(w), {"a.txt"});
     // A runner that dies without deleting "cmndargs".
@@ -282,7 +221,7 @@ TEST(Operations, SecondOperationAndQuitDuringAWait) {
   UseJournal(dir);
   Manager m("ops_wait", Ini(dir, "use_pkzip=On\r\n"));
   AddPrograms(m);
-  HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
   ASSERT_TRUE(w);
   Select(SlotOf(w), {"a.txt"});
   // Both arrive while the first extraction waits for its runner.
@@ -311,7 +250,7 @@ TEST(Operations, TestRunsTheEngineAndAMissingEngineSays3057) {
   std::string dir = testutil::ScratchDir("ops_test_data");
   Manager m("ops_test", Ini(dir));
   AddPrograms(m);
-  HWND w = Open(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
   ASSERT_TRUE(w);
   SlotOf(w)->LastFocusedList = SlotOf(w)->ArchiveList;
   pilot::Pilot p({pilot::Leave("Unzipping")});

@@ -27,23 +27,13 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::Hex;
+using testutil::Journal;
 using testutil::ReadFile;
+using testutil::UnixPath;
+using testutil::UseJournal;
 
-#define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
-
-std::string Content(const std::string& name) {
-  std::string s;
-  for (int i = 0; i < 30; ++i) s += name + "\n";
-  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
-  return s;
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string h;
-  const char* x = "0123456789abcdef";
-  for (unsigned char c : bytes) h += x[c >> 4], h += x[c & 15];
-  return h;
-}
+std::string Content(const std::string& name) { return testutil::LinesThenBytes(name + "\n", 30); }
 
 std::string Ini(const std::string& extra = "") {
   return "[switches]\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\nstore_pathnames=None\r\n" + extra +
@@ -53,32 +43,6 @@ std::string Ini(const std::string& extra = "") {
 void AddPrograms(const Manager& m) {
   for (const char* f : {"TK53NTI1.DLL", "TK53NTI2.DLL", "PKZIP.EXE", "PKUNZIP.EXE"})
     CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
-}
-
-std::string UnixPath(const std::string& p) {
-  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
-// Runs python3 (a Linux program, started from inside Wine) with a script and arguments; the
-// script writes "OK" or what went wrong into the report file.
-std::string Python(const std::string& script, const std::vector<std::string>& args, const std::string& report) {
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"" + script + "\"";
-  for (const std::string& a : args) line += " \"" + UnixPath(a) + "\"";
-  line += " \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "python did not finish" : verdict);
 }
 
 // The starting archive, by an independent writer, with members dated 2020: docs/readme.tkv,
@@ -98,30 +62,16 @@ std::string MakeKit(const std::string& dir) {
       "w('HELPER.DLL',b'helper library '*20,zipfile.ZIP_STORED);"
       "[w(n,(n+chr(10))*30+''.join(map(chr,range(128))),zipfile.ZIP_DEFLATED) for n in ('a.txt','b.txt')];"
       "z.close(); open(a[4]+'.part','w').write('OK'); os.replace(a[4]+'.part',a[4])";
-  std::string r = Python(script, {archive, exe, input + "\\readme.in"}, input + "\\made.txt");
+  std::string r = testutil::RunPython(script, {archive, exe, input + "\\readme.in"}, input + "\\made.txt");
   EXPECT_EQ(r, "");
   return archive;
 }
 
 // zip_update_check.py: 7z t and zipfile; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
-  std::string exp = work + "\\expect.json";
-  testutil::WriteFile(exp, json);
-  std::string script =
-      "import sys,subprocess,os; a=sys.argv; r=subprocess.run(['/usr/bin/python3',a[1],a[2],a[3]],stdout=subprocess.PIPE,"
-      "stderr=subprocess.STDOUT); open(a[4]+'.part','wb').write(r.stdout if r.returncode else b'OK');"
-      "os.replace(a[4]+'.part',a[4])";
-  return Python(script, {TK_ZIP_CHECK, archive, exp}, work + "\\check.txt");
+  return testutil::CheckZipArchive(TK_ZIP_CHECK, archive, json, work);
 }
 
-std::string JournalPath() { return getenv("TK_JOURNAL") ? getenv("TK_JOURNAL") : ""; }
-std::string Journal() { return Exists(JournalPath()) ? ReadFile(JournalPath()) : ""; }
-void UseJournal(const std::string& dir) {
-  std::string j = dir + "\\journal.txt";
-  DeleteFileA(j.c_str());
-  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
-  _putenv(("TK_JOURNAL=" + j).c_str());
-}
 // The recorder starts on its own: wait until it has written its line.
 std::string AwaitRecorder() {
   for (int i = 0; i < 200; ++i) {
@@ -153,18 +103,8 @@ struct ViewerClass {
   }
 };
 
-HWND Open(const std::string& archive) {
-  char buf[300];
-  lstrcpynA(buf, archive.c_str(), sizeof buf);
-  HWND w = OpenArchiveWindow(buf, kListZip, "*.*", "*.*");
-  Pump(50);
-  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
-}
-
-int Count(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
-
 int IndexOf(HWND list, const std::string& name) {
-  for (int i = 0; i < Count(list); ++i) {
+  for (int i = 0; i < ListCount(list); ++i) {
     std::string field = ListLine(list, i);
     field = field.substr(0, field.find('\t'));
     for (char& c : field)
@@ -204,7 +144,7 @@ TEST(OperationsView, ViewedMemberReachesTheViewerWithItsStoredBytes) {
     std::string work = m.folder() + "\\TK5TEMP";
     // A copy an earlier view left is replaced without a question.
     PlantStale(work + "\\readme.tkv", "stale copy");
-    HWND w = Open(archive);
+    HWND w = OpenZipWindow(archive);
     ASSERT_TRUE(w);
     pilot::Pilot p;
     DoubleClick(SlotOf(w), "docs/readme.tkv");
@@ -233,7 +173,7 @@ TEST(OperationsView, ViewedMemberReachesTheViewerWithItsStoredBytes) {
     AddPrograms(m);
     std::string work = m.folder() + "\\TK5TEMP";
     PlantStale(work + "\\readme.tkv", "stale copy");
-    HWND w = Open(archive);
+    HWND w = OpenZipWindow(archive);
     ASSERT_TRUE(w);
     pilot::Step s = pilot::Press("", "", IDOK);
     s.type = {{IDC_PASSWORD_EDIT, "Secret42"}};
@@ -266,7 +206,7 @@ TEST(OperationsView, RunMemberStartsFromTheWorkDirectoryWithItsDll) {
   // Stale copies of the program and its library: neither may be what runs.
   PlantStale(work + "\\RUNME.EXE", "not a program");
   PlantStale(work + "\\HELPER.DLL", "stale library");
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   pilot::Pilot p;
   DoubleClick(SlotOf(w), "RUNME.EXE");
@@ -307,10 +247,10 @@ TEST(OperationsView, FreshenAndUpdateRewriteOnlyWhatIsNewer) {
   testutil::WriteFile(dir + "\\new.txt", Content("new.txt"));
   Manager m("fresh", Ini());
   AddPrograms(m);
-  HWND w = Open(archive);
+  HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
-  ASSERT_EQ(Count(slot->ArchiveList), 5);
+  ASSERT_EQ(ListCount(slot->ArchiveList), 5);
   slot->LastFocusedList = slot->ArchiveList;
   pilot::Pilot p;
   // Freshen through PKZIP and the runner: a.txt is replaced, new.txt is not added.
@@ -318,7 +258,7 @@ TEST(OperationsView, FreshenAndUpdateRewriteOnlyWhatIsNewer) {
   m.Command(CMD_FRESHEN);
   SwitchFlags &= ~mgr::kSwUsePkzip;
   Pump(50);
-  EXPECT_EQ(Count(slot->ArchiveList), 5);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 5);
   EXPECT_EQ(CheckArchive(archive,
                          "{\"same_as\": \"" + UnixPath(orig_copy) + "\", \"names\": [\"a.txt\"], \"data\": {\"a.txt\": \"" +
                              Hex(Content("a.txt new")) + "\"}}",
@@ -334,7 +274,7 @@ TEST(OperationsView, FreshenAndUpdateRewriteOnlyWhatIsNewer) {
   CopyFileA(archive.c_str(), orig_copy.c_str(), FALSE);
   m.Command(CMD_UPDATE);
   Pump(50);
-  EXPECT_EQ(Count(slot->ArchiveList), 6);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 6);
   EXPECT_EQ(CheckArchive(archive,
                          "{\"same_as\": \"" + UnixPath(orig_copy) + "\", \"names\": [\"new.txt\"], \"data\": {\"new.txt\": \"" +
                              Hex(Content("new.txt")) + "\"}}",
@@ -403,13 +343,13 @@ TEST(OperationsView, UpdateOfAnArjFileSelectedInTheDirectoryList) {
   Pump(50);
   ArchiveWindowSlot* slot = SlotOf(w);
   ASSERT_TRUE(slot);
-  ASSERT_EQ(Count(slot->ArchiveList), 2);
+  ASSERT_EQ(ListCount(slot->ArchiveList), 2);
   lstrcpynA(slot->CurrentDirectory, dir.c_str(), sizeof slot->CurrentDirectory);
   SetCurrentDirectoryA(dir.c_str());
   RefreshDirList(slot);
   HWND list = slot->DirectoryList;
   int at = -1;
-  for (int i = 0; i < Count(list); ++i)
+  for (int i = 0; i < ListCount(list); ++i)
     if (Upper(ListLine(list, i)).rfind("KIT.ARJ\t", 0) == 0) at = i;
   ASSERT_GE(at, 0);
   SendMessageA(list, LB_SETSEL, TRUE, at);
@@ -423,7 +363,7 @@ TEST(OperationsView, UpdateOfAnArjFileSelectedInTheDirectoryList) {
   std::string command = c == std::string::npos ? "" : j.substr(c, j.find(']', c) - c);
   EXPECT_EQ(command.find("arj_update_data"), std::string::npos) << command;  // 8.3 forms only
   // The window's own list was not read again; the archive holds new.txt with its bytes.
-  EXPECT_EQ(Count(slot->ArchiveList), 2);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 2);
   Arj(arj, "E KIT.ARJ new.txt a.txt " + out + "\\", dir);
   EXPECT_EQ(ReadFile(out + "\\new.txt"), Content("new.txt"));
   EXPECT_EQ(ReadFile(out + "\\a.txt"), Content("a.txt"));

@@ -2,6 +2,7 @@
 #include "win32_util.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "test_paths.h"
@@ -75,6 +76,81 @@ std::string CurrentDirectory() {
   char buf[MAX_PATH + 1] = {0};
   GetCurrentDirectoryA(sizeof buf, buf);
   return buf;
+}
+
+std::string LinesThenBytes(const std::string& line, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += line;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string h;
+  const char* x = "0123456789abcdef";
+  for (unsigned char c : bytes) h += x[c >> 4], h += x[c & 15];
+  return h;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string UnixPath(const std::string& path) {
+  std::string s = path.size() > 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' ? path.substr(2) : path;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+std::string RunPython(const std::string& script, const std::vector<std::string>& args, const std::string& report) {
+  DeleteFileA(report.c_str());
+  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"" + script + "\"";
+  for (const std::string& a : args) line += " \"" + UnixPath(a) + "\"";
+  line += " \"" + UnixPath(report) + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return "python did not start";
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
+  std::string verdict = Exists(report) ? ReadFile(report) : "";
+  return verdict == "OK" ? "" : (verdict.empty() ? "python did not finish" : verdict);
+}
+
+std::string RunChecker(const std::string& checker, const std::vector<std::string>& args, const std::string& work) {
+  // The checker's exit code decides; its output is the report only when it failed.
+  const std::string script =
+      "import sys,subprocess,os; a=sys.argv; r=subprocess.run(['/usr/bin/python3']+a[1:-1],stdout=subprocess.PIPE,"
+      "stderr=subprocess.STDOUT); open(a[-1]+'.part','wb').write(r.stdout if r.returncode else b'OK');"
+      "os.replace(a[-1]+'.part',a[-1])";
+  std::vector<std::string> all{checker};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunPython(script, all, work + "\\check.txt");
+}
+
+std::string CheckZipArchive(const std::string& checker, const std::string& archive, const std::string& json,
+                            const std::string& work) {
+  std::string exp = work + "\\expect.json";
+  WriteFile(exp, json);
+  return RunChecker(checker, {archive, exp}, work);
+}
+
+void UseJournal(const std::string& dir) {
+  std::string j = dir + "\\journal.txt";
+  DeleteFileA(j.c_str());
+  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
+  _putenv(("TK_JOURNAL=" + j).c_str());
+}
+
+std::string Journal() {
+  char path[MAX_PATH] = "";
+  GetEnvironmentVariableA("TK_JOURNAL", path, sizeof path);
+  return path[0] && Exists(path) ? ReadFile(path) : "";
 }
 
 }  // namespace testutil

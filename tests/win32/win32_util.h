@@ -17,6 +17,33 @@ bool Exists(const std::string& path);
 std::string ProgramFolder();
 std::string CurrentDirectory();
 
+// count copies of line, then the bytes 0 to 255: text and binary in one file.
+std::string LinesThenBytes(const std::string& line, int count);
+// Lower-case hex of bytes, as the checkers' JSON carries them.
+std::string Hex(const std::string& bytes);
+// How often what stands in text (overlapping ones counted).
+int Occurrences(const std::string& text, const std::string& what);
+
+// A Windows path as a Linux program reads it: "Z:\x\y" becomes "/x/y".
+std::string UnixPath(const std::string& path);
+// Starts python3 (a Linux program, from inside Wine) with the script and the arguments (each
+// quoted, as UnixPath makes them), then the report file's path, and waits up to a minute for
+// the report the script writes: "" when it holds "OK", else what it holds or why it is missing.
+std::string RunPython(const std::string& script, const std::vector<std::string>& args, const std::string& report);
+// A checker script (zip_update_check.py, convert_check.py) run under python3 with its
+// arguments; "" when it exits 0, else its output. Its report is "<work>\check.txt".
+std::string RunChecker(const std::string& checker, const std::vector<std::string>& args, const std::string& work);
+// zip_update_check.py over an archive with the expectations in JSON (written to
+// "<work>\expect.json"): 7z t and zipfile; "" when all holds.
+std::string CheckZipArchive(const std::string& checker, const std::string& archive, const std::string& json,
+                            const std::string& work);
+
+// The stand-ins' journal (TK_JOURNAL) made "<dir>\journal.txt", empty, for this process and
+// the programs it starts.
+void UseJournal(const std::string& dir);
+// The journal's text; "" while there is none.
+std::string Journal();
+
 }  // namespace testutil
 
 namespace testutil {

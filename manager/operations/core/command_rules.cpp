@@ -3,33 +3,15 @@
 
 #include "manager/core/list_lines.h"
 #include "manager/core/settings_rules.h"
+#include "manager/operations/core/rules_common.h"
 
 namespace mgr {
 namespace {
 
-// Tokens join behind "|" for an engine and directly for a DOS program.
-class Line {
- public:
-  Line(bool engine, std::string first) : engine_(engine), text_(std::move(first)) {}
-  void Add(const std::string& token) { text_ += (engine_ ? "|" : "") + token; }
-  void AddIf(bool when, const std::string& token) {
-    if (when) Add(token);
-  }
-  void Raw(const std::string& s) { text_ += s; }
-  const std::string& text() const { return text_; }
-
- private:
-  bool engine_;
-  std::string text_;
-};
-
-std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
-std::string WorkSlash(const CommandContext& c) {
-  std::string w = c.work_dir;
-  if (w.empty() || w.back() != '\\') w += '\\';
-  return w;
-}
-bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
+using rules::On;
+using rules::Program;
+using rules::WorkSlash;
+using rules::Line;
 
 BuiltCommand Engine(Backend b, std::string text, bool quiet, bool glued_quiet = false) {
   BuiltCommand r;
@@ -69,7 +51,30 @@ std::vector<std::string> Pkware2Group(uint32_t flags) {
   return g;
 }
 
+std::vector<std::string> Pkzip2AddSwitches(uint32_t f, bool with_volume_label) {
+  std::vector<std::string> t;
+  if (On(f, kSwMaximumCompression)) t.push_back(" -ex");
+  else if (On(f, kSwFasterCompression)) t.push_back(" -en");
+  else if (On(f, kSwFastestCompression)) t.push_back(" -es");
+  if (On(f, kSwNoCompression)) t.push_back(" -e0");
+  if (On(f, kSwMultiVolume)) t.push_back(" -&");
+  if (with_volume_label && On(f, kSwStoreVolumeLabel)) t.push_back(" -$");
+  if (!On(f, kSwZipDpmi)) t.push_back(" -)");
+  if (!On(f, kSwZipCompatibility)) t.push_back(" -=");
+  if (!On(f, kSwNetDetect)) t.push_back(" -~");
+  if (!On(f, kSwUse32BitIns)) t.push_back(" -3");
+  t.push_back(" -+");
+  t.push_back(" --");
+  if (On(f, kSwSlowMemCopy)) t.push_back(" -(");
+  return t;
+}
+
 std::string ListFilePath(const std::string& work_dir) { return work_dir + "\\tk5files"; }
+
+std::string MemberBaseName(const std::string& name) {
+  size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
 bool MemberListName(const std::string& line, bool short_names, std::string* name) {
   if (!line.empty() && line[0] == '>') return false;
@@ -288,15 +293,21 @@ BuiltCommand AddZipFiles(const CommandContext& c, const std::string& archive, bo
 }
 
 BuiltCommand AddArjFiles(const CommandContext& c, const std::string& archive, const std::string* password) {
+  std::string t = Program(c, "ARJ A ") + archive + ArjAddSwitches(c, true, password);
+  t += " !" + ListFilePath(c.work_dir);
+  return Runner(t, QuietFor(QuietRule::kSingleVolume, c.view_progress, c.flags));
+}
+
+bool ArjAddRunsFromRoot(uint32_t flags) { return On(flags, kSwStoreFullPaths); }
+
+std::string ArjAddSwitches(const CommandContext& c, bool relative_e1, const std::string* password) {
   const uint32_t f = c.flags;
-  std::string t = Program(c, "ARJ A ") + archive;
+  std::string t;
   if (On(f, kSwIncAnyFileAttrib)) t += " -a";
   if (On(f, kSwRecurseSubdirs)) t += " -r";
   if (!On(f, kSwStoreFullPaths | kSwStoreRelativePaths)) t += " -e";
-  else if (On(f, kSwStoreRelativePaths)) t += " -e1";
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) t += " -s1";
-  if (newest && !keep) t += " -s";
+  else if (relative_e1 && On(f, kSwStoreRelativePaths)) t += " -e1";
+  t += ArjDateSwitch(f);
   if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
   else if (On(f, kSwFasterCompression)) t += " -m2";
   else if (On(f, kSwFastestCompression)) t += " -m3";
@@ -305,10 +316,14 @@ BuiltCommand AddArjFiles(const CommandContext& c, const std::string& archive, co
   if (On(f, kSwMultiVolume)) t += " -va";
   t += " -w" + WorkSlash(c);
   if (password) t += " -g" + *password;
-  t += " !" + ListFilePath(c.work_dir);
-  return Runner(t, QuietFor(QuietRule::kSingleVolume, c.view_progress, f));
+  return t;
 }
 
-bool ArjAddRunsFromRoot(uint32_t flags) { return On(flags, kSwStoreFullPaths); }
+std::string ArjDateSwitch(uint32_t flags) {
+  const bool keep = On(flags, kSwKeepOrigArcDate), newest = On(flags, kSwSetToNewestDate);
+  if (keep && !newest) return " -s1";
+  if (newest && !keep) return " -s";
+  return "";
+}
 
 }  // namespace mgr

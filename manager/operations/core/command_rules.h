@@ -38,8 +38,16 @@ bool QuietFor(QuietRule rule, bool view_progress, uint32_t flags);
 // The PKWARE 2.x group as separate tokens: " -)", " -3", " -+", " --".
 std::vector<std::string> Pkware2Group(uint32_t flags);
 
+// PKZIP 2.x's add switches as tokens, in their order: the compression (" -ex", " -en" or
+// " -es", then " -e0"), " -&" for volumes, " -$" (only with_volume_label), " -)", " -=", " -~",
+// " -3", then always " -+" and " --", and " -(" for slow memory copies.
+std::vector<std::string> Pkzip2AddSwitches(uint32_t flags, bool with_volume_label);
+
 // "<work>\tk5files".
 std::string ListFilePath(const std::string& work_dir);
+
+// A member's or a path's name behind its last "\" or "/"; the whole of it when there is none.
+std::string MemberBaseName(const std::string& name);
 
 // ---- The list file. Member names as the unzip engine must read them: a name that its
 // command-text rules would take as an option ("-"), a nested list ("@") or a target directory
@@ -92,5 +100,11 @@ BuiltCommand AddZipFiles(const CommandContext& c, const std::string& archive, bo
 BuiltCommand AddArjFiles(const CommandContext& c, const std::string& archive, const std::string* password);
 // ARJ stores paths from the drive root when store_pathnames is Full.
 bool ArjAddRunsFromRoot(uint32_t flags);
+// The switches ARJ's A, F and U take from the settings, " -a" through " -w<work>\" and
+// " -g<password>". relative_e1: relative paths stored give " -e1" (else nothing, as full ones).
+std::string ArjAddSwitches(const CommandContext& c, bool relative_e1, const std::string* password);
+// ARJ's date switch: " -s1" keeps the archive's date, " -s" gives it the newest member's; ""
+// for neither or both.
+std::string ArjDateSwitch(uint32_t flags);
 
 }  // namespace mgr

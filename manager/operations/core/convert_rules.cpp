@@ -4,6 +4,7 @@
 
 #include "engines/common/zipformat/zip_records.h"
 #include "manager/core/settings_rules.h"
+#include "manager/operations/core/rules_common.h"
 #include "shared/wildcard.h"
 
 namespace mgr {
@@ -11,28 +12,11 @@ namespace {
 
 using namespace tk::zipformat;
 
-// Tokens join behind "|" for an engine and directly for a DOS program.
-class Line {
- public:
-  Line(bool engine, std::string first) : engine_(engine), text_(std::move(first)) {}
-  void Add(const std::string& token) { text_ += (engine_ ? "|" : "") + token; }
-  void AddIf(bool when, const std::string& token) {
-    if (when) Add(token);
-  }
-  std::string& text() { return text_; }
-
- private:
-  bool engine_;
-  std::string text_;
-};
-
-bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
-std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
-std::string WorkSlash(const CommandContext& c) {
-  std::string w = c.work_dir;
-  if (w.empty() || w.back() != '\\') w += '\\';
-  return w;
-}
+using rules::On;
+using rules::Program;
+using rules::WorkSlash;
+using rules::Line;
+using rules::SameNoCase;
 
 BuiltCommand Engine(Backend b, std::string text, bool quiet) {
   BuiltCommand r;
@@ -48,17 +32,6 @@ BuiltCommand Runner(std::string text, bool background) {
   return r;
 }
 
-char Lower(char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); }
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-std::string BaseName(const std::string& name) {
-  size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 std::string Trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
@@ -175,9 +148,7 @@ BuiltCommand ConvertMoveToArj(const CommandContext& c, const std::string& archiv
   if (On(f, kSwIncAnyFileAttrib)) t += " -a";
   if (On(f, kSwMultiVolume)) t += " -va";
   if (On(f, kSwStoreVolumeLabel)) t += " -$";
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) t += " -s1";
-  if (!keep && newest) t += " -s";
+  t += ArjDateSwitch(f);
   t += " -w" + WorkSlash(c);
   return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
 }
@@ -185,20 +156,8 @@ BuiltCommand ConvertMoveToArj(const CommandContext& c, const std::string& archiv
 BuiltCommand ConvertMoveToZip(const CommandContext& c, const std::string& archive, bool engine) {
   const uint32_t f = c.flags;
   Line l(engine, engine ? " -m |" + archive + "| *.*" : Program(c, "pkzip") + " -m " + archive + " *.*");
-  if (!c.pkzip_is_old || engine) {
-    if (On(f, kSwMaximumCompression)) l.Add(" -ex");
-    else if (On(f, kSwFasterCompression)) l.Add(" -en");
-    else if (On(f, kSwFastestCompression)) l.Add(" -es");
-    l.AddIf(On(f, kSwNoCompression), " -e0");
-    l.AddIf(On(f, kSwMultiVolume), " -&");
-    l.AddIf(!On(f, kSwZipDpmi), " -)");
-    l.AddIf(!On(f, kSwZipCompatibility), " -=");
-    l.AddIf(!On(f, kSwNetDetect), " -~");
-    l.AddIf(!On(f, kSwUse32BitIns), " -3");
-    l.Add(" -+");
-    l.Add(" --");
-    l.AddIf(On(f, kSwSlowMemCopy), " -(");
-  }
+  if (!c.pkzip_is_old || engine)
+    for (const std::string& s : Pkzip2AddSwitches(f, false)) l.Add(s);
   l.AddIf(On(f, kSwIncAnyFileAttrib), " -w");
   l.AddIf(On(f, kSwRecurseSubdirs), " -rp");
   const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
@@ -251,7 +210,7 @@ std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>&
     if (s.folder) continue;
     bool carried = false;
     for (const ZipMemberSum& n : converted)
-      if (!n.folder && n.crc == s.crc && n.size == s.size && SameNoCase(BaseName(n.name), BaseName(s.name))) {
+      if (!n.folder && n.crc == s.crc && n.size == s.size && SameNoCase(MemberBaseName(n.name), MemberBaseName(s.name))) {
         carried = true;
         break;
       }

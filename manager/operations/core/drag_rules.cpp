@@ -7,40 +7,22 @@
 #include "engines/common/core/crc32.h"
 #include "engines/common/zipformat/zip_records.h"
 #include "manager/core/settings_rules.h"
+#include "manager/operations/core/rules_common.h"
 #include "shared/codec/inflate.h"
 
 namespace mgr {
 namespace {
 
-bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
-std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
-std::string WorkSlash(const CommandContext& c) {
-  std::string w = c.work_dir;
-  if (w.empty() || w.back() != '\\') w += '\\';
-  return w;
-}
-char Upper(char ch) { return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch); }
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
+using rules::On;
+using rules::Program;
+using rules::WorkSlash;
+using rules::Line;
+using rules::SameNoCase;
 std::string Backslashed(std::string s) {
   for (char& ch : s)
     if (ch == '/') ch = '\\';
   return s;
 }
-
-// Tokens behind "|" for an engine, directly for a DOS program.
-struct Tokens {
-  bool engine;
-  std::string text;
-  void Add(const std::string& t) { text += (engine ? "|" : "") + t; }
-  void AddIf(bool when, const std::string& t) {
-    if (when) Add(t);
-  }
-};
 
 }  // namespace
 
@@ -53,22 +35,9 @@ bool DragAddNeedsPassword(uint32_t flags, bool target_has_encrypted) {
 BuiltCommand DragAddZip(const CommandContext& c, const std::string& archive, const DragAdd& a) {
   const uint32_t f = c.flags;
   const bool engine = !a.outside && !a.password;
-  Tokens t{engine, "-a"};
-  if (!c.pkzip_is_old || engine) {
-    if (On(f, kSwMaximumCompression)) t.Add(" -ex");
-    else if (On(f, kSwFasterCompression)) t.Add(" -en");
-    else if (On(f, kSwFastestCompression)) t.Add(" -es");
-    t.AddIf(On(f, kSwNoCompression), " -e0");
-    t.AddIf(On(f, kSwMultiVolume), " -&");
-    t.AddIf(On(f, kSwStoreVolumeLabel), " -$");
-    t.AddIf(!On(f, kSwZipDpmi), " -)");
-    t.AddIf(!On(f, kSwZipCompatibility), " -=");
-    t.AddIf(!On(f, kSwNetDetect), " -~");
-    t.AddIf(!On(f, kSwUse32BitIns), " -3");
-    t.Add(" -+");
-    t.Add(" --");
-    t.AddIf(On(f, kSwSlowMemCopy), " -(");
-  }
+  Line t(engine, "-a");
+  if (!c.pkzip_is_old || engine)
+    for (const std::string& s : Pkzip2AddSwitches(f, true)) t.Add(s);
   t.AddIf(On(f, kSwIncAnyFileAttrib), " -w");
   t.AddIf(On(f, kSwRecurseSubdirs), " -rp");
   t.AddIf(On(f, kSwStoreFullPaths | kSwStoreRelativePaths) && !a.transfer, " -P");
@@ -81,10 +50,10 @@ BuiltCommand DragAddZip(const CommandContext& c, const std::string& archive, con
   BuiltCommand r;
   if (engine) {
     r.backend = Backend::kZipEngine;
-    r.text = t.text + "| " + archive + "| " + list + (quiet ? "| -q" : "");
+    r.text = t.text() + "| " + archive + "| " + list + (quiet ? "| -q" : "");
     return r;
   }
-  r.text = Program(c, "pkzip") + " " + t.text + " " + archive;
+  r.text = Program(c, "pkzip") + " " + t.text() + " " + archive;
   if (a.password) r.text += " -s" + *a.password;
   r.text += " " + list;
   r.background = quiet;
@@ -94,30 +63,13 @@ BuiltCommand DragAddZip(const CommandContext& c, const std::string& archive, con
 BuiltCommand DragAddArj(const CommandContext& c, const std::string& archive, const DragAdd& a) {
   const uint32_t f = c.flags;
   std::string t = Program(c, "ARJ A ") + archive + " !" + ListFilePath(c.work_dir);
-  if (On(f, kSwIncAnyFileAttrib)) t += " -a";
-  if (On(f, kSwRecurseSubdirs)) t += " -r";
-  if (!On(f, kSwStoreFullPaths | kSwStoreRelativePaths)) t += " -e";
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) t += " -s1";
-  if (newest && !keep) t += " -s";
-  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
-  else if (On(f, kSwFasterCompression)) t += " -m2";
-  else if (On(f, kSwFastestCompression)) t += " -m3";
-  if (On(f, kSwNoCompression)) t += " -m4";
-  if (On(f, kSwKeepBackup)) t += " -k";
-  if (On(f, kSwMultiVolume)) t += " -va";
-  t += " -w" + WorkSlash(c);
-  if (a.password) t += " -g" + *a.password;
+  t += ArjAddSwitches(c, false, a.password);
   BuiltCommand r;
   r.text = t;
   r.background = QuietFor(QuietRule::kSingleVolume, c.view_progress, f);
   return r;
 }
 
-std::string BaseName(const std::string& name) {
-  size_t cut = name.find_last_of("\\/");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
-}
 
 std::vector<std::string> TransferAddNames(const std::vector<std::string>& extracted, const std::string& work_dir,
                                           bool zip) {
@@ -125,7 +77,7 @@ std::vector<std::string> TransferAddNames(const std::vector<std::string>& extrac
   std::string dir = work_dir;
   if (!dir.empty() && dir.back() != '\\') dir += '\\';
   for (const std::string& n : extracted) {
-    std::string base = BaseName(n);
+    std::string base = MemberBaseName(n);
     if (base.empty()) continue;
     out.push_back(zip ? dir + base : base);
   }
@@ -145,7 +97,7 @@ bool DragExtractKeepsFolders(uint32_t flags, bool target_window) {
 BuiltCommand DragExtractZip(const CommandContext& c, const std::string& archive, const DragExtract& e) {
   const uint32_t f = c.flags;
   const bool engine = !e.outside && !e.password;
-  Tokens t{engine, ""};
+  Line t(engine, "");
   t.AddIf(!e.target_window || On(f, kSwOverwriteExisting), " -o");
   t.AddIf(DragExtractKeepsFolders(f, e.target_window), " -d");
   if (On(f, kSwExtractByName)) t.Add(" -en");
@@ -166,10 +118,10 @@ BuiltCommand DragExtractZip(const CommandContext& c, const std::string& archive,
   BuiltCommand r;
   if (engine) {
     r.backend = Backend::kUnzipEngine;
-    r.text = t.text + "| " + archive + "| " + list + (quiet ? "| -q" : "");
+    r.text = t.text() + "| " + archive + "| " + list + (quiet ? "| -q" : "");
     return r;
   }
-  r.text = Program(c, "pkunzip") + " " + t.text + " " + archive + " " + list;
+  r.text = Program(c, "pkunzip") + " " + t.text() + " " + archive + " " + list;
   if (e.password) r.text += " -s" + *e.password;
   r.background = quiet;
   return r;
@@ -193,7 +145,7 @@ BuiltCommand DragExtractArj(const CommandContext& c, const std::string& archive,
 }
 
 std::string ExtractedPath(const std::string& member, bool folders_restored) {
-  return folders_restored ? Backslashed(member) : BaseName(member);
+  return folders_restored ? Backslashed(member) : MemberBaseName(member);
 }
 
 // ---- Reading back what an archive holds.
@@ -371,9 +323,9 @@ bool SafelyHeld(const std::vector<HeldMember>& members, const std::vector<std::s
                 uint32_t size) {
   for (const HeldMember& m : members) {
     if (m.damaged || m.crc != crc || m.size != size) continue;
-    std::string base = BaseName(m.name);
+    std::string base = MemberBaseName(m.name);
     for (const std::string& n : names)
-      if (!n.empty() && SameText(base, BaseName(n))) return true;
+      if (!n.empty() && SameNoCase(base, MemberBaseName(n))) return true;
   }
   return false;
 }
@@ -381,7 +333,7 @@ bool SafelyHeld(const std::vector<HeldMember>& members, const std::vector<std::s
 const HeldMember* FindMember(const std::vector<HeldMember>& members, const std::string& name) {
   const std::string want = Backslashed(name);
   for (const HeldMember& m : members)
-    if (SameText(m.name, want)) return &m;
+    if (SameNoCase(m.name, want)) return &m;
   return nullptr;
 }
 

@@ -36,7 +36,6 @@ bool DragAddNeedsPassword(uint32_t flags, bool target_has_encrypted);
 std::vector<std::string> TransferAddNames(const std::vector<std::string>& extracted, const std::string& work_dir,
                                           bool zip);
 // The last path component of a name ("\" or "/").
-std::string BaseName(const std::string& name);
 
 // ---- Extracting by drag.
 struct DragExtract {

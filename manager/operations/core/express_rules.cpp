@@ -7,19 +7,16 @@
 #include "engines/common/core/crc32.h"
 #include "engines/common/zipformat/zip_records.h"
 #include "manager/core/settings_rules.h"
+#include "manager/operations/core/rules_common.h"
 #include "shared/codec/inflate.h"
 #include "shared/wildcard.h"
 
 namespace mgr {
 namespace {
 
-bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
-std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
-std::string WorkSlash(const CommandContext& c) {
-  std::string w = c.work_dir;
-  if (w.empty() || w.back() != '\\') w += '\\';
-  return w;
-}
+using rules::On;
+using rules::Program;
+using rules::WorkSlash;
 std::string ListToken(const CommandContext& c) { return "@" + ListFilePath(c.work_dir); }
 
 std::string BaseName(const std::string& path) {
@@ -96,20 +93,8 @@ BuiltCommand ExpressAddZip(const CommandContext& c, const std::string& archive, 
   const uint32_t f = c.flags;
   const bool engine = ExpressAddUsesEngine(f, false) && !password;
   std::string sw = "-a";
-  if (engine || !c.pkzip_is_old) {
-    if (On(f, kSwMaximumCompression)) Add(&sw, engine, " -ex");
-    else if (On(f, kSwFasterCompression)) Add(&sw, engine, " -en");
-    else if (On(f, kSwFastestCompression)) Add(&sw, engine, " -es");
-    if (On(f, kSwNoCompression)) Add(&sw, engine, " -e0");
-    if (On(f, kSwMultiVolume)) Add(&sw, engine, " -&");
-    if (!On(f, kSwZipDpmi)) Add(&sw, engine, " -)");
-    if (!On(f, kSwZipCompatibility)) Add(&sw, engine, " -=");
-    if (!On(f, kSwNetDetect)) Add(&sw, engine, " -~");
-    if (!On(f, kSwUse32BitIns)) Add(&sw, engine, " -3");
-    Add(&sw, engine, " -+");
-    Add(&sw, engine, " --");
-    if (On(f, kSwSlowMemCopy)) Add(&sw, engine, " -(");
-  }
+  if (engine || !c.pkzip_is_old)
+    for (const std::string& s : Pkzip2AddSwitches(f, false)) Add(&sw, engine, s);
   if (On(f, kSwIncAnyFileAttrib)) Add(&sw, engine, " -w");
   if (On(f, kSwRecurseSubdirs)) Add(&sw, engine, " -rp");
   if (On(f, kSwStoreFullPaths)) Add(&sw, engine, " -P");
@@ -131,20 +116,7 @@ BuiltCommand ExpressAddZip(const CommandContext& c, const std::string& archive, 
 BuiltCommand ExpressAddArj(const CommandContext& c, const std::string& archive, const std::string* password) {
   const uint32_t f = c.flags;
   std::string t = Program(c, "ARJ A ") + archive + " !" + ListFilePath(c.work_dir);
-  if (On(f, kSwIncAnyFileAttrib)) t += " -a";
-  if (On(f, kSwRecurseSubdirs)) t += " -r";
-  if (!On(f, kSwStoreFullPaths) && !On(f, kSwStoreRelativePaths)) t += " -e";
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) t += " -s1";
-  if (!keep && newest) t += " -s";
-  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
-  else if (On(f, kSwFasterCompression)) t += " -m2";
-  else if (On(f, kSwFastestCompression)) t += " -m3";
-  if (On(f, kSwNoCompression)) t += " -m4";
-  if (On(f, kSwKeepBackup)) t += " -k";
-  if (On(f, kSwMultiVolume)) t += " -va";
-  t += " -w" + WorkSlash(c);
-  if (password) t += " -g" + *password;
+  t += ArjAddSwitches(c, false, password);
   return Built(Backend::kRunner, t, QuietFor(QuietRule::kSingleVolume, c.view_progress, f));
 }
 
@@ -232,9 +204,7 @@ BuiltCommand ExpressDeleteArj(const CommandContext& c, const std::string& archiv
   const uint32_t f = c.flags;
   // No "-r" or "-e": with either, ARJ matches a listed name in other folders of the archive too.
   std::string t = Program(c, "ARJ D ") + archive + " !" + ListFilePath(c.work_dir);
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) t += " -s1";
-  if (newest && !keep) t += " -s";
+  t += ArjDateSwitch(f);
   if (On(f, kSwKeepBackup)) t += " -k";
   t += " -w" + WorkSlash(c);
   if (password) t += " -g" + *password;

@@ -4,26 +4,15 @@
 #include <limits>
 
 #include "manager/core/settings_rules.h"
+#include "manager/operations/core/rules_common.h"
 
 namespace mgr {
 namespace {
 
-bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
-std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
-std::string WorkSlash(const CommandContext& c) {
-  std::string w = c.work_dir;
-  if (w.empty() || w.back() != '\\') w += '\\';
-  return w;
-}
-std::string ListFile(const CommandContext& c) { return c.work_dir + "\\tk5files"; }
+using rules::On;
+using rules::Program;
+using rules::WorkSlash;
 
-// ARJ's date switches: keep the archive's date, or give it the newest member's.
-std::string ArjDate(uint32_t f) {
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) return " -s1";
-  if (newest && !keep) return " -s";
-  return "";
-}
 std::string ArjPassword(const std::string* password) { return password ? " -g" + *password : ""; }
 
 BuiltCommand Dos(std::string text, bool background) {
@@ -61,7 +50,7 @@ BuiltCommand CommentZip(const CommandContext& c, const std::string& archive, boo
   if (newest && !keep) tokens.push_back(" -o");
   if (password && !engine) tokens.push_back(" -s" + *password);
   tokens.push_back(" -b" + WorkSlash(c));
-  if (members) tokens.push_back(" @" + ListFile(c));
+  if (members) tokens.push_back(" @" + ListFilePath(c.work_dir));
   for (const std::string& token : tokens) t += sep + token;
   BuiltCommand b;
   if (engine) {
@@ -75,17 +64,17 @@ BuiltCommand CommentZip(const CommandContext& c, const std::string& archive, boo
 BuiltCommand CommentArj(const CommandContext& c, const std::string& archive, bool members,
                         const std::string* password) {
   const uint32_t f = c.flags;
-  std::string t = Program(c, "ARJ") + (members ? " C -jz " : " C -z ") + archive + ArjDate(f);
+  std::string t = Program(c, "ARJ") + (members ? " C -jz " : " C -z ") + archive + ArjDateSwitch(f);
   if (On(f, kSwKeepBackup)) t += " -k";
   t += " -w" + WorkSlash(c);
   t += ArjPassword(password);
-  if (members) t += " !" + ListFile(c);
+  if (members) t += " !" + ListFilePath(c.work_dir);
   return Dos(t, false);
 }
 
 BuiltCommand RepairArj(const CommandContext& c, const std::string& name, const std::string* password) {
   const uint32_t f = c.flags;
-  std::string t = Program(c, "ARJ") + " e " + name + " -jr" + ArjDate(f);
+  std::string t = Program(c, "ARJ") + " e " + name + " -jr" + ArjDateSwitch(f);
   if (On(f, kSwMultiVolume)) t += " -va";
   t += " -w" + WorkSlash(c);
   t += ArjPassword(password);
@@ -106,7 +95,7 @@ BuiltCommand JoinArj(const CommandContext& c, const std::string& target, const s
   std::string t = Program(c, "ARJ J ") + target;
   if (On(c.flags, kSwMultiVolume)) t += " -va";
   t += ArjPassword(password);
-  t += " !" + ListFile(c);
+  t += " !" + ListFilePath(c.work_dir);
   return Dos(t, QuietFor(QuietRule::kSingleVolume, c.view_progress, c.flags));
 }
 
@@ -134,7 +123,7 @@ BuiltCommand ArjSelfExtractor(const CommandContext& c, const std::string& archiv
   const uint32_t f = c.flags;
   std::string t = Program(c, "ARJ F ") + archive + " ...";
   if (On(f, kSwRecurseSubdirs)) t += " -r";
-  t += " -je" + ArjDate(f);
+  t += " -je" + ArjDateSwitch(f);
   if (On(f, kSwKeepBackup)) t += " -k";
   t += " -w" + WorkSlash(c);
   t += ArjPassword(password);
@@ -147,12 +136,12 @@ BuiltCommand ZipSelfExtractor(const CommandContext& c, const std::string& archiv
 
 BuiltCommand RenameArj(const CommandContext& c, const std::string& archive, const std::string* password) {
   const uint32_t f = c.flags;
-  std::string t = Program(c, "ARJ N ") + archive + ArjDate(f);
+  std::string t = Program(c, "ARJ N ") + archive + ArjDateSwitch(f);
   if (On(f, kSwKeepBackup)) t += " -k";
   if (On(f, kSwMultiVolume)) t += " -va";
   t += " -w" + WorkSlash(c);
   t += ArjPassword(password);
-  t += " !" + ListFile(c);
+  t += " !" + ListFilePath(c.work_dir);
   return Dos(t, false);
 }
 

@@ -4,17 +4,14 @@
 #include <vector>
 
 #include "manager/core/settings_rules.h"
+#include "manager/operations/core/rules_common.h"
 
 namespace mgr {
 namespace {
 
-bool On(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
-std::string Program(const CommandContext& c, const char* name) { return c.program_dir + "\\" + name; }
-std::string WorkSlash(const CommandContext& c) {
-  std::string w = c.work_dir;
-  if (w.empty() || w.back() != '\\') w += '\\';
-  return w;
-}
+using rules::On;
+using rules::Program;
+using rules::WorkSlash;
 std::string Joined(const std::vector<std::string>& tokens, bool engine) {
   std::string t;
   for (const std::string& s : tokens) t += (engine ? "|" : "") + s;
@@ -39,11 +36,6 @@ std::string MemberCommandName(const std::string& name, bool dos) {
     for (char& ch : n)
       if (ch == ' ') ch = '?';
   return n;
-}
-
-std::string MemberBaseName(const std::string& name) {
-  size_t slash = name.find_last_of("\\/");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 bool IsRunnableMember(const std::string& name) {
@@ -186,20 +178,7 @@ BuiltCommand ChangeArjArchive(const CommandContext& c, ArchiveChange op, const s
                               const std::string* password) {
   const uint32_t f = c.flags;
   std::string t = Program(c, op == ArchiveChange::kFreshen ? "ARJ F " : "ARJ U ") + archive;
-  if (On(f, kSwIncAnyFileAttrib)) t += " -a";
-  if (On(f, kSwRecurseSubdirs)) t += " -r";
-  if (!On(f, kSwStoreFullPaths | kSwStoreRelativePaths)) t += " -e";
-  const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
-  if (keep && !newest) t += " -s1";
-  if (newest && !keep) t += " -s";
-  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
-  else if (On(f, kSwFasterCompression)) t += " -m2";
-  else if (On(f, kSwFastestCompression)) t += " -m3";
-  if (On(f, kSwNoCompression)) t += " -m4";
-  if (On(f, kSwKeepBackup)) t += " -k";
-  if (On(f, kSwMultiVolume)) t += " -va";
-  t += " -w" + WorkSlash(c);
-  if (password) t += " -g" + *password;
+  t += ArjAddSwitches(c, false, password);
   return Built(Backend::kRunner, t, "", QuietFor(QuietRule::kSingleVolume, c.view_progress, f));
 }
 

@@ -14,7 +14,6 @@ namespace mgr {
 // also splits at blanks, so each blank becomes "?" (the member still matches).
 std::string MemberCommandName(const std::string& name, bool dos);
 // The part after the last "\" or "/": the file the member becomes without its folders.
-std::string MemberBaseName(const std::string& name);
 // Only EXE and COM members are started.
 bool IsRunnableMember(const std::string& name);
 
