@@ -39,6 +39,45 @@ class BitOutput {
     }
   }
 
+  // SendBits with the bit state in locals, for the many codes of a block: a store into the
+  // buffer may alias the state, so SendBits loads and stores it again for every code. Nothing
+  // else may use the output until Finish has handed the state back.
+  class Run {
+   public:
+    explicit Run(BitOutput& out) : out_(out), bits_(out.bit_buf_), count_(out.bit_count_), fill_(out.fill_) {}
+    void Send(uint32_t value, unsigned length) {
+      bits_ |= uint64_t(value) << count_;
+      count_ += length;
+      if (count_ >= 32) {
+        if (fill_ + 4 > kBufferSize) {
+          out_.fill_ = fill_;
+          out_.FlushBitOutput();
+          fill_ = out_.fill_;
+        }
+        uint32_t w = uint32_t(bits_);
+        uint8_t* p = out_.buf_ + fill_;
+        p[0] = uint8_t(w);
+        p[1] = uint8_t(w >> 8);
+        p[2] = uint8_t(w >> 16);
+        p[3] = uint8_t(w >> 24);
+        fill_ += 4;
+        bits_ >>= 32;
+        count_ -= 32;
+      }
+    }
+    void Finish() {
+      out_.bit_buf_ = bits_;
+      out_.bit_count_ = count_;
+      out_.fill_ = fill_;
+    }
+
+   private:
+    BitOutput& out_;
+    uint64_t bits_;
+    unsigned count_;
+    size_t fill_;
+  };
+
   // Puts out the bits held, padded with zeros to a byte boundary.
   void AlignBitOutput();
   // AlignBitOutput, then (with header) LEN and NLEN, then the bytes themselves.

@@ -145,12 +145,16 @@ void DeflateState::FillWindow() {
 // the compiler reload every member of the state after each one.
 inline unsigned DeflateState::InsertString(unsigned& h, unsigned pos) {
   h = ((h << kHashShift) ^ window[pos + kMinMatch - 1]) & kHashMask;
-  ChainHead& c = head[h];
-  unsigned old = c.pos;
-  prev[pos & kWindowMask] = uint16_t(old);
+  // The head is read and written whole, once: between a load and a store of its halves the
+  // other stores (which may alias them) would make the compiler load it again.
+  ChainHead c = head[h];
+  const unsigned old = c.pos;
   c.pos = uint16_t(pos);
+  ++c.count;
+  head[h] = c;
+  prev[pos & kWindowMask] = uint16_t(old);
   uint16_t& h4 = head4[Hash4(window + pos)];
-  link4[pos & kWindowMask] = Link4{h4, ++c.count};
+  link4[pos & kWindowMask] = Link4{h4, c.count};
   h4 = uint16_t(pos);
   return old;
 }

@@ -81,24 +81,28 @@ inline unsigned DistCode(unsigned dist_minus_1) {
 }
 
 // Records one symbol; true when the block should end here.
+// The count is kept in a local: a store to lbuf may alias any member, so the compiler would
+// otherwise load last_lit again after it.
 inline bool DeflateState::TallyLiteral(unsigned c, unsigned pos) {
-  lbuf[last_lit] = uint8_t(c);
-  dbuf[last_lit] = 0;
-  ++last_lit;
+  const unsigned n = last_lit + 1;
+  lbuf[n - 1] = uint8_t(c);
+  dbuf[n - 1] = 0;
+  last_lit = n;
   ++ltree.freq[c];
-  if (level > 2 && (last_lit & 0xFFF) == 0 && TruncateBlock(pos)) return true;
-  return last_lit == kLitBufSize - 1;
+  if (level > 2 && (n & 0xFFF) == 0 && TruncateBlock(pos)) return true;
+  return n == kLitBufSize - 1;
 }
 
 inline bool DeflateState::TallyMatch(unsigned dist, unsigned lc, unsigned pos) {
-  lbuf[last_lit] = uint8_t(lc);
-  dbuf[last_lit] = uint16_t(dist);
-  ++last_lit;
+  const unsigned n = last_lit + 1;
+  lbuf[n - 1] = uint8_t(lc);
+  dbuf[n - 1] = uint16_t(dist);
+  last_lit = n;
   ++last_dist;
   ++ltree.freq[kCodes.length_code[lc] + kLiterals + 1];
   ++dtree.freq[DistCode(dist - 1)];
-  if (level > 2 && (last_lit & 0xFFF) == 0 && TruncateBlock(pos)) return true;
-  return last_lit == kLitBufSize - 1;
+  if (level > 2 && (n & 0xFFF) == 0 && TruncateBlock(pos)) return true;
+  return n == kLitBufSize - 1;
 }
 
 }  // namespace tk::zip::detail

@@ -276,24 +276,27 @@ void DeflateState::SendAllTrees(int lcodes, int dcodes, int blcodes) {
 
 void DeflateState::CompressBlock(const uint16_t* lcode, const uint16_t* llen, const uint16_t* dcode,
                                  const uint16_t* dlen) {
-  for (unsigned i = 0; i < last_lit; ++i) {
+  BitOutput::Run run(out);
+  const unsigned n = last_lit;
+  for (unsigned i = 0; i < n; ++i) {
     unsigned lc = lbuf[i];
     unsigned dist = dbuf[i];
     if (dist == 0) {
-      out.SendBits(lcode[lc], llen[lc]);
+      run.Send(lcode[lc], llen[lc]);
       continue;
     }
     unsigned code = kCodes.length_code[lc];
     unsigned sym = code + kLiterals + 1;
     unsigned extra = kExtraLBits[code];
     // The length code and its extra bits together are at most 20 bits.
-    out.SendBits(lcode[sym] | ((lc - kCodes.base_length[code]) << llen[sym]), llen[sym] + extra);
+    run.Send(lcode[sym] | ((lc - kCodes.base_length[code]) << llen[sym]), llen[sym] + extra);
     --dist;
     code = DistCode(dist);
     extra = kExtraDBits[code];
-    out.SendBits(dcode[code] | ((dist - kCodes.base_dist[code]) << dlen[code]), dlen[code] + extra);
+    run.Send(dcode[code] | ((dist - kCodes.base_dist[code]) << dlen[code]), dlen[code] + extra);
   }
-  out.SendBits(lcode[kEndBlock], llen[kEndBlock]);
+  run.Send(lcode[kEndBlock], llen[kEndBlock]);
+  run.Finish();
 }
 
 void DeflateState::FlushBlock(const uint8_t* buf, uint32_t stored_len, bool last) {
