@@ -259,3 +259,14 @@ HGLOBAL AddDropFile(HGLOBAL block, const char* name) {
   mgr::AddDropFile(&bytes, name);
   return ToGlobal(bytes, block);
 }
+
+uint64_t DriveFreeBytes(const char* root) {
+  using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+  static const FreeSpaceEx ex = reinterpret_cast<FreeSpaceEx>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+  ULARGE_INTEGER avail, total, free_total;
+  if (ex && ex(root, &avail, &total, &free_total)) return avail.QuadPart;
+  DWORD spc = 0, bps = 0, free_clusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(root, &spc, &bps, &free_clusters, &clusters)) return 0;
+  return static_cast<uint64_t>(spc) * bps * free_clusters;
+}

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <cstdint>
 #include <string>
 
 #include "manager/core/ini_source.h"
@@ -55,6 +56,10 @@ class ProfileIni : public mgr::IniSource {
 };
 // The settings file named in the Settings block.
 std::string IniFilePath();
+
+// The bytes free to the caller on the drive of root ("C:\\"); 0 when it cannot be read.
+// GetDiskFreeSpaceEx is looked up, not imported: the first Windows 95 lacks it.
+uint64_t DriveFreeBytes(const char* root);
 
 // History lists in the settings file.
 int LoadHistory(const char* section, const char* prefix, HWND control, int count);

@@ -44,11 +44,7 @@ HMODULE Bind(const char* file, const char* export_name, Entry* entry) {
 uint64_t FreeBytes(char letter) {
   if (FreeBytesProbe) return FreeBytesProbe(letter);
   char root[4] = {letter, ':', '\\', 0};
-  ULARGE_INTEGER avail, total, free_total;
-  if (GetDiskFreeSpaceExA(root, &avail, &total, &free_total)) return avail.QuadPart;
-  DWORD spc = 0, bps = 0, free_clusters = 0, clusters = 0;
-  if (!GetDiskFreeSpaceA(root, &spc, &bps, &free_clusters, &clusters)) return 0;
-  return static_cast<uint64_t>(spc) * bps * free_clusters;
+  return DriveFreeBytes(root);
 }
 
 char Upper(char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }

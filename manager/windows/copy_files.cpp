@@ -29,8 +29,12 @@ std::string FullPath(const std::string& p) {
   char full[MAX_PATH + 1] = "";
   DWORD n = GetFullPathNameA(p.c_str(), sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return p;
+  // Looked up, not imported: Windows 95 and NT 3.51 lack it (the full form serves there).
+  using LongPathName = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
+  static const LongPathName long_path_name = reinterpret_cast<LongPathName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
   char longer[MAX_PATH + 1] = "";
-  n = GetLongPathNameA(full, longer, sizeof longer);
+  n = long_path_name ? long_path_name(full, longer, sizeof longer) : 0;
   return n > 0 && n < sizeof longer ? std::string(longer) : std::string(full);
 }
 
@@ -255,10 +259,9 @@ uint32_t GetDriveFreeBytes(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   if (FreeBytesProbe) return FreeBytesProbe(letter);
   char root[4] = {letter, ':', '\\', 0};
-  ULARGE_INTEGER free_to_caller, total, free_total;
-  if (!GetDiskFreeSpaceExA(root, &free_to_caller, &total, &free_total)) return 0;
+  const uint64_t free_bytes = DriveFreeBytes(root);
   // Past 32 bits the drive has room for anything a 32-bit size can ask.
-  return free_to_caller.QuadPart > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(free_to_caller.QuadPart);
+  return free_bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(free_bytes);
 }
 
 void SetFreeBytesProbeForTests(uint32_t (*probe)(char)) { FreeBytesProbe = probe; }
