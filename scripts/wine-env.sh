@@ -47,9 +47,6 @@ tk_wine_setup() {
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >/dev/null 2>&1 || true
   (wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &)
-  # Wine closes an idle desktop; once built, a hidden window keeps it open until the teardown.
-  local keeper="$build/win32/bin/tk_desktop_keeper.exe"
-  [ -f "$keeper" ] && (wine "$keeper" </dev/null >/dev/null 2>&1 &)
   sleep 1
 }
 
