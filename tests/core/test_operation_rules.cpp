@@ -174,7 +174,7 @@ TEST(OperationRules, QuietRulesAndRunnerLine) {
 
 TEST(OperationRules, PasswordsOnDosLines) {
   for (const char* ok : {"secret", "p@ss-w0rd!", "a*b?c", ""}) EXPECT_TRUE(PasswordFitsDosLine(ok)) << ok;
-  // A blank would split it and make its tail a member specification; the rest change the line.
+  // A blank would split it and make its tail a member pattern; the rest change the line.
   for (const char* bad : {"x *", "tab\tin", "say\"hi", "a>b", "a<b", "a|b", "\x01"})
     EXPECT_FALSE(PasswordFitsDosLine(bad)) << bad;
 }

@@ -21,29 +21,15 @@
 #include "installer/engine/tar_operation.h"
 #include "installer/engine/tv_platform.h"
 #include "scripted_host.h"
+#include "test_files.h"
 #include "test_paths.h"
 
 namespace {
 
-#ifdef _WIN32
-const char kSep[] = "\\";
-#else
-const char kSep[] = "/";
-#endif
-
-std::string Join(const std::string& a, const std::string& b) { return a + kSep + b; }
-
-std::string Read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f << bytes;
-}
+using test_files::Join;
+using test_files::kSep;
+using test_files::Read;
+using test_files::Write;
 
 bool Exists(const std::string& path) {
   uint32_t size = 0;

@@ -207,7 +207,7 @@ TEST(OperationsMore, ZipCommentByPkzipWithAPasswordTheDosLineCanCarry) {
   ASSERT_TRUE(w);
   SlotOf(w)->LastFocusedList = SlotOf(w)->ArchiveList;
   SetEnvironmentVariableA("TK_PKZIP_TYPED", "Typed in PKZIP");
-  // "x *" would split the DOS line and its tail would become a file specification.
+  // "x *" would split the DOS line and its tail would become a file pattern.
   pilot::Pilot p({Type("Password Protection", IDC_PASSWORD_EDIT, "x *"),
                   pilot::Press("Tamrik", "may not hold blanks", IDOK),
                   Type("Password Protection", IDC_PASSWORD_EDIT, "Secret42")});

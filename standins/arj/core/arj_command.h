@@ -18,7 +18,7 @@ constexpr int kExitUsage = 7;     // a command line this program does not take
 
 enum class StorePaths {
   kFull,      // the path as named, less drive and root
-  kRelative,  // -e1: less the folder named in the file specification
+  kRelative,  // -e1: less the folder named in the file pattern
   kNone,      // -e: the base name alone
 };
 
@@ -27,7 +27,7 @@ struct Command {
   std::string archive;
   std::string target_dir;               // the first name ending in "\" behind the archive
   std::vector<std::string> list_files;  // "!name"
-  std::vector<std::string> names;       // file specifications or member names
+  std::vector<std::string> names;       // file patterns or member names
   std::vector<std::string> excludes;    // -x<spec>; "-x!list" puts its list here as "!list"
   bool yes = false;                     // -y
   bool overwrite = false;               // -jyo (or -jy with o among its letters)
@@ -68,11 +68,11 @@ std::string DosName(const std::string& stored);
 bool SafeMemberPath(const std::string& dos_name);
 
 // The name stored for a file found on disk at `path` (as named or found by recursion), given
-// the folder part of the specification it came from and the path rule. Never absolute, no
+// the folder part of the pattern it came from and the path rule. Never absolute, no
 // drive, no "." or ".." components; empty when nothing is left.
 std::string StoredName(const std::string& path, const std::string& spec_dir, StorePaths rule);
 
-// Whether a member (its DOS name) is chosen by one specification. A name without wildcards is
+// Whether a member (its DOS name) is chosen by one pattern. A name without wildcards is
 // the member's whole name; a mask with a folder compares the whole name, one without compares
 // the base name (with full_paths, only of a member outside any folder); "*" and "?" as in DOS.
 bool MemberMatches(const std::string& dos_name, const std::string& spec, bool full_paths = false);

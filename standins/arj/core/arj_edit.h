@@ -18,7 +18,7 @@ struct Editable {
 // Reads bytes that must be a whole, undamaged archive (a change never rewrites a damaged one).
 bool LoadEditable(const std::vector<uint8_t>& bytes, Editable* out, std::string* error);
 
-// The member chosen by specifications: none means every member; an exclusion wins. full_paths
+// The member chosen by patterns: none means every member; an exclusion wins. full_paths
 // as for MemberMatches.
 bool Chosen(const Header& h, const std::vector<std::string>& specs, const std::vector<std::string>& excludes,
             bool full_paths = false);
