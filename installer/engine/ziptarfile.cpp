@@ -235,7 +235,8 @@ int ZIPTARFILE::is_file() {
       if (end_record[1] == end_record[0]) {
         int64_t cd = int64_t(end_position_) - uint32_t(end_record[4]);
         first_member = cd >= 0 ? int32_t(cd) : end_record[5];
-        offset_bias_ = first_member - end_record[5];
+        // Offsets from a damaged record may lie anywhere: the difference wraps, never overflows.
+        offset_bias_ = int32_t(uint32_t(first_member) - uint32_t(end_record[5]));
         volume_number = end_record[0];
         tar_fseek(this, 0, 0);
         return 1;
