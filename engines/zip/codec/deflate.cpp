@@ -63,8 +63,21 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "match comparison assum
 
 inline uint16_t Rebase(uint16_t p) { return uint16_t(p >= kHalfWindow ? p - kHalfWindow : 0); }
 
+// n is even. Where the compiler has vector registers it does many at once from the plain loop;
+// the 32-bit build has none, so there two positions share a word: a lane's top bit becomes a
+// mask that keeps the rest of the lane or clears it.
 void RebasePositions(uint16_t* p, unsigned n) {
-  for (unsigned i = 0; i < n; ++i) p[i] = Rebase(p[i]);
+  if constexpr (sizeof(void*) >= 8) {
+    for (unsigned i = 0; i < n; ++i) p[i] = Rebase(p[i]);
+  } else {
+    for (unsigned i = 0; i < n; i += 2) {
+      uint32_t w;
+      std::memcpy(&w, p + i, 4);
+      const uint32_t top = (w >> 15) & 0x00010001u;
+      w &= 0x7FFF7FFFu & ((top << 16) - top);
+      std::memcpy(p + i, &w, 4);
+    }
+  }
 }
 
 // Rebases the first halves of pairs of 16-bit values (a position and a count), a 32-bit
@@ -75,9 +88,8 @@ void RebasePairs(Pair* p, unsigned n) {
   for (unsigned i = 0; i < n; ++i) {
     uint32_t w;
     std::memcpy(&w, &p[i], 4);
-    uint32_t lo = w & 0xFFFF;
-    lo = lo >= kHalfWindow ? lo - kHalfWindow : 0;
-    w = (w & 0xFFFF0000u) | lo;
+    const uint32_t top = (w >> 15) & 1u;
+    w = (w & 0xFFFF0000u) | (w & 0x7FFFu & (0u - top));
     std::memcpy(&p[i], &w, 4);
   }
 }
@@ -133,7 +145,7 @@ void DeflateState::FillWindow() {
     RebasePositions(prev, kHalfWindow);
     RebasePositions(head4, kHash4Size);
     RebasePairs(head, kHashSize);
-    RebasePairs(link4, kHalfWindow);
+    RebasePositions(link4, kHalfWindow);
     more += kHalfWindow;
   }
   int32_t n = ReadInput(window + strstart + lookahead, more);
@@ -154,7 +166,8 @@ inline unsigned DeflateState::InsertString(unsigned& h, unsigned pos) {
   head[h] = c;
   prev[pos & kWindowMask] = uint16_t(old);
   uint16_t& h4 = head4[Hash4(window + pos)];
-  link4[pos & kWindowMask] = Link4{h4, c.count};
+  link4[pos & kWindowMask] = h4;
+  rank4[pos & kWindowMask] = c.count;
   h4 = uint16_t(pos);
   return old;
 }
@@ -203,7 +216,9 @@ unsigned DeflateState::SearchChain(unsigned cur_match, unsigned prev_length, uns
 // down that chain it lies. So the four-byte chain is walked instead, skipping its hash
 // collisions; only when nothing of 4 or more turns up and best_len is 2 does the three-byte
 // chain give its first candidate with our three bytes. Ties go to the newest, as there.
-unsigned DeflateState::FindLongestMatch(unsigned cur_match, unsigned prev_length, unsigned pos, unsigned* start) {
+// Inline in the loop: a call costs more than the loop's registers it saves.
+__attribute__((always_inline)) inline unsigned DeflateState::FindLongestMatch(unsigned cur_match, unsigned prev_length,
+                                                                             unsigned pos, unsigned* start) {
   unsigned chain = chain_length;
   if (prev_length >= good_length) chain >>= 2;
   if (plain_search) return SearchChain(cur_match, prev_length, chain, pos, start);
@@ -214,7 +229,7 @@ unsigned DeflateState::FindLongestMatch(unsigned cur_match, unsigned prev_length
   const unsigned limit = pos > kMaxDist ? pos - kMaxDist : 0;
   const unsigned first = cur_match;
   const unsigned start_in = *start;
-  const uint16_t top_rank = link4[first & kWindowMask].rank;
+  const uint16_t top_rank = rank4[first & kWindowMask];
   const uint32_t scan4 = Load32(scan);
 
   const Word scan_start = LoadWord(scan);
@@ -230,16 +245,16 @@ unsigned DeflateState::FindLongestMatch(unsigned cur_match, unsigned prev_length
   // Collisions of the four-byte hash cost steps without counting against the budget; when
   // they are many, the three-byte chain itself is cheaper.
   unsigned steps = chain + 16;
-  unsigned q = link4[pos & kWindowMask].link;
+  unsigned q = link4[pos & kWindowMask];
   while (q > limit || q == first) {
     if (--steps == 0) {
       *start = start_in;
       return SearchChain(cur_match, prev_length, chain, pos, start);
     }
     const uint8_t* match = win + q;
-    const Link4 node = link4[q & kWindowMask];
+    const unsigned next = link4[q & kWindowMask];
     if (Load32(match) == scan4) {
-      if (uint16_t(top_rank - node.rank) >= chain) break;
+      if (uint16_t(top_rank - rank4[q & kWindowMask]) >= chain) break;
       if ((LoadWord(match + end_off) & end_mask) == scan_end && ((LoadWord(match) ^ scan_start) & end_mask) == 0) {
         unsigned len = MatchLength(scan, match);
         if (len > best_len) {
@@ -250,7 +265,7 @@ unsigned DeflateState::FindLongestMatch(unsigned cur_match, unsigned prev_length
         }
       }
     }
-    q = node.link;
+    q = next;
   }
   if (best_len == 2) {
     // A match of 3 farther back than kTooFar is dropped by the caller, so the walk for one

@@ -61,7 +61,7 @@ struct DeflateState;
 void UsePlainChainSearch(Deflater& deflater, bool plain);
 }  // namespace detail
 
-// Holds the window, hash chains and symbol buffers (about 470 KB in one block), allocated on
+// Holds the window, hash chains and symbol buffers (about 530 KB in one block), allocated on
 // first use and kept for every later entry, as the engine compresses many entries in one run.
 // An entry's stream depends on its bytes and level alone, not on the entries before it.
 class Deflater {

@@ -22,8 +22,9 @@ constexpr unsigned kHashMask = kHashSize - 1;
 constexpr unsigned kHashShift = 5;
 constexpr unsigned kTooFar = 4096;
 // The second chains link the positions whose first four bytes hash alike (see FindLongestMatch).
-constexpr unsigned kHash4Bits = 15;
-constexpr unsigned kHash4Size = 1u << kHash4Bits;  // a match of 3 farther back than this costs more than literals
+// 16 bits: fewer collisions to step over pay for the larger table.
+constexpr unsigned kHash4Bits = 16;
+constexpr unsigned kHash4Size = 1u << kHash4Bits;
 // The match comparison reads whole words and may run past the data by up to a match and a word.
 constexpr unsigned kWindowPad = kMaxMatch + 16;
 
@@ -70,12 +71,10 @@ struct DeflateState {
   ChainHead head[kHashSize];
   uint16_t prev[kHalfWindow];
   // Chains of four-byte strings: the link to the next older position with the same four-byte
-  // hash, and the position's rank in its three-byte chain (that chain's count when inserted).
-  struct Link4 {
-    uint16_t link;
-    uint16_t rank;
-  };
-  Link4 link4[kHalfWindow];
+  // hash, and apart from it (a walk reads the links, and a rank only for a candidate) the
+  // position's rank in its three-byte chain (that chain's count when inserted).
+  uint16_t link4[kHalfWindow];
+  uint16_t rank4[kHalfWindow];
   uint16_t head4[kHash4Size];
   bool plain_search = false;  // tests: always walk the three-byte chain itself
   unsigned ins_h = 0;
