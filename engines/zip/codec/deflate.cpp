@@ -64,8 +64,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "match comparison assum
 inline uint16_t Rebase(uint16_t p) { return uint16_t(p >= kHalfWindow ? p - kHalfWindow : 0); }
 
 // n is even. Where the compiler has vector registers it does many at once from the plain loop;
-// the 32-bit build has none, so there two positions share a word: a lane's top bit becomes a
-// mask that keeps the rest of the lane or clears it.
+// the 32-bit build has none, so there two positions share a word: a lane's top bit less its
+// bit 0 is the mask (0x7FFF or 0) that keeps the rest of the lane or clears it.
 void RebasePositions(uint16_t* p, unsigned n) {
   if constexpr (sizeof(void*) >= 8) {
     for (unsigned i = 0; i < n; ++i) p[i] = Rebase(p[i]);
@@ -73,8 +73,8 @@ void RebasePositions(uint16_t* p, unsigned n) {
     for (unsigned i = 0; i < n; i += 2) {
       uint32_t w;
       std::memcpy(&w, p + i, 4);
-      const uint32_t top = (w >> 15) & 0x00010001u;
-      w &= 0x7FFF7FFFu & ((top << 16) - top);
+      const uint32_t top = w & 0x80008000u;
+      w &= top - (top >> 15);
       std::memcpy(p + i, &w, 4);
     }
   }
