@@ -152,10 +152,10 @@ void DeflateState::FillWindow() {
   if (n > 0) lookahead += unsigned(n);
 }
 
-// Puts the string at pos into its chains; returns the head it replaced in its three-byte chain.
-// The hot loops keep the hash in a local, as stores through the tables would otherwise make
-// the compiler reload every member of the state after each one.
-inline unsigned DeflateState::InsertString(unsigned& h, unsigned pos) {
+// Puts the string at pos into its chains. The hot loop keeps the hash in a local, as stores
+// through the tables would otherwise make the compiler reload every member of the state after
+// each one.
+inline void DeflateState::InsertString(unsigned& h, unsigned pos) {
   h = ((h << kHashShift) ^ window[pos + kMinMatch - 1]) & kHashMask;
   // The head is read and written whole, once: between a load and a store of its halves the
   // other stores (which may alias them) would make the compiler load it again.
@@ -169,7 +169,6 @@ inline unsigned DeflateState::InsertString(unsigned& h, unsigned pos) {
   link4[pos & kWindowMask] = h4;
   rank4[pos & kWindowMask] = c.count;
   h4 = uint16_t(pos);
-  return old;
 }
 
 // The longest match for the string at strstart among the first `chain` candidates of the
@@ -286,6 +285,12 @@ __attribute__((always_inline)) inline unsigned DeflateState::FindLongestMatch(un
 // Lazy evaluation at every level: a match found at one position is put out only when the
 // search at the next position finds nothing longer. The loop works on locals (see InsertString)
 // and hands them back to the state around the calls that use it there.
+// The chains are filled up to kInsertAhead positions ahead of the search, in runs: a run's
+// table misses overlap, where one insertion before each search would wait for its own. A search
+// reads only the links of its own position and older ones (its chain head is its own link), and
+// the slots of those it can reach (at most kMaxDist back) are taken again only by a position
+// 32 KB later, more than kMinLookahead past it, so every match is as before. A position goes
+// in only once its four bytes have been read, or at the end of the input.
 void DeflateState::DeflateStream() {
   unsigned pos = strstart, ahead = lookahead, h = ins_h, mstart = match_start;
   unsigned match_length = kMinMatch - 1;
@@ -304,8 +309,18 @@ void DeflateState::DeflateStream() {
     return !out.Failed();
   };
 
+  unsigned ins = pos;  // the positions below this one are in the chains
   while (ahead != 0) {
-    unsigned hash_head = InsertString(h, pos);
+    if (ins <= pos) {
+      const unsigned data_end = pos + ahead;
+      const unsigned lim = eof ? data_end : data_end - 3;
+      unsigned end = pos + kInsertAhead;
+      if (end > lim) end = lim;
+      if (end <= pos) end = pos + 1;  // not reached: before the end of the input ahead >= kMinLookahead
+      do InsertString(h, ins);
+      while (++ins < end);
+    }
+    const unsigned hash_head = prev[pos & kWindowMask];
 
     unsigned prev_length = match_length;
     prev_match = mstart;
@@ -319,15 +334,11 @@ void DeflateState::DeflateStream() {
 
     if (prev_length >= kMinMatch && match_length <= prev_length) {
       bool flush = TallyMatch(pos - 1 - prev_match, prev_length - kMinMatch, pos);
-      // The match began at pos - 1; its other bytes go into the hash chains.
+      // The match began at pos - 1.
       ahead -= prev_length - 1;
-      unsigned n = prev_length - 2;
-      do {
-        InsertString(h, ++pos);
-      } while (--n != 0);
+      pos += prev_length - 1;
       match_available = false;
       match_length = kMinMatch - 1;
-      ++pos;
       if (flush && !end_block(false)) return store();
     } else if (match_available) {
       if (TallyLiteral(win[pos - 1], pos) && !end_block(false)) return store();
@@ -342,6 +353,7 @@ void DeflateState::DeflateStream() {
       store();
       do FillWindow();
       while (lookahead < kMinLookahead && !eof);
+      ins -= pos - strstart;  // a slide moved both
       pos = strstart;
       ahead = lookahead;
       mstart = match_start;

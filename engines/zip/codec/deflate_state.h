@@ -21,6 +21,8 @@ constexpr unsigned kHashSize = 1u << kHashBits;
 constexpr unsigned kHashMask = kHashSize - 1;
 constexpr unsigned kHashShift = 5;
 constexpr unsigned kTooFar = 4096;
+constexpr unsigned kInsertAhead = 128;  // below kMinLookahead (see DeflateStream)
+static_assert(kInsertAhead <= kHalfWindow - kMaxDist, "a slot a search reads would be taken again");
 // The second chains link the positions whose first four bytes hash alike (see FindLongestMatch).
 // 16 bits: fewer collisions to step over pay for the larger table.
 constexpr unsigned kHash4Bits = 16;
@@ -114,7 +116,7 @@ struct DeflateState {
   // Match finder (deflate.cpp).
   void InitMatchState();
   void FillWindow();
-  unsigned InsertString(unsigned& h, unsigned pos);
+  void InsertString(unsigned& h, unsigned pos);
   unsigned FindLongestMatch(unsigned cur_match, unsigned prev_length, unsigned pos, unsigned* start);
   unsigned SearchChain(unsigned cur_match, unsigned prev_length, unsigned chain, unsigned pos, unsigned* start);
   void DeflateStream();
