@@ -4,59 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engines/common/core/crc32.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
+#include "manager/operations/drag_internal.h"
 #include "manager/operations/express_operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 
 namespace {
-
-class FileBytes : public mgr::ArchiveBytes {
- public:
-  explicit FileBytes(HANDLE f) : f_(f) {}
-  uint64_t Size() override {
-    LARGE_INTEGER s;
-    return GetFileSizeEx(f_, &s) ? static_cast<uint64_t>(s.QuadPart) : 0;
-  }
-  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) override {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(f_, at, nullptr, FILE_BEGIN)) return false;
-    while (n > 0) {
-      DWORD got = 0;
-      DWORD want = n > 65536 ? 65536 : static_cast<DWORD>(n);
-      if (!ReadFile(f_, out, want, &got, nullptr) || got == 0) return false;
-      out += got;
-      n -= got;
-    }
-    return true;
-  }
-
- private:
-  HANDLE f_;
-};
-
-bool FileCrc(const std::string& path, uint32_t* crc, uint32_t* size) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  uint32_t c = 0;
-  uint64_t total = 0;
-  static uint8_t buf[65536];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(f, buf, sizeof buf, &got, nullptr) != 0) && got > 0) {
-    c = tk::Crc32(c, buf, got);
-    total += got;
-  }
-  CloseHandle(f);
-  if (!ok || total > 0xFFFFFFFFull) return false;
-  *crc = c;
-  *size = static_cast<uint32_t>(total);
-  return true;
-}
 
 // The files a list entry stands for: the file itself, or a folder's files (and, when the
 // command recurses, those of its folders below).
@@ -86,18 +42,12 @@ void Sources(const std::string& path, bool folder, bool recurse, std::vector<std
 // and the user hears of the first of them.
 void DeleteMoved(HWND dialog, const std::string& archive, bool arj, bool with_password,
                  const std::vector<std::string>& files, const std::vector<std::string>& folders) {
-  std::vector<mgr::ArchivedMember> members;
-  HANDLE f = CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f != INVALID_HANDLE_VALUE) {
-    FileBytes in(f);
-    bool read = arj ? mgr::ReadArjMembersTested(in, &members) : mgr::ReadZipMembersTested(in, &members);
-    if (!read) members.clear();
-    CloseHandle(f);
-  }
+  std::vector<mgr::HeldMember> members;
+  if (!drag::ReadHeld(archive, !arj, true, &members)) members.clear();
   std::string kept;
   for (const std::string& file : files) {
     uint32_t crc = 0, size = 0;
-    if (FileCrc(file, &crc, &size) && mgr::MovedFileIsArchived(file, crc, size, members, with_password)) {
+    if (drag::FileCrc(file, &crc, &size) && mgr::MovedFileIsArchived(file, crc, size, members, with_password)) {
       SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (DeleteFileA(file.c_str())) continue;
     }

@@ -4,7 +4,6 @@
 // that a file is whole in the archive before it is deleted.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,20 +221,6 @@ TEST(ExpressRules, DeleteSendsOnlyWhatADeleteAccepts) {
 
 // ---- The move's proof over archives built here byte by byte.
 
-class Bytes : public ArchiveBytes {
- public:
-  explicit Bytes(std::vector<uint8_t> b) : b_(std::move(b)) {}
-  uint64_t Size() override { return b_.size(); }
-  bool ReadAt(uint64_t at, uint8_t* out, size_t n) override {
-    if (at > b_.size() || n > b_.size() - at) return false;
-    std::memcpy(out, b_.data() + at, n);
-    return true;
-  }
-
- private:
-  std::vector<uint8_t> b_;
-};
-
 void Le(std::vector<uint8_t>* v, uint32_t x, int n) {
   for (int i = 0; i < n; ++i) v->push_back(i < 4 ? static_cast<uint8_t>(x >> (8 * i)) : 0);
 }
@@ -297,9 +282,9 @@ TEST(ExpressRules, MoveDeletesOnlyWhatTheArchiveHoldsWhole) {
       {"locked.txt", "????", 0, Crc(other), 11, 1},      // encrypted
   };
   for (const std::string& stub : {std::string(), std::string("MZ stub of a self-extractor")}) {
-    Bytes in(Zip(members, stub));
-    std::vector<ArchivedMember> got;
-    ASSERT_TRUE(ReadZipMembersTested(in, &got)) << stub;
+    MemoryInput in(Zip(members, stub));
+    std::vector<HeldMember> got;
+    ASSERT_TRUE(ReadZipMembers(in, true, &got)) << stub;
     ASSERT_EQ(got.size(), 5u);
     struct Case {
       const char* path;
@@ -326,13 +311,13 @@ TEST(ExpressRules, MoveDeletesOnlyWhatTheArchiveHoldsWhole) {
           << k.path << " stub " << stub.size();
   }
   // No directory, or a damaged one: nothing is proved.
-  std::vector<ArchivedMember> none;
-  Bytes junk(std::vector<uint8_t>(100, 'x'));
-  EXPECT_FALSE(ReadZipMembersTested(junk, &none));
+  std::vector<HeldMember> none;
+  MemoryInput junk(std::vector<uint8_t>(100, 'x'));
+  EXPECT_FALSE(ReadZipMembers(junk, true, &none));
   std::vector<uint8_t> cut = Zip(members);
   cut.erase(cut.begin() + 40, cut.begin() + 60);
-  Bytes damaged(cut);
-  ReadZipMembersTested(damaged, &none);
+  MemoryInput damaged(cut);
+  ReadZipMembers(damaged, true, &none);
   EXPECT_FALSE(MovedFileIsArchived("C:\\SRC\\hello.txt", Crc(hello), 13, none, false));
 }
 
@@ -364,9 +349,9 @@ TEST(ExpressRules, MoveProofOverArj) {
                     ArjHeader(0, "packed.txt", Crc(hello), 13, "zz", 1)})
     a.insert(a.end(), part.begin(), part.end());
   a.insert(a.end(), {0x60, 0xEA, 0, 0});
-  Bytes in(a);
-  std::vector<ArchivedMember> got;
-  ASSERT_TRUE(ReadArjMembersTested(in, &got));
+  MemoryInput in(a);
+  std::vector<HeldMember> got;
+  ASSERT_TRUE(ReadArjMembers(in, true, &got));
   ASSERT_EQ(got.size(), 3u);
   EXPECT_TRUE(MovedFileIsArchived("C:\\SRC\\DOCS\\hello.txt", Crc(hello), 13, got, false));
   EXPECT_FALSE(MovedFileIsArchived("C:\\SRC\\bad.txt", Crc(hello), 13, got, false));
@@ -374,8 +359,8 @@ TEST(ExpressRules, MoveProofOverArj) {
   EXPECT_FALSE(MovedFileIsArchived("C:\\SRC\\packed.txt", Crc(hello), 13, got, false));
   // An archive cut short is no proof.
   a.resize(a.size() - 30);
-  Bytes cut(a);
-  EXPECT_FALSE(ReadArjMembersTested(cut, &got));
+  MemoryInput cut(a);
+  EXPECT_FALSE(ReadArjMembers(cut, true, &got));
 }
 
 }  // namespace

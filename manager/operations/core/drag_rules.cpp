@@ -170,15 +170,21 @@ class RangeSource : public tk::codec::ByteSource {
   uint32_t size_, left_;
 };
 
+// Stops the decoding once the data outgrows the length the directory records: such a member
+// is damaged whatever follows.
 class CrcSink : public tk::codec::OutputSink {
  public:
+  explicit CrcSink(uint64_t limit = 0xFFFFFFFFull) : limit_(limit) {}
   bool Write(const uint8_t* data, size_t len) override {
     crc = tk::Crc32(crc, data, len);
     size += len;
-    return size <= 0xFFFFFFFFull;
+    return size <= limit_;
   }
   uint32_t crc = 0;
   uint64_t size = 0;
+
+ private:
+  uint64_t limit_;
 };
 
 class Heap : public tk::codec::Allocator {
@@ -208,7 +214,7 @@ void TestZipData(ArchiveInput& in, uint64_t local, const CentralFileHeader& h, H
     m->damaged = true;
     return;
   }
-  CrcSink sink;
+  CrcSink sink(h.uncompressed_size);
   if (h.method == kMethodStored) {
     if (!StoredCrc(in, h.compressed_size, &sink)) {
       m->damaged = true;
@@ -257,6 +263,9 @@ bool ReadZipMembers(ArchiveInput& in, bool test_data, std::vector<HeldMember>* o
   std::vector<uint8_t> cd(end.central_dir_size);
   if (!in.Seek(cd_at) || in.Read(cd.data(), cd.size()) != cd.size()) return false;
   size_t at = 0;
+  // Members of a sound archive do not overlap: their data together is never more than the file.
+  // Past that the directory points twice at the same bytes, and the rest counts as damaged.
+  uint64_t decoded = 0;
   for (uint32_t i = 0; i < end.entries_total; ++i) {
     CentralFileHeader h;
     if (!ParseCentralFileHeader(cd.data() + at, cd.size() - at, &h)) return false;
@@ -269,7 +278,11 @@ bool ReadZipMembers(ArchiveInput& in, bool test_data, std::vector<HeldMember>* o
     m.encrypted = (h.flags & kFlagEncrypted) != 0;
     at = name_at + h.name_length + h.extra_length + h.comment_length;
     if (at > cd.size()) return false;
-    if (test_data && !m.encrypted) TestZipData(in, h.local_header_offset + shift, h, &m);
+    if (test_data && !m.encrypted) {
+      decoded += h.compressed_size;
+      if (decoded > size) m.damaged = true;
+      else TestZipData(in, h.local_header_offset + shift, h, &m);
+    }
     out->push_back(m);
   }
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "manager/operations/core/command_rules.h"
+#include "manager/operations/core/drag_rules.h"
 
 namespace mgr {
 
@@ -55,35 +56,13 @@ bool ExpressDeleteUsesEngine(uint32_t flags);
 BuiltCommand ExpressDeleteZip(const CommandContext& c, const std::string& archive, const std::string* password);
 BuiltCommand ExpressDeleteArj(const CommandContext& c, const std::string& archive, const std::string* password);
 
-// ---- The move's proof. An archive read at offsets.
-class ArchiveBytes {
- public:
-  virtual ~ArchiveBytes() = default;
-  virtual uint64_t Size() = 0;
-  // false unless all n bytes were read.
-  virtual bool ReadAt(uint64_t offset, uint8_t* out, size_t n) = 0;
-};
-
-// One member as the archive holds it.
-struct ArchivedMember {
-  std::string name;   // as stored, "/" or "\" between folders
-  uint32_t crc = 0;   // the recorded CRC-32 of the original data
-  uint32_t size = 0;  // the original length
-  bool encrypted = false;
-  bool tested = false;  // its data was decoded and gave the recorded CRC and length
-};
-
-// The members of a ZIP archive (central directory, a self-extractor's stub allowed), each
-// decoded (stored or deflated, not encrypted) and checked. false when no directory reads.
-bool ReadZipMembersTested(ArchiveBytes& in, std::vector<ArchivedMember>* out);
-// The members of an ARJ archive from their headers; stored members are checked by CRC.
-bool ReadArjMembersTested(ArchiveBytes& in, std::vector<ArchivedMember>* out);
-
+// ---- The move's proof, over the members ReadZipMembers or ReadArjMembers read back with their
+// data tested.
 // A file the move may delete: a member whose name ends the file's path at a folder boundary
 // (any case, either separator) holds its length and CRC-32, and its data tested clean. An
 // encrypted member cannot be decoded without the key: its recorded CRC and length must match
 // and then count (trust_encrypted). The same file's bytes are what the archive keeps.
 bool MovedFileIsArchived(const std::string& path, uint32_t crc, uint32_t size,
-                         const std::vector<ArchivedMember>& members, bool trust_encrypted);
+                         const std::vector<HeldMember>& members, bool trust_encrypted);
 
 }  // namespace mgr
