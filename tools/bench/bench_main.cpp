@@ -1,26 +1,18 @@
 // bench_main.cpp -- runs the codec benchmarks over the corpus: tk_bench [corpus-dir] [inflate|deflate].
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 
 #include "tools/bench/bench.h"
+#include "tools/bench/corpus.h"
 
 namespace bench {
 
 std::vector<uint8_t> LoadCorpus(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   std::vector<uint8_t> all;
-  for (const auto& n : names) {
+  for (const auto& n : CorpusNames(dir)) {
     std::ifstream f(dir + "/" + n, std::ios::binary);
     all.insert(all.end(), std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }

@@ -7,8 +7,6 @@
 // and a few made-up ones that reach the edges: empty and tiny inputs, long runs, noise, and
 // repeats at distances near the window's reach. "pieces" reads the input in uneven pieces, as
 // a file read may return less than asked. Diff the output of two builds; nothing here times.
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "engines/zip/codec/deflate.h"
+#include "tools/bench/corpus.h"
 
 namespace {
 
@@ -61,16 +60,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Inputs(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   std::vector<std::pair<std::string, std::vector<uint8_t>>> in;
   std::vector<uint8_t> all;
-  for (const auto& n : names) {
+  for (const auto& n : bench::CorpusNames(dir)) {
     in.emplace_back(n, ReadFile(dir + "/" + n));
     all.insert(all.end(), in.back().second.begin(), in.back().second.end());
   }
