@@ -25,7 +25,10 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::Journal;
+using testutil::Occurrences;
 using testutil::ReadFile;
+using testutil::UseJournal;
 
 #define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
 
@@ -94,44 +97,9 @@ void Select(ArchiveWindowSlot* slot, HWND list, const std::vector<std::string>& 
   slot->LastFocusedList = list;
 }
 
-std::string UnixPath(const std::string& p) {
-  std::string s = p.size() > 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':' ? p.substr(2) : p;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 // zip_update_check.py (7z t and zipfile) started as a Linux program; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
-  std::string exp = work + "\\expect.json", report = work + "\\check.txt";
-  testutil::WriteFile(exp, json);
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,subprocess; r=subprocess.run([sys.argv[1],sys.argv[2],"
-                     "sys.argv[3]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[4]+'.part','wb')"
-                     ".write(r.stdout if r.returncode else b'OK'); import os; os.replace(sys.argv[4]+'.part',sys.argv[4])\" " TK_ZIP_CHECK
-                     " \"" + UnixPath(archive) + "\" \"" + UnixPath(exp) + "\" \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  std::string verdict = Exists(report) ? ReadFile(report) : "";
-  return verdict == "OK" ? "" : (verdict.empty() ? "checker did not run" : verdict);
-}
-
-std::string Journal() {
-  const char* j = getenv("TK_JOURNAL");
-  return j && Exists(j) ? ReadFile(j) : "";
-}
-
-void UseJournal(const std::string& dir) {
-  std::string j = dir + "\\journal.txt";
-  DeleteFileA(j.c_str());
-  SetEnvironmentVariableA("TK_JOURNAL", j.c_str());
-  _putenv(("TK_JOURNAL=" + j).c_str());
+  return testutil::CheckZipArchive(TK_ZIP_CHECK, archive, json, work);
 }
 
 // The journal line of one program ("pkzip: ...").
@@ -345,27 +313,10 @@ bool RunArj(const Manager& m, const std::string& dir, const std::string& args) {
 
 // What "7z t -bb1" says of an archive, as a Linux program.
 std::string SevenZipTest(const std::string& archive, const std::string& work) {
-  std::string report = work + "\\7z.txt";
-  DeleteFileA(report.c_str());
-  std::string line = "\"Z:\\usr\\bin\\python3\" -c \"import sys,os,subprocess; r=subprocess.run(['7z','t','-bb1',"
-                     "sys.argv[1]],stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[2]+'.part','wb')"
-                     ".write(r.stdout); os.replace(sys.argv[2]+'.part',sys.argv[2])\" \"" +
-                     UnixPath(archive) + "\" \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
-  return Exists(report) ? ReadFile(report) : "7z did not run";
-}
-
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+  return testutil::RunPython("import sys,os,subprocess; r=subprocess.run(['7z','t','-bb1',sys.argv[1]],"
+                             "stdout=subprocess.PIPE,stderr=subprocess.STDOUT); open(sys.argv[2]+'.part','wb')"
+                             ".write(r.stdout); os.replace(sys.argv[2]+'.part',sys.argv[2])",
+                             {archive}, work + "\\7z.txt");
 }
 
 TEST(OperationsMore, ArjJoinRenameCommentRepairAndSelfExtractor) {
