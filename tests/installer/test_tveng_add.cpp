@@ -30,19 +30,7 @@ using test_files::kSep;
 using test_files::Read;
 using test_files::Write;
 
-std::string Scratch(const std::string& name) {
-  std::string base = Join(TK_SCRATCH_DIR, "tveng_add_" + name);
-#ifdef _WIN32
-  std::string wipe = "rmdir /s /q \"" + base + "\" 2>nul";
-#else
-  std::string wipe = "rm -rf '" + base + "'";
-#endif
-  if (system(wipe.c_str())) {
-  }
-  tvplat::MakeDir(std::string(TK_SCRATCH_DIR).c_str());
-  tvplat::MakeDir(base.c_str());
-  return base;
-}
+std::string Scratch(const std::string& name) { return test_files::FreshScratch("tveng_add_" + name); }
 
 class TvengAdd : public ::testing::Test {
  protected:

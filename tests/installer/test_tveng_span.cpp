@@ -37,19 +37,7 @@ bool Exists(const std::string& path) {
   return tvplat::FileStatus(path.c_str(), &size, &when);
 }
 
-std::string Scratch(const std::string& name) {
-  std::string base = Join(TK_SCRATCH_DIR, "tveng_span_" + name);
-#ifdef _WIN32
-  std::string wipe = "rmdir /s /q \"" + base + "\" 2>nul";
-#else
-  std::string wipe = "rm -rf '" + base + "'";
-#endif
-  if (system(wipe.c_str())) {
-  }
-  tvplat::MakeDir(TK_SCRATCH_DIR);
-  tvplat::MakeDir(base.c_str());
-  return base;
-}
+std::string Scratch(const std::string& name) { return test_files::FreshScratch("tveng_span_" + name); }
 
 uint32_t g_disk = 0;
 
