@@ -227,7 +227,7 @@ LRESULT ExpressNewArchive(HWND owner, UINT, WPARAM wparam, LPARAM) {
   lstrcpynA(ExpressArchivePath, chosen.c_str(), sizeof ExpressArchivePath);
   INT_PTR r = ShowSelFilesForArcDialog(nullptr, command);
   const int cancelled = DialogCancelled;
-  std::string folder = mgr::FolderOfPath(chosen);
+  std::string folder = mgr::FolderOf(chosen);
   if (!folder.empty()) {
     {
       SettingsLock s;

@@ -46,7 +46,7 @@ LRESULT RenameFilesInArj(HWND frame, UINT, WPARAM, LPARAM) {
   const std::string archive = slot->ArchivePath;
   // The focused list's selection is the gate; ARJ always gets the archive list's members.
   if (WriteSelectionListFile() <= 0) return Finish(slot);
-  more::EnterFolderOf(archive);
+  ops::EnterFolderOf(archive);
   std::string password, line_archive;
   const bool with_password = (SwitchFlags & mgr::kSwPassword) != 0;
   if (with_password && !ops::AskForPassword(frame, &password)) return Finish(slot);

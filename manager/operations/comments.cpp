@@ -86,7 +86,7 @@ LRESULT CommentArchive(HWND owner, UINT, WPARAM, LPARAM) {
     }
     zip = ops::WindowLong(slot->ChildWindow, kLongListKind) != kListArj;
   }
-  more::EnterFolderOf(archive);
+  ops::EnterFolderOf(archive);
   if (!CheckFreeSpace(owner, BytesNeeded(slot, focused), archive.c_str(), true)) return 1;
   if (!RunComment(owner, archive, zip, false)) return 1;
   if (focused && focused == slot->ArchiveList) RereadArchiveList(slot);
@@ -114,7 +114,7 @@ LRESULT CommentSelectedFiles(HWND owner, UINT, WPARAM, LPARAM) {
   }
   if (names.empty() || !WriteListFile(owner, names)) return 1;
   std::string archive = slot->ArchivePath;
-  more::EnterFolderOf(archive);
+  ops::EnterFolderOf(archive);
   if (!CheckFreeSpace(owner, BytesNeeded(slot, slot->ArchiveList), archive.c_str(), true)) return 1;
   const bool zip = ops::WindowLong(slot->ChildWindow, kLongListKind) == kListZip;
   if (!RunComment(owner, archive, zip, true)) return 1;

@@ -74,7 +74,7 @@ int ExpressAddFiles(HWND dialog, int list_id, const char* archive_path, int comm
   std::vector<std::string> entries = express::ListEntries(dialog, list_id);
   if (entries.empty()) return 0;
 
-  std::string folder = mgr::FolderOfPath(archive);
+  std::string folder = mgr::FolderOf(archive);
   if (folder.size() > 2 && GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (MsgBoxIdFormat(dialog, IDS_ASK_CREATE_DIRECTORY, folder.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
     CreatePath(folder.c_str());

@@ -65,7 +65,7 @@ bool WriteList(HWND owner, const std::vector<std::string>& names, const char* ar
 bool DosArchivePath(HWND owner, const std::string& path, std::string* out) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return ops::DosPath(owner, path, out);
   // A new archive: its folder has a short form; its name is the user's and must carry none.
-  std::string folder = mgr::FolderOfPath(path), short_folder;
+  std::string folder = mgr::FolderOf(path), short_folder;
   std::string name = path.substr(path.find_last_of('\\') + 1);
   if (folder.empty() || name.find(' ') != std::string::npos) return ops::DosPath(owner, path, out);
   if (!ops::DosPath(owner, folder, &short_folder)) return false;

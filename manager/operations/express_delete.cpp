@@ -20,7 +20,7 @@ int DeleteSelectedMembers(HWND dialog, int list_id, const char* archive_path, mg
   express::KeepSavedDirectory keep;
   ops::OperationScope scope;
   if (!scope.ok()) return 0;
-  std::string folder = mgr::FolderOfPath(archive);
+  std::string folder = mgr::FolderOf(archive);
   if (!folder.empty()) SetCurrentDir(folder.c_str());
   std::vector<std::string> names;
   for (const std::string& e : express::ListEntries(dialog, list_id)) {

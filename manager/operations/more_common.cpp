@@ -17,11 +17,6 @@ bool DosArgument(HWND owner, const std::string& path, std::string* out) {
   return ops::DosPath(owner, path, out);
 }
 
-void EnterFolderOf(const std::string& path) {
-  std::string dir = mgr::FolderOf(path);
-  if (!dir.empty()) SetCurrentDir(dir.c_str());
-}
-
 bool WriteArjListFile(HWND owner, const std::vector<std::string>& names) {
   std::string path = mgr::ListFilePath(ops::WorkDirectory());
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

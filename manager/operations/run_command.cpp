@@ -336,11 +336,8 @@ bool HoldsZipData(const std::string& path) {
 }
 
 bool EnterFolderOf(const std::string& path) {
-  size_t slash = path.rfind('\\');
-  if (slash == std::string::npos) return true;
-  std::string dir = path.substr(0, slash);
-  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
-  return SetCurrentDir(dir.c_str()) == 0;
+  if (path.find('\\') == std::string::npos) return true;
+  return SetCurrentDir(mgr::FolderOf(path).c_str()) == 0;
 }
 
 }  // namespace ops

@@ -58,7 +58,7 @@ LRESULT MakeArjSelfExtractor(HWND frame, UINT, WPARAM, LPARAM) {
   if (!scope.ok()) return 1;
   std::string path;
   if (!ChooseArchive(slot, true, &path)) return 1;
-  more::EnterFolderOf(path);
+  ops::EnterFolderOf(path);
   std::string password, line_path;
   const bool with_password = (SwitchFlags & mgr::kSwPassword) != 0;
   if (with_password && !ops::AskForPassword(frame, &password)) return 1;

@@ -70,9 +70,9 @@ TEST(ExpressRules, NewArchivePath) {
     if (k.path) EXPECT_EQ(path, k.path) << k.name;
     if (r == ExpressPathResult::kOk) EXPECT_LE(path.size(), 259u);
   }
-  EXPECT_EQ(FolderOfPath("C:\\DATA\\A.ZIP"), "C:\\DATA");
-  EXPECT_EQ(FolderOfPath("C:\\A.ZIP"), "C:\\");
-  EXPECT_EQ(FolderOfPath("A.ZIP"), "");
+  EXPECT_EQ(FolderOf("C:\\DATA\\A.ZIP"), "C:\\DATA");
+  EXPECT_EQ(FolderOf("C:\\A.ZIP"), "C:\\");
+  EXPECT_EQ(FolderOf("A.ZIP"), "");
 }
 
 TEST(ExpressRules, AddListNames) {

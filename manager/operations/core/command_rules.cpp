@@ -326,4 +326,12 @@ std::string ArjDateSwitch(uint32_t flags) {
   return "";
 }
 
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return "";
+  std::string dir = path.substr(0, slash);
+  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
+  return dir;
+}
+
 }  // namespace mgr

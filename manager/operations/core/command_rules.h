@@ -107,4 +107,7 @@ std::string ArjAddSwitches(const CommandContext& c, bool relative_e1, const std:
 // for neither or both.
 std::string ArjDateSwitch(uint32_t flags);
 
+// The folder of a path (up to its last "\"; "C:\" for a root file); empty for a bare name.
+std::string FolderOf(const std::string& path);
+
 }  // namespace mgr

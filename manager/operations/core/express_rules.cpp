@@ -51,13 +51,6 @@ ExpressKind ExpressArchiveKind(const std::string& path, bool exe_holds_zip) {
 
 bool IsArjFamilyName(const std::string& path) { return Matches(path, "*.A??"); }
 
-std::string FolderOfPath(const std::string& path) {
-  size_t at = path.find_last_of('\\');
-  if (at == std::string::npos) return std::string();
-  if (at == 2 && path[1] == ':') return path.substr(0, 3);
-  return path.substr(0, at);
-}
-
 ExpressPathResult ExpressNewArchivePath(const std::string& folder, const std::string& name, bool arj,
                                         std::string* path) {
   if (name.empty() || folder.empty()) return ExpressPathResult::kBadName;

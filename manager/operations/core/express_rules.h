@@ -26,8 +26,6 @@ bool IsArjFamilyName(const std::string& path);
 enum class ExpressPathResult { kOk, kBadName, kTooLong };
 ExpressPathResult ExpressNewArchivePath(const std::string& folder, const std::string& name, bool arj,
                                         std::string* path);
-// The folder of a path: up to its last "\" (a root keeps it); empty when there is none.
-std::string FolderOfPath(const std::string& path);
 
 // ---- The list file. Add: an entry of the chosen files (a bare name, "[FOLDER]" for a folder,
 // a tab line); with full paths stored, the directory the names were chosen in comes first.

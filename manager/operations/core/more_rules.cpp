@@ -145,12 +145,4 @@ BuiltCommand RenameArj(const CommandContext& c, const std::string& archive, cons
   return Dos(t, false);
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('\\');
-  if (slash == std::string::npos) return "";
-  std::string dir = path.substr(0, slash);
-  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
-  return dir;
-}
-
 }  // namespace mgr

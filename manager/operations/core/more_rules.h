@@ -47,7 +47,5 @@ BuiltCommand ZipSelfExtractor(const CommandContext& c, const std::string& archiv
 // ---- Renaming members of an ARJ archive named in the list file.
 BuiltCommand RenameArj(const CommandContext& c, const std::string& archive, const std::string* password);
 
-// The folder of a path (up to its last "\"; "C:\" for a root file); empty for a bare name.
-std::string FolderOf(const std::string& path);
 
 }  // namespace mgr
