@@ -69,7 +69,7 @@ endfunction()
 # tk_fuzzer(name SOURCE src DEPS ... [DICT file] [SECONDS n]): a libFuzzer target, native clang build only.
 # The test suite runs each one briefly; scripts/fuzz.sh runs them longer.
 function(tk_fuzzer name)
-  cmake_parse_arguments(A "" "SOURCE;DICT;SECONDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SOURCE;DICT;SECONDS;SEEDS" "DEPS" ${ARGN})
   if(NOT TK_FUZZ)
     return()
   endif()
@@ -89,7 +89,8 @@ function(tk_fuzzer name)
   endif()
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
-  add_test(NAME ${name} COMMAND ${name} ${args} ${corpus})
+  # Seeds: inputs that once found a fault, read at every run (new finds go to the corpus).
+  add_test(NAME ${name} COMMAND ${name} ${args} ${corpus} ${A_SEEDS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
   set_property(GLOBAL APPEND PROPERTY TK_FUZZERS ${name})
 endfunction()

@@ -207,13 +207,13 @@ void tar_console_prompt(const char* prompt, char* buffer, bool masked) {
   }
 }
 
-const char* tar_number_text(uint32_t value) {
+const char* tar_number_text(uint64_t value) {
   static char buffers[4][32];
   static int next = 0;
   char* out = buffers[next];
   next = (next + 1) % 4;
-  char digits[16];
-  snprintf(digits, sizeof digits, "%lu", (unsigned long)value);
+  char digits[24];
+  snprintf(digits, sizeof digits, "%llu", (unsigned long long)value);
   size_t n = strlen(digits), k = 0;
   for (size_t i = 0; i < n; ++i) {
     out[k++] = digits[n - 1 - i];

@@ -55,7 +55,7 @@ uint32_t tar_ask_replace(const char* ignored, const char* path);
 void tar_console_prompt(const char* prompt, char* buffer, bool masked = false);
 
 // Decimal with "," between groups of three; one of four buffers used in turn.
-const char* tar_number_text(uint32_t value);
+const char* tar_number_text(uint64_t value);
 
 TAR_CONTEXT* tarObject();
 void tarFini(TAR_CONTEXT* context);

@@ -198,7 +198,7 @@ void TREE_DIR_OBJ::DrawLine(int depth) {
     chain_widen_range(first_child, this);
   }
   size_t n = strlen(line);
-  tar_format(line + n, sizeof line - n, "%s [%s]", name, tar_number_text(uint32_t(size)));
+  tar_format(line + n, sizeof line - n, "%s [%s]", name, tar_number_text(uint64_t(size)));
   int width = int(strlen(line));
   int column = kDateColumn;
   while (columns(column, width, true, line) > kLineEnd && column > width) --column;
@@ -254,9 +254,9 @@ void TREE_DIR_OBJ::totals_text(char* out) const {
   out[0] = '\0';
   if (!is_folder() || time_or_count <= 0) return;
   tar_format(out, 128, " %ld file%s", long(time_or_count), time_or_count < 2 ? "" : "s");
-  if (uint32_t(size) != uint32_t(source_or_bytes)) {
+  if (uint64_t(size) != folder_bytes) {
     size_t n = strlen(out);
-    tar_format(out + n, 128 - n, " %s bytes", tar_number_text(uint32_t(source_or_bytes)));
+    tar_format(out + n, 128 - n, " %s bytes", tar_number_text(folder_bytes));
   }
 }
 
@@ -295,8 +295,8 @@ void TREE_DIR_OBJ::set_from_record(const char* text, const TARFILEINFO* r, uint3
   if (EndsInSeparator(r->name) || EndsInSeparator(text)) attributes |= 0x10;  // a folder entry
   if (is_folder()) return;
   time_or_count = RecordTime(r);
-  size = int32_t(r->file_size);
-  stored_size = int32_t(r->stored_size);
+  size = r->file_size;
+  stored_size = r->stored_size;
   position_or_latest = int32_t(r->header_position);
   source_or_bytes = reinterpret_cast<uintptr_t>(r->source_archive);
   reserved_or_earliest = int32_t(r->reserved1);
@@ -342,10 +342,10 @@ void TREE_DIR_OBJ::set_comment(const char* text) {
   comment = text ? CopyText(text) : nullptr;
 }
 
-int32_t TREE_DIR_OBJ::size_total() const { return is_folder() ? size + chain_size_total(first_child) : size; }
+int64_t TREE_DIR_OBJ::size_total() const { return is_folder() ? size + chain_size_total(first_child) : size; }
 
-int32_t TREE_DIR_OBJ::chain_size_total(const TREE_DIR_OBJ* chain) {
-  int32_t total = 0;
+int64_t TREE_DIR_OBJ::chain_size_total(const TREE_DIR_OBJ* chain) {
+  int64_t total = 0;
   for (const TREE_DIR_OBJ* n = chain; n; n = n->next_sibling)
     if (n->is_folder()) total += n->size_total();  // files count in their folder already
   return total;
@@ -370,10 +370,10 @@ void TREE_DIR_OBJ::chain_widen_range(const TREE_DIR_OBJ* chain, TREE_DIR_OBJ* ta
   for (const TREE_DIR_OBJ* n = chain; n; n = n->next_sibling) n->widen_range(target);
 }
 
-int32_t TREE_DIR_OBJ::count_total() const { return is_folder() ? time_or_count + chain_count_total(first_child) : 0; }
+int64_t TREE_DIR_OBJ::count_total() const { return is_folder() ? time_or_count + chain_count_total(first_child) : 0; }
 
-int32_t TREE_DIR_OBJ::chain_count_total(const TREE_DIR_OBJ* chain) {
-  int32_t total = 0;
+int64_t TREE_DIR_OBJ::chain_count_total(const TREE_DIR_OBJ* chain) {
+  int64_t total = 0;
   for (const TREE_DIR_OBJ* n = chain; n; n = n->next_sibling) total += n->count_total();
   return total;
 }
@@ -387,9 +387,9 @@ TREE_DIR_OBJ* TREE_DIR_OBJ::add_child(const char* text, const TARFILEINFO* recor
 }
 
 TREE_DIR_OBJ* TREE_DIR_OBJ::add_file(const char* text, const TARFILEINFO* r, uint32_t add_flags) {
-  size += int32_t(r->file_size);
+  size += r->file_size;
   time_or_count++;
-  source_or_bytes += r->file_size;
+  folder_bytes += r->file_size;
   widen_dates(r);
   if (!(add_flags & 1)) return this;
   TREE_DIR_OBJ* n = new TREE_DIR_OBJ();
@@ -454,6 +454,7 @@ void TREE_DIR_OBJ::reset_totals() {
   size = 0;
   time_or_count = 0;
   source_or_bytes = 0;
+  folder_bytes = 0;
   position_or_latest = 0;
   reserved_or_earliest = kNoTime;
 }

@@ -66,12 +66,13 @@ class TREE_DIR_OBJ : public TAR_UNKNOWN {
 
   // Totals of a subtree: this node's figures and those of the folders below it (a folder's own
   // figures already count its files).
-  int32_t size_total() const;
-  static int32_t chain_size_total(const TREE_DIR_OBJ* chain);
+  // In 64 bits: a folder's members together can pass 2 GB, and a whole archive 4 GB.
+  int64_t size_total() const;
+  static int64_t chain_size_total(const TREE_DIR_OBJ* chain);
   void widen_range(TREE_DIR_OBJ* target) const;
   static void chain_widen_range(const TREE_DIR_OBJ* chain, TREE_DIR_OBJ* target);
-  int32_t count_total() const;
-  static int32_t chain_count_total(const TREE_DIR_OBJ* chain);
+  int64_t count_total() const;
+  static int64_t chain_count_total(const TREE_DIR_OBJ* chain);
 
   TREE_DIR_OBJ* add_child(const char* name, const TARFILEINFO* record);
   // Counts a file in this folder (size, count, bytes, dates); with flag 1 also makes its node,
@@ -111,8 +112,8 @@ class TREE_DIR_OBJ : public TAR_UNKNOWN {
   TREE_DIR_OBJ* first_child = nullptr;
   TREE_DIR_OBJ* next_sibling = nullptr;
   uint32_t flags = 0;
-  int32_t size = 0;         // file: its size; folder: its files' sizes, a drawing adds the subfolders'
-  int32_t stored_size = 0;  // file: its stored size
+  int64_t size = 0;         // file: its size; folder: its files' sizes, a drawing adds the subfolders'
+  int64_t stored_size = 0;  // file: its stored size
   char* name;
   uint32_t attributes = 0;  // 0x10 a folder
   uint32_t drawing_kind = 0;
@@ -120,9 +121,11 @@ class TREE_DIR_OBJ : public TAR_UNKNOWN {
   char* comment = nullptr;
   TARFILEINFO* member = nullptr;  // a copy of the member's record, when kept
   // A file: its time, source archive, header position and a record value. A folder: its file
-  // count, its own files' bytes, their latest and earliest times (0x7FFFFFFF when none).
+  // count, its own files' bytes (folder_bytes: a pointer's width would wrap at 4 GB), their
+  // latest and earliest times (0x7FFFFFFF when none).
   int32_t time_or_count = 0;
   uintptr_t source_or_bytes = 0;
+  uint64_t folder_bytes = 0;
   int32_t position_or_latest = 0;
   int32_t reserved_or_earliest = 0x7FFFFFFF;
 

@@ -165,6 +165,40 @@ TEST_F(TvengTree, PeriodArchiveTotalsMatchItsManifest) {
   EXPECT_EQ(bytes, root->size_total());
 }
 
+// Members of nearly 4 GB each: a folder's totals pass 2 GB and the archive's 4 GB, and both the
+// counts and the drawn sizes keep every digit.
+TEST_F(TvengTree, TotalsPastFourGigabytes) {
+  root_ = new ROOT_TREE_DIR_OBJ(1);
+  const struct {
+    const char* name;
+    uint32_t size;
+  } members[] = {{"BIG\\A.BIN", 4000000000u}, {"BIG\\B.BIN", 3000000000u},
+                 {"BIG\\C.BIN", 2147483648u}, {"BIG\\SUB\\D.BIN", 4294967295u},
+                 {"TOP.BIN", 100u}};
+  for (const auto& m : members) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", m.name);
+    r.file_size = r.stored_size = m.size;
+    tar_time_cvt(&r.time, 0x2021, 0);  // 1 Jan 1996
+    ASSERT_EQ(1, root_->insert(&r, 1)) << m.name;
+  }
+  TREE_DIR_OBJ* big = root_->find_path("BIG", false);
+  ASSERT_NE(nullptr, big);
+  EXPECT_EQ(9147483648, big->size);
+  EXPECT_EQ(13442450943, big->size_total());
+  EXPECT_EQ(4, big->count_total());
+  EXPECT_EQ(13442451043, root_->size_total());
+  EXPECT_EQ(5, root_->count_total());
+  EXPECT_EQ(4294967295, root_->find_path("BIG\\SUB\\D.BIN", false)->size);
+
+  host_.output.clear();
+  root_->refresh_current();
+  EXPECT_NE(std::string::npos, host_.output.find("BIG [13,442,450,943]")) << host_.output;
+  EXPECT_NE(std::string::npos, host_.output.find("3 files 9,147,483,648 bytes")) << host_.output;
+  EXPECT_NE(std::string::npos, host_.output.find("D.BIN [4,294,967,295]")) << host_.output;
+}
+
 TEST_F(TvengTree, SortingKeepsEqualNamesInOrder) {
   struct Case {
     std::string names, want;
