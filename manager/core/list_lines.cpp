@@ -32,6 +32,13 @@ int32_t GetLineSize(const std::string& line) {
   return f ? static_cast<int32_t>(std::strtol(f->c_str(), nullptr, 10)) : 0;
 }
 
+std::string FieldText(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (c == '\t') c = '?';
+  return out;
+}
+
 std::string LineDisplayName(const std::string& line, bool short_names) {
   auto f = short_names ? GetLineShortName(line) : GetLineName(line);
   return f ? *f : line;

@@ -166,7 +166,9 @@ const char* WinStatusText(WinStatus s) {
   }
 }
 
-bool StartsInManagerMode(const std::string& mode_text) { return !EqualNoCase(mode_text, "Express"); }
+bool StartsInManagerMode(const std::string& mode_text, bool archive_argument) {
+  return EqualNoCase(mode_text, "Manager") || (EqualNoCase(mode_text, "Express") && archive_argument);
+}
 
 std::optional<int> SavedArchiveKind(const std::string& archive) {
   std::string low = Lower(archive);

@@ -98,8 +98,9 @@ enum class WinStatus { kNormal, kMinimized, kMaximized };
 WinStatus ParseWinStatus(const std::string& text);
 const char* WinStatusText(WinStatus s);
 
-// The start mode from [switches] "Mode": Manager unless "Express".
-bool StartsInManagerMode(const std::string& mode_text);
+// The start mode from [switches] "Mode": Manager for "Manager", and for "Express" when an
+// archive was named on the command line; Express for anything else (case ignored).
+bool StartsInManagerMode(const std::string& mode_text, bool archive_argument);
 
 // One [Window<n>] section as the start-up reads it back.
 struct SavedWindow {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "manager/core/layout.h"
+#include "manager/core/settings_rules.h"
 #include "manager/core/start_rules.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/drive_bar.h"
@@ -239,7 +240,7 @@ LRESULT InitFrame(HWND frame) {
     EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
   ProfileIni ini(IniFilePath());
   std::string mode = ini.Get("switches", "Mode", "Manager", 14);
-  bool manager = mgr::EqualNoCase(mode, "Manager") || (mgr::EqualNoCase(mode, "Express") && ArchiveArgument[0]);
+  bool manager = mgr::StartsInManagerMode(mode, ArchiveArgument[0] != '\0');
   SetProgramMode(frame, manager ? "Manager" : "Express");
 
   RegisterFileClass();

@@ -129,11 +129,19 @@ TEST(ListsRules, ListingPagesCarryTheirHeaders) {
   int pages = 0;
   std::vector<mgr::PrintedLine> laid = mgr::LayOutListing(text, "C:\\A.ZIP", true, 66, &pages);
   EXPECT_EQ(4, pages);
-  EXPECT_EQ(4, mgr::ListingPageCount(200, 66, true));
-  EXPECT_EQ(1, mgr::ListingPageCount(60, 66, true));
-  EXPECT_EQ(2, mgr::ListingPageCount(61, 66, true));
-  EXPECT_EQ(2, mgr::ListingPageCount(116, 66, false)) << "ARJ pages lose four lines to their header";
-  EXPECT_EQ(3, mgr::ListingPageCount(117, 66, false));
+  // The page count the print dialog offers, at the edges of a page.
+  struct Count {
+    int lines;
+    bool zip;
+    int pages;
+  } counts[] = {{60, true, 1}, {61, true, 2}, {116, false, 2}, {117, false, 3}};
+  for (const Count& c : counts) {
+    std::string part;
+    for (int i = 1; i <= c.lines; ++i) part += "n\tN\t1\t1\r\n";
+    int n = 0;
+    mgr::LayOutListing(part, "C:\\A", c.zip, 66, &n);
+    EXPECT_EQ(c.pages, n) << c.lines << (c.zip ? " ZIP" : " ARJ, whose pages lose four lines to their header");
+  }
   int on_page[5] = {};
   for (const mgr::PrintedLine& l : laid)
     if (l.text[0] == 'N' && isdigit(static_cast<unsigned char>(l.text[1]))) ++on_page[l.page];

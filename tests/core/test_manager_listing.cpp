@@ -120,6 +120,8 @@ TEST(ZipListing, MemberLinesTable) {
       {{"EVENING", 100, 110, DosDate(1999, 2, 3), DosTime(18, 7)}, "EVENING\tEVENING\t100\t110\t-10%\t02-03-99\t 6:07p"},
       // 64-bit ratio: 100 * 50,000,000 overflows 32 bits.
       {{"BIG.BIN", 100000000, 50000000}, "BIG.BIN\tBIG.BIN\t100000000\t50000000\t50%\t07-15-96\t10:30a"},
+      // A tab in a stored name would move the length into the name's place.
+      {{"A\tB.TXT", 3, 3}, "A?B.TXT\tA?B.TXT\t3\t3\t00%\t07-15-96\t10:30a"},
   };
   std::vector<Member> all;
   for (const Case& c : cases) all.push_back(c.m);
@@ -127,9 +129,9 @@ TEST(ZipListing, MemberLinesTable) {
   ASSERT_EQ(1, l.result) << l.message;
   ASSERT_EQ(all.size(), l.lines.size());
   for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(cases[i].line, l.lines[i]) << i;
-  EXPECT_EQ(5u, l.member_count);
-  EXPECT_EQ(1000u + 10 + 0 + 100 + 100000000, l.total_uncompressed);
-  EXPECT_EQ(400u + 10 + 0 + 110 + 50000000, l.total_compressed);
+  EXPECT_EQ(6u, l.member_count);
+  EXPECT_EQ(1000u + 10 + 0 + 100 + 100000000 + 3, l.total_uncompressed);
+  EXPECT_EQ(400u + 10 + 0 + 110 + 50000000 + 3, l.total_compressed);
   EXPECT_TRUE(l.saw_central);
   EXPECT_FALSE(l.has_encrypted);
 }
@@ -287,6 +289,8 @@ TEST(ArjListing, LinesTitlesDirectoriesAndMasks) {
   EXPECT_EQ("B.DOC\tB.DOC\t5\t5\t03/15/1996\t00:15a", l.lines[4]);
   EXPECT_EQ("> Volume Label: VOLUME", l.lines[5]);
   EXPECT_EQ("C.TXT\tC.TXT\t0\t7\t12/01/2001\t12:00p", l.lines[6]) << "an empty member passes without skipping data";
+  EXPECT_EQ("A?B\tA?B\t1\t2\t03/15/1996\t02:05p", mgr::ArjMemberLine("A\tB", 1, 2, {1996, 3, 15, 14, 5}))
+      << "a tab in a name stays out of the fields";
   EXPECT_EQ(25u, l.total_uncompressed);
   EXPECT_EQ(15u, l.total_compressed);
 

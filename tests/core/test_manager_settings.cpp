@@ -97,9 +97,14 @@ TEST(Placement, CoordinatesAndStatus) {
   EXPECT_EQ(mgr::WinStatus::kMaximized, mgr::ParseWinStatus("maximized"));
   EXPECT_EQ(mgr::WinStatus::kMinimized, mgr::ParseWinStatus("Minimized"));
   EXPECT_EQ(mgr::WinStatus::kNormal, mgr::ParseWinStatus("Zoomed"));
-  EXPECT_TRUE(mgr::StartsInManagerMode("Manager"));
-  EXPECT_TRUE(mgr::StartsInManagerMode(""));
-  EXPECT_FALSE(mgr::StartsInManagerMode("express"));
+  struct Mode {
+    const char* text;
+    bool argument, manager;
+  } modes[] = {{"Manager", false, true}, {"MANAGER", true, true},  {"Express", true, true},
+               {"express", false, false}, {"", false, false},     {"", true, false},
+               {"Other", true, false},    {"Manager ", false, false}};
+  for (const Mode& m : modes)
+    EXPECT_EQ(m.manager, mgr::StartsInManagerMode(m.text, m.argument)) << "[" << m.text << "] " << m.argument;
 }
 
 TEST(SavedWindows, Sections) {

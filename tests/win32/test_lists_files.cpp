@@ -341,11 +341,42 @@ TEST(ListsFiles, DoubleClicksAndAStaleMove) {
   EXPECT_EQ(d + "\\DATA.ZIP", s->ArchivePath);
   EXPECT_EQ(d + "\\DATA.ZIP", WindowText(w));
   EXPECT_GT(SendMessageA(s->ArchiveList, LB_GETCOUNT, 0, 0), 0);
-  // A notification from the list that is not the focused one is ignored.
-  std::string before = s->CurrentDirectory;
-  SendMessageA(s->ArchiveList, LB_SETCARETINDEX, 0, FALSE);
+  // A notification from the list that is not the focused one is ignored: a double click on a
+  // member would otherwise extract it into the work folder to view it.
+  std::string work;
+  {
+    SettingsLock settings;
+    ASSERT_TRUE(settings);
+    work = settings->WorkDir;
+  }
+  int member = -1;
+  std::string member_name;
+  for (int i = 0, n = static_cast<int>(SendMessageA(s->ArchiveList, LB_GETCOUNT, 0, 0)); i < n && member < 0; ++i) {
+    char line[600] = "";
+    if (SendMessageA(s->ArchiveList, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof line)) continue;
+    SendMessageA(s->ArchiveList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+    std::string text(line);
+    std::string name = text.substr(0, text.find('\t'));
+    if (name.empty() || name[0] == '>' || name.find('\\') != std::string::npos || name.find('/') != std::string::npos) continue;
+    member = i;
+    member_name = name;
+  }
+  ASSERT_GE(member, 0) << "the fixture lists a member at its root";
+  CreateDirectoryA(work.c_str(), nullptr);
+  DeleteFileA((work + "\\" + member_name).c_str());
+  s->LastFocusedList = s->DirectoryList;
+  SendMessageA(s->ArchiveList, LB_SETSEL, TRUE, member);
+  SendMessageA(s->ArchiveList, LB_SETCARETINDEX, member, FALSE);
   SendMessageA(w, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(s->ArchiveList), LBN_DBLCLK), reinterpret_cast<LPARAM>(s->ArchiveList));
-  EXPECT_EQ(before, s->CurrentDirectory);
+  Pump(30);
+  EXPECT_FALSE(Exists(work + "\\" + member_name)) << member_name << " was extracted to be viewed";
+  // Nor does a selection change there take the member as the archive to open next.
+  lstrcpynA(PendingArchivePath, "unchanged", sizeof PendingArchivePath);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(s->ArchiveList), LBN_SELCHANGE), reinterpret_cast<LPARAM>(s->ArchiveList));
+  EXPECT_STREQ("unchanged", PendingArchivePath);
+  PendingArchivePath[0] = '\0';
+  EXPECT_TRUE(p.problems().empty()) << p.Report();
+  EXPECT_EQ(d + "\\DATA.ZIP", s->ArchivePath);
 
   // A menu Move that ends on its own list leaves no move for the next drag.
   s->LastFocusedList = s->DirectoryList;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "manager/core/list_lines.h"
 #include "shared/wildcard.h"
 
 namespace mgr {
@@ -44,7 +45,7 @@ std::string ArjMemberLine(const std::string& name, uint32_t original, uint32_t c
   int hour = t.hour;
   char ampm = hour >= 12 ? 'p' : 'a';
   if (hour > 12) hour -= 12;
-  return Format("%s\t%s\t%ld\t%ld\t%02d/%02d/%02d\t%02d:%02d%c", name.c_str(), name.c_str(),
+  return Format("%s\t%s\t%ld\t%ld\t%02d/%02d/%02d\t%02d:%02d%c", FieldText(name).c_str(), FieldText(name).c_str(),
                 static_cast<long>(static_cast<int32_t>(original)), static_cast<long>(static_cast<int32_t>(compressed)),
                 t.month, t.day, t.year, hour, t.minute, ampm);
 }

@@ -193,16 +193,6 @@ std::string PrintedListingLine(const std::string& line) {
   return line.substr(tab + 1);
 }
 
-int ListingPageCount(int text_lines, int lines_per_page, bool zip) {
-  int first = lines_per_page - 6;
-  int later = first - (zip ? 5 : 4);
-  if (first < 1) first = 1;
-  if (later < 1) later = 1;
-  if (text_lines <= first) return 1;
-  int rest = text_lines - first;
-  return 1 + (rest + later - 1) / later;
-}
-
 std::vector<PrintedLine> LayOutListing(const std::string& text, const std::string& archive, bool zip,
                                        int lines_per_page, int* pages) {
   std::vector<PrintedLine> out;

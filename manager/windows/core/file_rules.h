@@ -67,8 +67,6 @@ std::string ListingTitle(const std::string& archive);  // "File Listing For %s:"
 std::string ListingSummary(int32_t files, uint32_t compressed, uint32_t size);
 // The text a listing line prints: from its second field on, unless it is a column line.
 std::string PrintedListingLine(const std::string& line);
-// Body lines per page: the first page, and every later one (under its page header).
-int ListingPageCount(int text_lines, int lines_per_page, bool zip);
 struct PrintedLine {
   int page;   // from 1
   int line;   // line number on the page, from 1

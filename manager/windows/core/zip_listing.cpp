@@ -7,6 +7,7 @@
 
 #include "engines/common/zipformat/zip_constants.h"
 #include "engines/common/zipformat/zip_records.h"
+#include "manager/core/list_lines.h"
 #include "shared/wildcard.h"
 
 namespace mgr {
@@ -107,7 +108,7 @@ std::string ZipMemberLine(const std::string& name, uint32_t uncompressed, uint32
   char ampm = hour >= 12 ? 'p' : 'a';
   if (hour == 0) hour = 12;
   else if (hour > 12) hour -= 12;
-  return Format("%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c", name.c_str(), name.c_str(),
+  return Format("%s\t%s\t%ld\t%ld\t%02d%%\t%02d-%02d-%02d\t%2d:%02d%c", FieldText(name).c_str(), FieldText(name).c_str(),
                 static_cast<long>(static_cast<int32_t>(uncompressed)), static_cast<long>(static_cast<int32_t>(compressed)),
                 ZipRatio(uncompressed, compressed), month, day, year, hour, minute, ampm);
 }
