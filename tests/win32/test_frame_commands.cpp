@@ -26,8 +26,10 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/drop.h"
 #include "manager_fixture.h"
 #include "pilot.h"
+#include "test_paths.h"
 #include "win32_util.h"
 
 namespace {
@@ -649,6 +651,10 @@ BOOL RecordText(HDC, int x, int y, const char* text, int n) {
 void DeleteRecorded(HDC dc) { DeleteDC(dc); }
 const PrintDevice kRecorder = {RecordDialog,   NoDc,          RecordStartDoc, RecordEndDoc,  RecordAbortDoc,
                                RecordStartPage, RecordEndPage, RecordText,     DeleteRecorded};
+// The same with a default printer, whose metrics a listing reads before its job.
+HDC MemoryDc(const char*, const char*, const char*, const DEVMODEA*) { return CreateCompatibleDC(nullptr); }
+const PrintDevice kRecorderWithPrinter = {RecordDialog,    MemoryDc,      RecordStartDoc, RecordEndDoc,  RecordAbortDoc,
+                                          RecordStartPage, RecordEndPage, RecordText,     DeleteRecorded};
 
 // A listing of n lines laid out as the listing printer lays it: one line per LineHeight.
 void PrintLines(HDC dc, int n) {
@@ -738,6 +744,67 @@ TEST(FramePrinting, OneJobPagesItsLinesAndCancelAborts) {
   EXPECT_EQ(static_cast<DWORD>(PD_PRINTSETUP), Rec.setup_flags);
   EXPECT_EQ(nullptr, Rec.setup_owner);
   SetPrintDeviceForTests(nullptr);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// The listing of an open ZIP window through the print command, and File Statistics on one of
+// its members.
+TEST(FramePrinting, ListingOfAWindowAndFileStatistics) {
+  pilot::Step printing = pilot::Leave("");
+  printing.text = "Press Cancel To Stop";
+  printing.repeat = true;
+  pilot::Pilot p({printing});
+  Manager m("printing listing");
+  std::string d = testutil::ScratchDir("printing listing");
+  CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP").c_str(), (d + "\\DATA.ZIP").c_str(), FALSE);
+  std::string work;
+  {
+    SettingsLock s;
+    ASSERT_TRUE(s);
+    work = s->WorkDir;
+  }
+  CreateDirectoryA(work.c_str(), nullptr);
+  HWND w = OpenZipWindow(d + "\\DATA.ZIP");
+  ASSERT_TRUE(w);
+  SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  Pump(20);
+  ArchiveWindowSlot* s = SlotOf(w);
+  s->LastFocusedList = s->ArchiveList;
+  SendMessageA(s->ArchiveList, LB_SETSEL, TRUE, -1);
+  char device[128] = "";
+  GetProfileStringA("windows", "device", "", device, sizeof device);
+  WriteProfileStringA("windows", "device", "Recorder,recorder,LPT1:");
+  SetPrintDeviceForTests(&kRecorderWithPrinter);
+  Rec = Recorded{};
+  m.Command(CMD_PRINT_LISTING);
+  SetPrintDeviceForTests(nullptr);
+  WriteProfileStringA("windows", "device", device[0] ? device : nullptr);
+  EXPECT_EQ(1, Rec.ended);
+  EXPECT_GE(Rec.pages, 1);
+  auto printed = [&](const std::string& text) {
+    for (const std::string& t : Rec.texts)
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(printed("File Listing For")) << "the title";
+  for (const char* member : {"TEST.ANS", "TEST.TXT", "TEST~1.JPE"}) EXPECT_TRUE(printed(member)) << member;
+  EXPECT_TRUE(printed("Page 1 of")) << "the footer";
+
+  int row = -1;
+  for (int i = 0, n = ListCount(s->ArchiveList); i < n && row < 0; ++i)
+    if (ListLine(s->ArchiveList, i).compare(0, 9, "TEST.TXT\t") == 0) row = i;
+  ASSERT_GE(row, 0);
+  SendMessageA(s->ArchiveList, LB_SETSEL, FALSE, -1);
+  SendMessageA(s->ArchiveList, LB_SETSEL, TRUE, row);
+  p.Add(pilot::Press("File Statistics", "", IDOK));
+  m.Command(CMD_FILE_STATISTICS);
+  const pilot::Seen* stats = nullptr;
+  for (const pilot::Seen& seen : p.seen())
+    if (seen.caption == "File Statistics") stats = &seen;
+  ASSERT_TRUE(stats) << p.Report();
+  EXPECT_EQ("DATA.ZIP", stats->ControlText(IDC_STATS_ARCHIVE));
+  EXPECT_EQ("15", stats->ControlText(IDC_STATS_COUNT));
+  EXPECT_EQ("TEST.TXT", stats->ControlText(IDC_STATS_FILE));
   EXPECT_PILOT_CLEAN(p);
 }
 
