@@ -62,11 +62,16 @@ bool ExtractDragged(HWND owner, HWND source_list, HWND target, bool zip, Extract
   out->directory = dir;
   out->folders_restored = mgr::DragExtractKeepsFolders(SwitchFlags, target_window);
 
+  const bool has_encrypted = ops::WindowLong(source_slot->ChildWindow, kLongHasEncrypted) != 0;
+  const bool with_password = mgr::DragExtractNeedsPassword(SwitchFlags, has_encrypted);
+  const bool outside = zip && mgr::ZipUsesOutsideProgram(SwitchFlags);
+  const bool dos = !zip || outside || with_password;
   std::vector<int> indexes = SelectedIndexes(source_list);
   std::vector<std::string> list_names;
   for (int i : indexes) {
     std::string line = ListLine(source_list, i), n;
-    if (!mgr::MemberListName(line, false, &n)) continue;
+    // The unzip engine reads each name as exactly one member; the DOS programs get their own form.
+    if (!(dos ? mgr::MemberListName(line, false, &n) : mgr::ExactMemberListName(line, false, &n))) continue;
     list_names.push_back(n);
     out->lines.push_back(i);
     out->names.push_back(line.substr(0, line.find('\t')));
@@ -93,10 +98,6 @@ bool ExtractDragged(HWND owner, HWND source_list, HWND target, bool zip, Extract
     return false;
   }
 
-  const bool has_encrypted = ops::WindowLong(source_slot->ChildWindow, kLongHasEncrypted) != 0;
-  const bool with_password = mgr::DragExtractNeedsPassword(SwitchFlags, has_encrypted);
-  const bool outside = zip && mgr::ZipUsesOutsideProgram(SwitchFlags);
-  const bool dos = !zip || outside || with_password;
   std::string password, archive = archive_long;
   if (with_password && !ops::AskForPassword(owner, &password)) {
     SetCurrentDir(SavedDirectory);

@@ -54,6 +54,11 @@ std::string MemberBaseName(const std::string& name);
 // (trailing "\") never reaches it as such. Folder entries are left out (their members carry
 // them); a leading "-" or "@" becomes "?". Nothing for a comment line ">".
 bool MemberListName(const std::string& line, bool short_names, std::string* name);
+// The same selection as the engines read it: the member's full stored name (the long name
+// field) as an exact spec, so that wildcard characters, commas, a leading "-" or "@" and
+// members of the same name in other folders change nothing. Folder entries only with_folders;
+// nothing for a comment line.
+bool ExactMemberListName(const std::string& line, bool with_folders, std::string* name);
 // The text of a list file: each name and CR LF.
 std::string ListFileText(const std::vector<std::string>& names);
 // WriteSelectionListFile's name: folders "[FOO]" become "FOO\*.*", drives and the parent
