@@ -188,7 +188,8 @@ LRESULT TransferByDrag(HWND owner, LPARAM record_param, bool from_zip, bool to_z
     std::vector<mgr::HeldMember> held;
     result = drag::AddDragged(owner, nullptr, copy.TargetWindow, to_zip, &x.names, &held);
     if (!result) return 0;
-    // A member counts as moved once the target holds it intact under its name.
+    // A member counts as moved once the target holds it intact under its name: the work file's
+    // base name, at the target's root.
     ok.assign(x.names.size(), false);
     for (size_t i = 0; i < x.names.size(); ++i) {
       const mgr::HeldMember* m = mgr::FindMember(x.source, x.names[i]);
