@@ -156,6 +156,10 @@ TEST(UnzipCommand, ExactListLinesAreWholeStoredNames) {
   EXPECT_FALSE(cmd.has_directory);
   // Exact names alone are a selection: not every member.
   EXPECT_EQ(0, cmd.options.process_all);
+  // In a command text, blanks around the quotes are the text's own.
+  UnzipCommand view = Parse("| A.ZIP | \"DOCS\\README.TXT\" | -o | C:\\WORK\\");
+  EXPECT_EQ((std::vector<std::string>{"DOCS\\README.TXT"}), view.exact_names);
+  EXPECT_EQ("C:\\WORK", view.directory);
   // A lone quote, or quotes that do not close the token, keep the old reading.
   UnzipCommand odd = Parse("A.ZIP|\"|\"\"|\"B");
   EXPECT_TRUE(odd.exact_names.empty());

@@ -24,8 +24,10 @@ std::vector<std::string> SplitCommandTokens(const std::string& text, const char*
 std::string ExactSpec(const std::string& stored_name) { return "\"" + stored_name + "\""; }
 
 bool ReadExactSpec(const std::string& spec, std::string* stored_name) {
-  if (spec.size() < 3 || spec.front() != '"' || spec.back() != '"') return false;
-  *stored_name = spec.substr(1, spec.size() - 2);
+  // Blanks after the closing quote are the command text's, not the name's.
+  size_t close = spec.find_last_not_of(' ');
+  if (spec.empty() || spec[0] != '"' || close == std::string::npos || close < 2 || spec[close] != '"') return false;
+  *stored_name = spec.substr(1, close - 1);
   return true;
 }
 

@@ -14,7 +14,7 @@ std::vector<std::string> SplitCommandTokens(const std::string& text, const char*
 // folder included, with no wildcard, option, list or directory reading. The manager writes
 // its list files this way; a spec without quotes keeps the engines' own rules.
 std::string ExactSpec(const std::string& stored_name);
-// The name inside an exact spec; false for any other spec.
+// The name inside an exact spec (blanks after its closing quote ignored); false for any other.
 bool ReadExactSpec(const std::string& spec, std::string* stored_name);
 // One stored name against another: byte for byte, "\" and "/" alike.
 bool SameStoredName(const std::string& a, const std::string& b);
