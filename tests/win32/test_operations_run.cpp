@@ -201,6 +201,52 @@ TEST(Operations, DeleteTakesOnlyTheChosenMemberAndAsksEveryTime) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// Extract and member comments take only the chosen stored name; a selection of nothing but a
+// comment line is refused instead of taking every member.
+TEST(Operations, ExtractAndCommentsTakeOnlyTheChosenMember) {
+  std::string out = testutil::ScratchDir("ops_picks_out");
+  std::string dir = testutil::ScratchDir("ops_picks_data");
+  Manager m("ops_picks", Ini(out));
+  AddPrograms(m);
+  const std::string archive = dir + "\\picks copy.zip";
+  ASSERT_TRUE(CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\picks.zip").c_str(), archive.c_str(), FALSE));
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  ASSERT_EQ(ListCount(slot->ArchiveList), 3);  // the list shows no folder entry; a comment line
+  pilot::Pilot p;
+  Select(slot, {"X.TXT"});
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_EQ(ReadFile(out + "\\X.TXT"), Content("X.TXT"));
+  EXPECT_FALSE(Exists(out + "\\SUB\\X.TXT"));
+
+  // The comment line alone.
+  DeleteFileA((out + "\\X.TXT").c_str());
+  SendMessageA(slot->ArchiveList, LB_SETSEL, FALSE, -1);
+  for (int i = 0; i < ListCount(slot->ArchiveList); ++i)
+    if (ListLine(slot->ArchiveList, i)[0] == '>') SendMessageA(slot->ArchiveList, LB_SETSEL, TRUE, i);
+  p.Add(pilot::Press("Tamrik", "Please select at least one file", IDOK));
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_FALSE(Exists(out + "\\X.TXT"));
+  EXPECT_FALSE(Exists(out + "\\SUB\\X.TXT"));
+
+  // The comment dialog comes up for the root member only.
+  Select(slot, {"X.TXT"});
+  pilot::Step note = pilot::Press("Add/Edit Archive Comments", "", IDOK);
+  note.type = {{150, "root note"}};
+  p.Add(note);
+  m.Command(CMD_COMMENT_FILES);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"names\": [\"X.TXT\", \"SUB/\", \"SUB/X.TXT\"], "
+                         "\"comments\": {\"X.TXT\": \"root note\", \"SUB/X.TXT\": \"folder note\"}}",
+                         dir),
+            "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(Operations, PasswordDeleteThroughPkzipLeavesNoPasswordBehind) {
   std::string dir = testutil::ScratchDir("ops_password_data");
   UseJournal(dir);
