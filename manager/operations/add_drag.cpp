@@ -54,7 +54,7 @@ class FileInput : public mgr::ArchiveInput {
   uint64_t pos_ = 0;
 };
 
-// A file a move may delete, with the names an archive may hold it under (long and 8.3).
+// A file a move may delete, with the base names an archive may hold it under (long and 8.3).
 struct Candidate {
   std::string path;
   std::vector<std::string> names;
@@ -97,13 +97,19 @@ void CollectEntry(const std::string& entry, const std::string& source_dir, bool 
   if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) AddCandidate(path.substr(0, path.find_last_of('\\')), fd, files);
 }
 
-// Deletes each candidate the archive holds intact; the emptied folders after. The count kept.
+// Deletes each candidate the archive holds intact under the full name the add stored it by
+// (from_dir: the folder its names were relative to); the emptied folders after. The count kept.
 int DeleteArrived(const std::vector<Candidate>& files, const std::vector<std::string>& folders,
-                  const std::vector<mgr::HeldMember>& held) {
+                  const std::vector<mgr::HeldMember>& held, const std::string& from_dir, mgr::StoredPaths paths) {
   int kept = 0;
   for (const Candidate& c : files) {
+    const std::string folder = mgr::FolderOf(c.path);
+    std::vector<std::string> stored;
+    for (const std::string& n : c.names)
+      stored.push_back(mgr::DraggedStoredName(folder.empty() ? n : folder + (folder.back() == '\\' ? "" : "\\") + n,
+                                              from_dir, paths));
     uint32_t crc = 0, size = 0;
-    if (!FileCrc(c.path, &crc, &size) || !mgr::SafelyHeld(held, c.names, crc, size)) {
+    if (!FileCrc(c.path, &crc, &size) || !mgr::SafelyHeld(held, stored, crc, size)) {
       ++kept;
       continue;
     }
@@ -244,7 +250,11 @@ LRESULT AddDragged(HWND owner, HWND source_list, HWND target, bool zip, const st
   if (move) {
     std::vector<mgr::HeldMember> now;
     ReadHeld(archive_long, zip, true, &now);
-    int kept = DeleteArrived(files, folders, now);
+    // A transfer adds its work files by their base names.
+    mgr::StoredPaths paths = mgr::StoredPaths::kNone;
+    if (!transfer && (SwitchFlags & mgr::kSwStoreFullPaths)) paths = mgr::StoredPaths::kFull;
+    else if (!transfer && (SwitchFlags & mgr::kSwStoreRelativePaths)) paths = mgr::StoredPaths::kRelative;
+    int kept = DeleteArrived(files, folders, now, source_dir, paths);
     // The work files of a transfer that stay behind are the caller's to report.
     if (kept && !transfer) {
       char text[160];

@@ -107,16 +107,19 @@ LRESULT CommentSelectedFiles(HWND owner, UINT, WPARAM, LPARAM) {
   if (!scope.ok()) return 1;
   // The members selected in the archive list, whichever list had the focus last: the
   // directory list's files are no members to comment.
+  const bool zip = ops::WindowLong(slot->ChildWindow, kLongListKind) == kListZip;
+  // The zip engine reads each name as exactly one member; PKZIP and ARJ get their own form.
+  const bool engine = zip && !mgr::CommentUsesPkzip(SwitchFlags);
   std::vector<std::string> names;
   for (const std::string& l : lines) {
     std::string n;
-    if (mgr::MemberListName(l, ShortNamesView != 0, &n)) names.push_back(n);
+    if (engine ? mgr::ExactMemberListName(l, false, &n) : mgr::MemberListName(l, ShortNamesView != 0, &n))
+      names.push_back(n);
   }
   if (names.empty() || !WriteListFile(owner, names)) return 1;
   std::string archive = slot->ArchivePath;
   ops::EnterFolderOf(archive);
   if (!CheckFreeSpace(owner, BytesNeeded(slot, slot->ArchiveList), archive.c_str(), true)) return 1;
-  const bool zip = ops::WindowLong(slot->ChildWindow, kLongListKind) == kListZip;
   if (!RunComment(owner, archive, zip, true)) return 1;
   RereadArchiveList(slot);
   ReloadArchiveList(ops::SlotNumber(slot));

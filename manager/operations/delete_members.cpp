@@ -45,20 +45,24 @@ LRESULT DeleteMembers(HWND owner, LPARAM record_param, bool zip) {
   std::vector<std::string> lines = SelectedLines(record->SourceList);
   if (lines.empty()) return 0;
   if (!Confirmed(owner, lines)) return zip ? 0 : 1;
+  const bool has_encrypted = ops::WindowLong(slot->ChildWindow, kLongHasEncrypted) != 0;
+  const bool with_password = mgr::DeleteNeedsPassword(SwitchFlags, has_encrypted);
+  const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
+  const bool dos = !zip || outside || with_password;
+  // The zip engine reads each name as exactly one member; the DOS programs get their own form.
   std::vector<std::string> names;
-  for (const std::string& l : lines)
-    if (!l.empty() && l[0] != '>') names.push_back(l.substr(0, l.find('\t')));
+  for (const std::string& l : lines) {
+    std::string n;
+    if (!dos && mgr::ExactMemberListName(l, true, &n)) names.push_back(n);
+    else if (dos && !l.empty() && l[0] != '>') names.push_back(l.substr(0, l.find('\t')));
+  }
   if (!WriteListFile(owner, names)) return 0;
   if (static_cast<int>(names.size()) == ops::WindowLong(slot->ChildWindow, kLongMemberCount)) {
     ShowMessageBox(owner, LoadStringText(IDS_DELETE_ALL_MEMBERS).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
     return zip ? 0 : 1;
   }
-  const bool has_encrypted = ops::WindowLong(slot->ChildWindow, kLongHasEncrypted) != 0;
   std::string password, archive = slot->ArchivePath;
-  const bool with_password = mgr::DeleteNeedsPassword(SwitchFlags, has_encrypted);
   if (with_password && !ops::AskForPassword(owner, &password)) return 0;
-  const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
-  const bool dos = !zip || outside || with_password;
   mgr::CommandContext c;
   if (!ops::Context(owner, dos, &c) || (dos && !ops::DosPath(owner, slot->ArchivePath, &archive))) {
     ops::Wipe(&password);

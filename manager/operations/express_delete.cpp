@@ -22,16 +22,18 @@ int DeleteSelectedMembers(HWND dialog, int list_id, const char* archive_path, mg
   if (!scope.ok()) return 0;
   std::string folder = mgr::FolderOf(archive);
   if (!folder.empty()) SetCurrentDir(folder.c_str());
+  const bool with_password = (SwitchFlags & mgr::kSwPassword) != 0;
+  const bool engine = !arj && mgr::ExpressDeleteUsesEngine(SwitchFlags);
+  // The zip engine reads each name as exactly one member; the DOS programs get their own form.
   std::vector<std::string> names;
   for (const std::string& e : express::ListEntries(dialog, list_id)) {
     std::string n;
-    if (mgr::MemberListName(e, ShortNamesView != 0, &n)) names.push_back(n);
+    if (engine ? mgr::ExactMemberListName(e, false, &n) : mgr::MemberListName(e, ShortNamesView != 0, &n))
+      names.push_back(n);
   }
   if (names.empty()) return 0;
   if (!express::WriteList(dialog, names, archive.c_str())) return 0;
 
-  const bool with_password = (SwitchFlags & mgr::kSwPassword) != 0;
-  const bool engine = !arj && mgr::ExpressDeleteUsesEngine(SwitchFlags);
   std::string password, line_archive = archive;
   if (with_password && !ops::AskForPassword(dialog, &password)) return 0;
   mgr::CommandContext c;

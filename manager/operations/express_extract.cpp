@@ -18,13 +18,17 @@ int ExpressExtractFiles(HWND dialog, int list_id, const char* archive_path, cons
   express::KeepSavedDirectory keep;
   ops::OperationScope scope;
   if (!scope.ok()) return 0;
+  const bool with_password = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
+  const bool engine = !arj && mgr::ExpressExtractUsesEngine(SwitchFlags, with_password);
   std::vector<std::string> names;
   if (list_id == 0) {
     names.push_back("*.*");
   } else {
+    // The unzip engine reads each name as exactly one member; the DOS programs get their own form.
     for (const std::string& e : express::ListEntries(dialog, list_id)) {
       std::string n;
-      if (mgr::MemberListName(e, ShortNamesView != 0, &n)) names.push_back(n);
+      if (engine ? mgr::ExactMemberListName(e, false, &n) : mgr::MemberListName(e, ShortNamesView != 0, &n))
+        names.push_back(n);
     }
     if (names.empty()) return 0;
   }
@@ -32,10 +36,8 @@ int ExpressExtractFiles(HWND dialog, int list_id, const char* archive_path, cons
 
   std::string target = target_dir ? target_dir : "";
   while (target.size() > 2 && target.back() == '\\') target.pop_back();
-  const bool with_password = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
   std::string password;
   if (with_password && !ops::AskForPassword(dialog, &password)) return 0;
-  const bool engine = !arj && mgr::ExpressExtractUsesEngine(SwitchFlags, with_password);
   std::string line_archive = archive, line_target = target;
   mgr::CommandContext c;
   if (!ops::Context(dialog, !engine, &c) ||

@@ -154,18 +154,26 @@ LRESULT ExtractSelectedFiles(HWND owner, UINT message, WPARAM wparam, LPARAM tar
     return 0;
   }
   const int kind = ListKindOf(slot->ArchiveList);
-  std::string target;
-  if (!SettleTarget(owner, &target)) return 1;
-  if (target_out) lstrcpynA(reinterpret_cast<char*>(target_out), target.c_str(), 276);
+  const bool has_encrypted = ops::WindowLong(slot->ChildWindow, kLongHasEncrypted) != 0;
+  const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
+  const bool engine = kind == kListZip && !outside && !mgr::ExtractNeedsPassword(SwitchFlags, has_encrypted);
+  // The unzip engine reads each name as exactly one member; the DOS programs get their own form.
   std::vector<std::string> names;
   for (const std::string& l : lines) {
     std::string n;
-    if (mgr::MemberListName(l, ShortNamesView != 0, &n)) names.push_back(n);
+    if (engine ? mgr::ExactMemberListName(l, false, &n) : mgr::MemberListName(l, ShortNamesView != 0, &n))
+      names.push_back(n);
   }
+  // Only comment or folder lines: an empty list would make the engine take every member.
+  if (names.empty()) {
+    MsgBoxId(ActiveArchiveWindow, IDS_NEED_ARCHIVE_SELECTION);
+    return 1;
+  }
+  std::string target;
+  if (!SettleTarget(owner, &target)) return 1;
+  if (target_out) lstrcpynA(reinterpret_cast<char*>(target_out), target.c_str(), 276);
   if (!WriteListFile(ActiveArchiveWindow, names)) return 1;
 
-  const bool has_encrypted = ops::WindowLong(slot->ChildWindow, kLongHasEncrypted) != 0;
-  const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
   mgr::CommandContext c;
   std::string password, archive = slot->ArchivePath;
   mgr::BuiltCommand b;

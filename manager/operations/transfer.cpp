@@ -62,11 +62,16 @@ bool ExtractDragged(HWND owner, HWND source_list, HWND target, bool zip, Extract
   out->directory = dir;
   out->folders_restored = mgr::DragExtractKeepsFolders(SwitchFlags, target_window);
 
+  const bool has_encrypted = ops::WindowLong(source_slot->ChildWindow, kLongHasEncrypted) != 0;
+  const bool with_password = mgr::DragExtractNeedsPassword(SwitchFlags, has_encrypted);
+  const bool outside = zip && mgr::ZipUsesOutsideProgram(SwitchFlags);
+  const bool dos = !zip || outside || with_password;
   std::vector<int> indexes = SelectedIndexes(source_list);
   std::vector<std::string> list_names;
   for (int i : indexes) {
     std::string line = ListLine(source_list, i), n;
-    if (!mgr::MemberListName(line, false, &n)) continue;
+    // The unzip engine reads each name as exactly one member; the DOS programs get their own form.
+    if (!(dos ? mgr::MemberListName(line, false, &n) : mgr::ExactMemberListName(line, false, &n))) continue;
     list_names.push_back(n);
     out->lines.push_back(i);
     out->names.push_back(line.substr(0, line.find('\t')));
@@ -93,10 +98,6 @@ bool ExtractDragged(HWND owner, HWND source_list, HWND target, bool zip, Extract
     return false;
   }
 
-  const bool has_encrypted = ops::WindowLong(source_slot->ChildWindow, kLongHasEncrypted) != 0;
-  const bool with_password = mgr::DragExtractNeedsPassword(SwitchFlags, has_encrypted);
-  const bool outside = zip && mgr::ZipUsesOutsideProgram(SwitchFlags);
-  const bool dos = !zip || outside || with_password;
   std::string password, archive = archive_long;
   if (with_password && !ops::AskForPassword(owner, &password)) {
     SetCurrentDir(SavedDirectory);
@@ -187,7 +188,8 @@ LRESULT TransferByDrag(HWND owner, LPARAM record_param, bool from_zip, bool to_z
     std::vector<mgr::HeldMember> held;
     result = drag::AddDragged(owner, nullptr, copy.TargetWindow, to_zip, &x.names, &held);
     if (!result) return 0;
-    // A member counts as moved once the target holds it intact under its name.
+    // A member counts as moved once the target holds it intact under its name: the work file's
+    // base name, at the target's root.
     ok.assign(x.names.size(), false);
     for (size_t i = 0; i < x.names.size(); ++i) {
       const mgr::HeldMember* m = mgr::FindMember(x.source, x.names[i]);

@@ -148,6 +148,8 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
       return Stop();
     }
     if (!source_slot->LastFocusedList || SelectedIndexes(source_slot->LastFocusedList, 3).empty()) return Stop();
+    // An answer left by an earlier drag or Yes to All must not stand in for this delete's own.
+    ConfirmAnswer = 0;
   }
 
   if (target_kind != mgr::kDropDelete) {

@@ -183,7 +183,10 @@ TEST(DragRules, ReadBackZipTellsSoundFromDamaged) {
   ASSERT_TRUE(gif);
   EXPECT_EQ(gif->crc, 0x195a28a8u);
   EXPECT_EQ(gif->size, 2646u);
-  EXPECT_TRUE(SafelyHeld(held, {"C:\\SRC\\TEST.GIF"}, 0x195a28a8u, 2646));
+  EXPECT_TRUE(SafelyHeld(held, {"test.GIF"}, 0x195a28a8u, 2646));
+  // The whole stored path counts: the same file under another folder proves nothing.
+  EXPECT_FALSE(SafelyHeld(held, {"SRC\\TEST.GIF"}, 0x195a28a8u, 2646));
+  EXPECT_FALSE(SafelyHeld(held, {"C:\\SRC\\TEST.GIF"}, 0x195a28a8u, 2646));
   EXPECT_FALSE(SafelyHeld(held, {"TEST.GIF"}, 0x195a28a9u, 2646)) << "another CRC";
   EXPECT_FALSE(SafelyHeld(held, {"OTHER.GIF"}, 0x195a28a8u, 2646)) << "another name";
   // The long or the short name may be the one stored.
@@ -221,6 +224,23 @@ TEST(DragRules, ReadBackZipTellsSoundFromDamaged) {
   EXPECT_TRUE(held.empty());
   MemoryInput nothing(std::vector<uint8_t>{});
   EXPECT_FALSE(ReadZipMembers(nothing, true, &held));
+}
+
+TEST(DragRules, DraggedFilesAreStoredUnderTheirPathRule) {
+  const struct {
+    const char* path;
+    const char* from;
+    StoredPaths paths;
+    const char* stored;
+  } cases[] = {
+      {"C:\\SRC\\DOCS\\A.TXT", "C:\\SRC", StoredPaths::kNone, "A.TXT"},
+      {"C:\\SRC\\DOCS\\A.TXT", "C:\\SRC", StoredPaths::kRelative, "DOCS\\A.TXT"},
+      {"C:\\SRC\\DOCS\\A.TXT", "c:\\src\\", StoredPaths::kRelative, "DOCS\\A.TXT"},
+      {"C:\\SRC\\DOCS\\A.TXT", "C:\\SRC", StoredPaths::kFull, "SRC\\DOCS\\A.TXT"},
+      {"C:\\A.TXT", "C:\\", StoredPaths::kRelative, "A.TXT"},
+      {"C:/SRC/B.TXT", "C:\\SRC", StoredPaths::kRelative, "B.TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DraggedStoredName(c.path, c.from, c.paths), c.stored) << c.path;
 }
 
 TEST(DragRules, ReadBackArjTestsStoredMembers) {

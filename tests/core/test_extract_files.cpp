@@ -163,6 +163,34 @@ TEST(ExtractFiles, SpecsTakeAMemberOnceAndPassOverTheRest) {
   EXPECT_EQ("d", host.files["NOTE.DOC"]);
 }
 
+TEST(ExtractFiles, ExactNamesTakeOnlyThatStoredMember) {
+  // A root name must not take the same name in a folder; commas, wildcards and a leading
+  // "-" are parts of the name.
+  std::vector<Member> members = {{"X.TXT", "root"},   {"SUB/X.TXT", "sub"}, {"a,b.txt", "comma"},
+                                 {"a", "a"},          {"b.txt", "b"},       {"-o", "dash"},
+                                 {"Q?.TXT", "mark"},  {"QA.TXT", "qa"}};
+  struct Case {
+    const char* command;
+    std::vector<std::string> taken;  // junked paths: the output names
+  } cases[] = {
+      {"A.ZIP|-q|\"X.TXT\"", {"X.TXT"}},
+      {"A.ZIP|-q|\"SUB\\X.TXT\"", {"X.TXT"}},
+      {"A.ZIP|-q|\"a,b.txt\"", {"a,b.txt"}},
+      {"A.ZIP|-q|\"-o\"", {"-o"}},
+      {"A.ZIP|-q|\"Q?.TXT\"", {"Q?.TXT"}},
+      {"A.ZIP|-q|\"x.txt\"", {}},  // the stored name, case and all
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    RunWalk(BuildZip(members), c.command, &host);
+    std::vector<std::string> got;
+    for (const auto& f : host.files) got.push_back(f.first);
+    EXPECT_EQ(c.taken, got) << c.command;
+    if (std::string(c.command).find("SUB") != std::string::npos) EXPECT_EQ("sub", host.files["X.TXT"]);
+    else if (!c.taken.empty() && c.taken[0] == "X.TXT") EXPECT_EQ("root", host.files["X.TXT"]);
+  }
+}
+
 // When the overwrite dialog cannot be shown the existing file is kept.
 TEST(ExtractFiles, FailedOverwriteDialogKeepsTheFile) {
   FakeHost host;

@@ -202,6 +202,26 @@ TEST(OperationRules, ListFileNames) {
     EXPECT_EQ(MemberListName(k.line, k.short_names, &n), k.written) << k.line;
     if (k.written) EXPECT_EQ(n, k.name) << k.line;
   }
+  // The engines' exact form: the long name whole, whatever it holds; folders only on request.
+  const struct {
+    const char* line;
+    bool with_folders;
+    bool written;
+    const char* name;
+  } exact[] = {
+      {"SUB\\X.TXT\tSUB\\X.TXT\t12", false, true, "\"SUB\\X.TXT\""},
+      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", false, true, "\"LONG NAME.TXT\""},
+      {"-o\t-o\t3", false, true, "\"-o\""},
+      {"@a,b*.lst\t@a,b*.lst\t3", false, true, "\"@a,b*.lst\""},
+      {"sub\\\tsub\\\t0", false, false, ""},
+      {"sub\\\tsub\\\t0", true, true, "\"sub\\\""},
+      {"> File Comment: 100 5", true, false, ""},
+  };
+  for (const auto& k : exact) {
+    std::string n;
+    EXPECT_EQ(ExactMemberListName(k.line, k.with_folders, &n), k.written) << k.line;
+    if (k.written) EXPECT_EQ(n, k.name) << k.line;
+  }
   EXPECT_EQ(ListFileText({"A", "B\\C"}), "A\r\nB\\C\r\n");
   EXPECT_EQ(ListFileText({}), "");
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engines/unzip/command/unzip_command.h"
 
@@ -142,6 +143,27 @@ TEST(UnzipCommand, ListFiles) {
   // A list that names itself twice would double at every level: the reads are capped.
   UnzipCommand twice = Parse("A.ZIP|@twice.lst");
   EXPECT_EQ(size_t(tk::kMaxListFiles), twice.file_specs.size() / 2);
+}
+
+TEST(UnzipCommand, ExactListLinesAreWholeStoredNames) {
+  // The manager's form: each quoted line is one stored name, read as nothing else.
+  g_lists = {{"exact.lst", "\"X.TXT\"\r\n\"a,b.txt\"\r\n\"-o\"\r\n\"@inner.lst\"\r\n\"SUB\\\"\r\n\"*.*\"\r\n"},
+             {"inner.lst", "README\n"}};
+  UnzipCommand cmd = Parse("A.ZIP|@exact.lst");
+  EXPECT_EQ((std::vector<std::string>{"X.TXT", "a,b.txt", "-o", "@inner.lst", "SUB\\", "*.*"}), cmd.exact_names);
+  EXPECT_EQ("", cmd.file_specs);
+  EXPECT_EQ(0, cmd.options.overwrite_all);
+  EXPECT_FALSE(cmd.has_directory);
+  // Exact names alone are a selection: not every member.
+  EXPECT_EQ(0, cmd.options.process_all);
+  // In a command text, blanks around the quotes are the text's own.
+  UnzipCommand view = Parse("| A.ZIP | \"DOCS\\README.TXT\" | -o | C:\\WORK\\");
+  EXPECT_EQ((std::vector<std::string>{"DOCS\\README.TXT"}), view.exact_names);
+  EXPECT_EQ("C:\\WORK", view.directory);
+  // A lone quote, or quotes that do not close the token, keep the old reading.
+  UnzipCommand odd = Parse("A.ZIP|\"|\"\"|\"B");
+  EXPECT_TRUE(odd.exact_names.empty());
+  EXPECT_EQ("\",\"\",\"B,", odd.file_specs);
 }
 
 TEST(UnzipCommand, OverlongTokensAreRefused) {

@@ -44,10 +44,10 @@ TEST(ViewRules, ViewAndRunCommands) {
   } cases[] = {
       // The worked example: SETUP.EXE through the engine, quiet.
       {__LINE__, true, false, false, false, false, quiet, "SETUP.EXE", nullptr,
-       {Backend::kUnzipEngine, "C:\\IN\\KIT.ZIP| SETUP.EXE| *.DLL| *.OVL||| -o| -)| -3| -+| --| -q", "", false}},
+       {Backend::kUnzipEngine, "C:\\IN\\KIT.ZIP| \"SETUP.EXE\"| *.DLL| *.OVL||| -o| -)| -3| -+| --| -q", "", false}},
       // Without overwrite the engine shows its window; the sort token and reverse order follow.
       {__LINE__, true, false, false, false, true, kSwExtractByDate | kSwExtractReverse | kSwZipDpmi, "SETUP.EXE",
-       nullptr, {Backend::kUnzipEngine, "C:\\IN\\KIT.ZIP| SETUP.EXE| *.DLL| *.OVL||| -o| -ed| -3| -+| --| -er", "", false}},
+       nullptr, {Backend::kUnzipEngine, "C:\\IN\\KIT.ZIP| \"SETUP.EXE\"| *.DLL| *.OVL||| -o| -ed| -3| -+| --| -er", "", false}},
       // PKUNZIP with a password; an old PKUNZIP gets no 2.x group.
       {__LINE__, true, false, false, false, true, kSwPassword, "SETUP.EXE", &pw,
        {Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\IN\\KIT.ZIP SETUP.EXE *.DLL *.OVL -ssesame -o C:\\TOOLS\\TK5TEMP\\", "",
@@ -60,10 +60,11 @@ TEST(ViewRules, ViewAndRunCommands) {
       {__LINE__, true, true, false, true, false, kSwPassword, "SETUP.EXE", &pw,
        {Backend::kRunner, "C:\\TOOLS\\ARJ E C:\\IN\\KIT.ZIP  SETUP.EXE *.DLL *.OVL -gsesame -jyo", "", false}},
       // Viewing: the work directory is the engine's extraction directory; quiet by progress alone.
+      // The engine gets the member as an exact spec: only that stored name, not its namesakes.
       {__LINE__, false, false, false, false, false, 0, "DOCS\\README.TXT", nullptr,
-       {Backend::kUnzipEngine, "| C:\\IN\\KIT.ZIP | DOCS\\README.TXT | -o | C:\\TOOLS\\TK5TEMP\\|-q", "", false}},
+       {Backend::kUnzipEngine, "| C:\\IN\\KIT.ZIP | \"DOCS\\README.TXT\" | -o | C:\\TOOLS\\TK5TEMP\\|-q", "", false}},
       {__LINE__, false, false, false, true, false, kSwMultiVolume, "README.TXT", nullptr,
-       {Backend::kUnzipEngine, "| C:\\IN\\KIT.ZIP | README.TXT | -o | C:\\TOOLS\\TK5TEMP\\", "", false}},
+       {Backend::kUnzipEngine, "| C:\\IN\\KIT.ZIP | \"README.TXT\" | -o | C:\\TOOLS\\TK5TEMP\\", "", false}},
       {__LINE__, false, false, false, false, false, kSwExtractWithPassword, "README.TXT", &pw,
        {Backend::kRunner, "C:\\TOOLS\\pkunzip  -) -3 -+ -- C:\\IN\\KIT.ZIP README.TXT -o -ssesame C:\\TOOLS\\TK5TEMP\\",
         " -T", true}},
@@ -76,7 +77,7 @@ TEST(ViewRules, ViewAndRunCommands) {
         true}},
       // Names that would read as an option, a list or two arguments stay one name.
       {__LINE__, false, false, false, true, false, 0, "-o", nullptr,
-       {Backend::kUnzipEngine, "| C:\\IN\\KIT.ZIP | ?o | -o | C:\\TOOLS\\TK5TEMP\\", "", false}},
+       {Backend::kUnzipEngine, "| C:\\IN\\KIT.ZIP | \"-o\" | -o | C:\\TOOLS\\TK5TEMP\\", "", false}},
       {__LINE__, false, false, true, true, true, 0, "@my notes.txt", nullptr,
        {Backend::kRunner, "C:\\TOOLS\\pkunzip  C:\\IN\\KIT.ZIP ?my?notes.txt -o C:\\TOOLS\\TK5TEMP\\", " -T", false}},
       {__LINE__, false, true, false, true, false, 0, "!list", nullptr,

@@ -261,6 +261,39 @@ TEST_F(ScanTest, DeleteAndCommentsOnlyMarkEntries) {
   }
 }
 
+TEST_F(ScanTest, ExactSpecsMarkOnlyThatStoredName) {
+  for (const char* n : {"X.TXT", "SUB/X.TXT", "KEEP.TXT", "a,b.txt", "-o", "Q?.TXT", "QA.TXT", "@L"}) entries_.Add(n);
+  ZipRunOptions del;
+  del.action = ZipAction::kDelete;
+  ZipRunOptions comments;
+  comments.entry_comments = true;
+  const struct {
+    const char* spec;
+    const char* marked;
+  } cases[] = {
+      {"X.TXT", "X.TXT SUB/X.TXT"},  // the engine's own rule for other callers stays
+      {"\"X.TXT\"", "X.TXT"},
+      {"\"SUB\\X.TXT\"", "SUB/X.TXT"},
+      {"\"SUB/X.TXT\"", "SUB/X.TXT"},
+      {"\"Q?.TXT\"", "Q?.TXT"},
+      {"\"a,b.txt\"", "a,b.txt"},
+      {"\"-o\"", "-o"},
+      {"\"@L\"", "@L"},
+      {"\"x.txt\"", ""},
+  };
+  for (const ZipRunOptions& o : {del, comments}) {
+    for (const auto& c : cases) {
+      for (auto& e : entries_.entries()) e.mark = false;
+      FileScanner s(&disk_, &entries_);
+      EXPECT_EQ(0, s.ExpandWildcard(c.spec, o));
+      EXPECT_EQ(c.marked, Marked(entries_)) << c.spec;
+    }
+  }
+  // An add names one file by its own name.
+  EXPECT_EQ("S1\\D.TXT", Scan({"\"S1\\D.TXT\""}, Recursive()));
+  EXPECT_EQ("", Scan({"\"*.TXT\""}));
+}
+
 struct Warnings {
   std::vector<std::string> lines;
   WarningLog log() {

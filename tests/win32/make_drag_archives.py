@@ -5,6 +5,7 @@
 
 drag.zip: a.txt (deflated), b.txt (stored), sub/c.txt (deflated) and "-o" (stored), a name the
 unzip engine would read as an option. target.zip: keep.txt (deflated), the other window's archive.
+twin.zip: old/six.txt holding what a file six.txt holds, the same file under a folder.
 """
 import os
 import sys
@@ -27,6 +28,9 @@ def main():
     write(os.path.join(out, "target.zip"), [("keep.txt", zipfile.ZIP_DEFLATED)])
     write(os.path.join(out, "drag.zip"), [("a.txt", zipfile.ZIP_DEFLATED), ("b.txt", zipfile.ZIP_STORED),
                                           ("sub/c.txt", zipfile.ZIP_DEFLATED), ("-o", zipfile.ZIP_STORED)])
+    with zipfile.ZipFile(os.path.join(out, "twin.zip"), "w") as z:
+        z.writestr(zipfile.ZipInfo("old/six.txt", (2020, 5, 6, 7, 8, 10)), content("six.txt"),
+                   compress_type=zipfile.ZIP_DEFLATED)
 
 
 main()

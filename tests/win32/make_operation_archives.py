@@ -5,6 +5,8 @@
 
 ops.zip: a.txt (deflated), b.txt (stored), sub/c.txt (deflated) and a member named "-o" (stored),
 whose name the unzip engine would read as an option if it reached it as a token.
+same.zip: X.TXT at the root, SUB/X.TXT of the same name in a folder, and KEEP.TXT.
+picks.zip: X.TXT, the folder entry SUB/, and SUB/X.TXT with a member comment.
 """
 import os
 import sys
@@ -22,6 +24,15 @@ def main():
         for name, method in (("a.txt", zipfile.ZIP_DEFLATED), ("b.txt", zipfile.ZIP_STORED),
                              ("sub/c.txt", zipfile.ZIP_DEFLATED), ("-o", zipfile.ZIP_STORED)):
             z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(name), compress_type=method)
+    with zipfile.ZipFile(os.path.join(out, "same.zip"), "w") as z:
+        for name in ("X.TXT", "SUB/X.TXT", "KEEP.TXT"):
+            z.writestr(zipfile.ZipInfo(name, (2021, 3, 4, 5, 6, 8)), content(name), compress_type=zipfile.ZIP_DEFLATED)
+    with zipfile.ZipFile(os.path.join(out, "picks.zip"), "w") as z:
+        z.writestr(zipfile.ZipInfo("X.TXT", (2021, 3, 4, 5, 6, 8)), content("X.TXT"), compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr(zipfile.ZipInfo("SUB/", (2021, 3, 4, 5, 6, 8)), b"")
+        sub = zipfile.ZipInfo("SUB/X.TXT", (2021, 3, 4, 5, 6, 8))
+        sub.comment = b"folder note"
+        z.writestr(sub, content("SUB/X.TXT"), compress_type=zipfile.ZIP_DEFLATED)
 
 
 main()

@@ -192,6 +192,30 @@ TEST(OperationsDrag, AddAndMoveFilesIntoAZipArchive) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// The archive already holds the very file under a folder, and the add fails: the file stored
+// elsewhere is no proof, so the source stays.
+TEST(OperationsDrag, MoveKeepsASourceWhoseTwinLiesInAnotherFolder) {
+  std::string dir = testutil::ScratchDir("drag_twin_data");
+  std::string src = testutil::ScratchDir("drag_twin_src");
+  testutil::WriteFile(src + "\\six.txt", Content("six.txt"));
+  Manager m("drag_twin", Ini());
+  AddPrograms(m);
+  std::string archive = CopyOf("twin.zip", dir + "\\twin.zip");
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  ShowDirectory(slot, src);
+  const std::string before = ReadFile(archive);
+  SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_READONLY);
+  pilot::Pilot p({pilot::Press("VUDAV", "One Or More Errors", IDNO), pilot::Press("Tamrik", "did not arrive intact", IDOK)});
+  Select(slot->DirectoryList, {"six.txt"});
+  Drop(w, slot->DirectoryList, slot->ArchiveList, mgr::kDragMove);
+  SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFile(src + "\\six.txt"), Content("six.txt"));
+  EXPECT_TRUE(ReadFile(archive) == before) << "the archive changed";
+  EXPECT_PILOT_CLEAN(p);
+}
+
 // Free space is counted in 64 bits: a drop that needs more than 4 GB goes onto a drive with
 // 10 GB free, which a 32-bit count (at most 4 GB - 1) refused as full; a drive short of room
 // refuses it and the archive stays as it was.

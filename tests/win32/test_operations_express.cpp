@@ -265,4 +265,48 @@ TEST(Express, NewExtractDeleteAndMoveThroughTheFrame) {
   EXPECT_EQ(Ini(m.ini(), "Express File Dir", "ExpFileDir"), src2);
 }
 
+// Express Extract and Delete of a root member leave its namesake in a folder alone.
+TEST(Express, ChosenRootMemberIsNotItsNamesakeInAFolder) {
+  const std::string root = testutil::ScratchDir("express_twin_data");
+  const std::string out = root + "\\out", archive = root + "\\twin.zip", before = root + "\\before.zip";
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string script =
+      "import sys,zipfile,os; a=sys.argv; z=zipfile.ZipFile(a[1],'w');"
+      "[z.writestr(zipfile.ZipInfo(n,(2021,3,4,5,6,8)),n*20,compress_type=zipfile.ZIP_DEFLATED)"
+      " for n in ('X.TXT','SUB/X.TXT','KEEP.TXT')]; z.close();"
+      "open(a[2]+'.part','w').write('OK'); os.replace(a[2]+'.part',a[2])";
+  ASSERT_EQ(testutil::RunPython(script, {archive}, root + "\\made.txt"), "");
+  Manager m("express_twin",
+            "[switches]\r\nMode=Express\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\n"
+            "restore_subdirs=On\r\nstore_pathnames=None\r\n[Express File Dir]\r\nExpFileDir=" + root + "\r\n");
+  for (const char* f : {"TK53NTI1.DLL", "TK53NTI2.DLL"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
+  ASSERT_TRUE(m.frame());
+  pilot::Pilot p;
+  p.Add(PickArchive(archive));
+  pilot::Step options = pilot::Press("Archive Extract Options", "", IDOK);
+  options.type = {{IDC_EXP_TARGET, out}};
+  options.check = {IDC_EXP_SELECTED_ONLY};
+  p.Add(options);
+  pilot::Step pick = pilot::Press("Select Files To Extract", "", IDOK);
+  pick.before = [] { Choose(Dialog("Select Files To Extract"), "X.TXT"); };
+  p.Add(pick);
+  m.Command(CMD_EXPRESS_EXTRACT);
+  Pump(50);
+  std::string x;
+  for (int i = 0; i < 20; ++i) x += "X.TXT";
+  EXPECT_EQ(ReadFile(out + "\\X.TXT"), x);
+  EXPECT_FALSE(Exists(out + "\\SUB"));
+
+  CopyFileA(archive.c_str(), before.c_str(), FALSE);
+  p.Add(PickArchive(archive));
+  pilot::Step del = pilot::Press("Select Files To Delete From This Archive", "", IDOK);
+  del.before = [] { Choose(Dialog("Select Files To Delete From This Archive"), "X.TXT"); };
+  p.Add(del);
+  m.Command(CMD_EXPRESS_DELETE);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive, "{\"same_as\": \"" + UnixPath(before) + "\", \"removed\": [\"X.TXT\"]}", root), "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
 }  // namespace

@@ -91,8 +91,8 @@ TEST(Operations, ExtractSelectedMembersByEngineAndByPkunzip) {
   EXPECT_EQ(ReadFile(out + "\\sub\\c.txt"), Content("sub/c.txt"));
   EXPECT_EQ(ReadFile(out + "\\-o"), Content("-o"));
   EXPECT_FALSE(Exists(out + "\\b.txt"));
-  // Every selected line reached the list file as a name, and the folder is current again.
-  EXPECT_EQ(ReadFile(m.folder() + "\\TK5TEMP\\tk5files"), "a.txt\r\nsub\\c.txt\r\n?o\r\n");
+  // Every selected line reached the list file as one exact stored name.
+  EXPECT_EQ(ReadFile(m.folder() + "\\TK5TEMP\\tk5files"), "\"a.txt\"\r\n\"sub\\c.txt\"\r\n\"-o\"\r\n");
 
   // Through the runner and the PKUNZIP stand-in: TKWORK is the target, "cmndargs" is gone.
   std::string out2 = testutil::ScratchDir("ops_extract_out2");
@@ -157,6 +157,91 @@ TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
   EXPECT_EQ(CheckArchive(archive,
                          "{\"names\": [\"a.txt\", \"sub/c.txt\", \"-o\", \"new one.txt\", \"two.bin\"], "
                          "\"data\": {\"two.bin\": \"" + testutil::Hex(Content("two.bin")) + "\"}}",
+                         dir),
+            "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Operations, DeleteTakesOnlyTheChosenMemberAndAsksEveryTime) {
+  std::string dir = testutil::ScratchDir("ops_exact_data");
+  std::string ini = Ini(dir);
+  ini.replace(ini.find("delete=False"), 12, "delete=True");
+  Manager m("ops_exact", ini);
+  AddPrograms(m);
+  const std::string orig = std::string(TK_OPERATION_ARCHIVES) + "\\same.zip";
+  const std::string archive = dir + "\\same copy.zip";
+  ASSERT_TRUE(CopyFileA(orig.c_str(), archive.c_str(), FALSE));
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  ASSERT_EQ(ListCount(slot->ArchiveList), 3);
+
+  // Edit Delete on the root X.TXT: SUB\X.TXT of the same name stays.
+  Select(slot, {"X.TXT"});
+  pilot::Pilot p({pilot::Press("Confirm Delete", "", IDC_CONFIRM_YES)});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 2);
+  EXPECT_EQ(CheckArchive(archive, "{\"same_as\": \"" + UnixPath(orig) + "\", \"removed\": [\"X.TXT\"]}", dir), "");
+
+  // A drag with the drag confirmation off records Yes to All; the Delete after it still asks,
+  // and No leaves the archive as it was, byte for byte.
+  Select(slot, {"KEEP.TXT"});
+  DropRecord drag = {slot->ArchiveList, slot->DirectoryList};
+  DispatchDrop(w, kListDropMessage, 0, &drag);
+  Pump(50);
+  EXPECT_EQ(ReadFile(std::string(slot->CurrentDirectory) + "\\KEEP.TXT"), Content("KEEP.TXT"));
+  const std::string before = ReadFile(archive);
+  Select(slot, {"SUB/X.TXT"});
+  p.Add(pilot::Press("Confirm Delete", "", IDC_CONFIRM_NO));
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_EQ(ListCount(slot->ArchiveList), 2);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// Extract and member comments take only the chosen stored name; a selection of nothing but a
+// comment line is refused instead of taking every member.
+TEST(Operations, ExtractAndCommentsTakeOnlyTheChosenMember) {
+  std::string out = testutil::ScratchDir("ops_picks_out");
+  std::string dir = testutil::ScratchDir("ops_picks_data");
+  Manager m("ops_picks", Ini(out));
+  AddPrograms(m);
+  const std::string archive = dir + "\\picks copy.zip";
+  ASSERT_TRUE(CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\picks.zip").c_str(), archive.c_str(), FALSE));
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  ASSERT_EQ(ListCount(slot->ArchiveList), 3);  // the list shows no folder entry; a comment line
+  pilot::Pilot p;
+  Select(slot, {"X.TXT"});
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_EQ(ReadFile(out + "\\X.TXT"), Content("X.TXT"));
+  EXPECT_FALSE(Exists(out + "\\SUB\\X.TXT"));
+
+  // The comment line alone.
+  DeleteFileA((out + "\\X.TXT").c_str());
+  SendMessageA(slot->ArchiveList, LB_SETSEL, FALSE, -1);
+  for (int i = 0; i < ListCount(slot->ArchiveList); ++i)
+    if (ListLine(slot->ArchiveList, i)[0] == '>') SendMessageA(slot->ArchiveList, LB_SETSEL, TRUE, i);
+  p.Add(pilot::Press("Tamrik", "Please select at least one file", IDOK));
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_FALSE(Exists(out + "\\X.TXT"));
+  EXPECT_FALSE(Exists(out + "\\SUB\\X.TXT"));
+
+  // The comment dialog comes up for the root member only.
+  Select(slot, {"X.TXT"});
+  pilot::Step note = pilot::Press("Add/Edit Archive Comments", "", IDOK);
+  note.type = {{150, "root note"}};
+  p.Add(note);
+  m.Command(CMD_COMMENT_FILES);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"names\": [\"X.TXT\", \"SUB/\", \"SUB/X.TXT\"], "
+                         "\"comments\": {\"X.TXT\": \"root note\", \"SUB/X.TXT\": \"folder note\"}}",
                          dir),
             "");
   EXPECT_PILOT_CLEAN(p);

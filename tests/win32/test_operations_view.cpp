@@ -196,6 +196,32 @@ TEST(OperationsView, ViewedMemberReachesTheViewerWithItsStoredBytes) {
   }
 }
 
+// A root member viewed is that member: its namesake in a folder, later in the archive, would
+// land on the same work file.
+TEST(OperationsView, ViewedRootMemberIsNotItsNamesakeInAFolder) {
+  ViewerClass viewer;
+  std::string dir = testutil::ScratchDir("view_twin_data");
+  std::string archive = dir + "\\twin kit.zip";
+  std::string script =
+      "import sys,zipfile,os; a=sys.argv; z=zipfile.ZipFile(a[1],'w');"
+      "z.writestr('readme.tkv','root copy '*10); z.writestr('sub/readme.tkv','folder copy '*10); z.close();"
+      "open(a[2]+'.part','w').write('OK'); os.replace(a[2]+'.part',a[2])";
+  ASSERT_EQ(testutil::RunPython(script, {archive}, dir + "\\made.txt"), "");
+  UseJournal(dir);
+  Manager m("view_twin", Ini());
+  AddPrograms(m);
+  std::string work = m.folder() + "\\TK5TEMP";
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  pilot::Pilot p;
+  DoubleClick(SlotOf(w), "readme.tkv");
+  AwaitRecorder();
+  std::string root_copy;
+  for (int i = 0; i < 10; ++i) root_copy += "root copy ";
+  EXPECT_EQ(ReadFile(work + "\\readme.tkv"), root_copy);
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(OperationsView, RunMemberStartsFromTheWorkDirectoryWithItsDll) {
   std::string dir = testutil::ScratchDir("run_data");
   UseJournal(dir);

@@ -21,6 +21,25 @@ std::vector<std::string> SplitCommandTokens(const std::string& text, const char*
   return tokens;
 }
 
+std::string ExactSpec(const std::string& stored_name) { return "\"" + stored_name + "\""; }
+
+bool ReadExactSpec(const std::string& spec, std::string* stored_name) {
+  // Blanks after the closing quote are the command text's, not the name's.
+  size_t close = spec.find_last_not_of(' ');
+  if (spec.empty() || spec[0] != '"' || close == std::string::npos || close < 2 || spec[close] != '"') return false;
+  *stored_name = spec.substr(1, close - 1);
+  return true;
+}
+
+bool SameStoredName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool sa = a[i] == '\\' || a[i] == '/', sb = b[i] == '\\' || b[i] == '/';
+    if (sa != sb || (!sa && a[i] != b[i])) return false;
+  }
+  return true;
+}
+
 std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

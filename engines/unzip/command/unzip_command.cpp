@@ -51,6 +51,11 @@ UnzipParseResult ParseText(const std::string& text, const ListFileReader& read_l
       cmd->archive = path;
       continue;
     }
+    std::string exact;
+    if (ReadExactSpec(token, &exact)) {
+      cmd->exact_names.push_back(exact);
+      continue;
+    }
     if (token[0] == '@') {
       std::string name = token.substr(1);
       if (name.size() >= kListNameSize) return UnzipParseResult::kTooLong;
@@ -87,7 +92,7 @@ UnzipParseResult ParseUnzipCommand(const std::string& text, const ListFileReader
   ListBudget budget;
   UnzipParseResult r = ParseText(text, read_list, 0, &budget, cmd);
   if (r != UnzipParseResult::kOk) return r;
-  if (cmd->file_specs.empty()) {
+  if (cmd->file_specs.empty() && cmd->exact_names.empty()) {
     if (!cmd->excludes.empty())
       cmd->file_specs = "*.*,";
     else

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tk {
 
@@ -41,6 +42,7 @@ struct UnzipCommand {
   bool has_directory = false;
   std::string directory;        // the extraction directory, its one trailing "\" removed
   std::string file_specs;       // "SPEC,SPEC," in the order given
+  std::vector<std::string> exact_names;  // the stored names of the exact specs ("NAME")
   std::string excludes;         // "xSPEC," for each -x token; nothing consults it
 };
 
@@ -55,7 +57,8 @@ using ListFileReader = std::function<bool(const std::string& name, std::string* 
 
 // Parses an unzip command text into cmd (which starts from the defaults). After a
 // successful parse the file-spec defaults are applied: "*.*" when only -x was given,
-// else process_all when no spec was given.
+// else process_all when no spec was given. An exact spec ("NAME") is taken whole, commas,
+// wildcards, a leading "-" or "@" and a trailing "\" included.
 UnzipParseResult ParseUnzipCommand(const std::string& text, const ListFileReader& read_list,
                                    UnzipCommand* cmd);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engines/common/core/cmdtext.h"
 #include "engines/common/zipformat/zip_constants.h"
 #include "engines/unzip/codec/codec_messages.h"
 #include "engines/unzip/codec/explode.h"
@@ -50,6 +51,8 @@ class OutputAdapter : public unzip::OutputSink {
 
 bool Selected(const std::string& stored, const UnzipCommand& cmd) {
   if (cmd.options.process_all) return true;
+  for (const std::string& exact : cmd.exact_names)
+    if (SameStoredName(stored, exact)) return true;
   std::string name = stored;
   std::replace(name.begin(), name.end(), '/', '\\');
   const std::string& specs = cmd.file_specs;

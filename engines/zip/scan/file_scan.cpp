@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engines/common/core/cmdtext.h"
 #include "engines/zip/scan/zip_names.h"
 #include "shared/wildcard.h"
 
@@ -49,9 +50,22 @@ int FileScanner::ExpandWildcard(const std::string& spec, const ZipRunOptions& op
 }
 
 int FileScanner::Expand(const std::string& spec, const ZipRunOptions& options) {
+  std::string exact;
+  const bool is_exact = ReadExactSpec(spec, &exact);
   if (options.action == ZipAction::kDelete || options.entry_comments) {
-    MarkMatchingEntries(spec);
+    if (is_exact)
+      MarkExactEntries(exact);
+    else
+      MarkMatchingEntries(spec);
     return kScanOk;
+  }
+  if (is_exact) {
+    // One file by its own name: no wildcard, no subfolders.
+    if (HasWildcards(exact)) return kScanOk;
+    FileSpecParts parts = SplitFileSpec(exact.c_str());
+    std::vector<DirItem> items = lister_->List(exact);
+    if (items.empty() || (items[0].attributes & kAttrDirectory)) return kScanOk;
+    return TakeDiskName(parts.drive + parts.directory + items[0].name, options);
   }
   FileSpecParts parts = SplitFileSpec(spec.c_str());
   // The drive stays with the folder: without it a spec on another drive would name the
@@ -86,6 +100,11 @@ int FileScanner::Expand(const std::string& spec, const ZipRunOptions& options) {
 void FileScanner::MarkMatchingEntries(const std::string& spec) {
   for (size_t i = 0; i < entries_->EntryCount(); ++i)
     if (MatchWildcard(entries_->EntryDiskName(i).c_str(), spec.c_str())) entries_->MarkEntry(i);
+}
+
+void FileScanner::MarkExactEntries(const std::string& stored_name) {
+  for (size_t i = 0; i < entries_->EntryCount(); ++i)
+    if (SameStoredName(entries_->EntryDiskName(i), stored_name)) entries_->MarkEntry(i);
 }
 
 int FileScanner::TakeDiskName(std::string disk_name, const ZipRunOptions& options) {

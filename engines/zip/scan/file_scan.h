@@ -84,7 +84,7 @@ class FileScanner {
       : lister_(lister), entries_(entries), found_(compare) {}
 
   // Expands one spec. For Delete, and with entry comments, it only marks the entries the spec
-  // matches. Otherwise every file it names (into subfolders with recursion) marks the
+  // matches (an exact spec, "NAME", only the entries of that full stored name). Otherwise every file it names (into subfolders with recursion) marks the
   // entries whose disk name matches it and goes through AddFoundName. Disk names keep the
   // spec's drive and folder, so a spec on another drive names that drive's files. 0, or 4
   // when memory runs out (also inside a subfolder).
@@ -92,6 +92,8 @@ class FileScanner {
 
   // Marks every entry whose disk name matches the spec (MatchWildcard).
   void MarkMatchingEntries(const std::string& spec);
+  // Marks the entries stored under exactly this name (an exact spec, "NAME").
+  void MarkExactEntries(const std::string& stored_name);
 
   // One found file: an entry of the same entry name (case ignored) takes its names and is
   // marked; any other file joins the found list. 0, or 4 when memory runs out.

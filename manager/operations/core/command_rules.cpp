@@ -1,6 +1,7 @@
 // command_rules.cpp -- engine texts, DOS lines, quiet rules and list-file names.
 #include "manager/operations/core/command_rules.h"
 
+#include "engines/common/core/cmdtext.h"
 #include "manager/core/list_lines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/rules_common.h"
@@ -82,6 +83,14 @@ bool MemberListName(const std::string& line, bool short_names, std::string* name
   if (n.empty() || n.back() == '\\' || n.back() == '/') return false;
   if (n[0] == '-' || n[0] == '@') n[0] = '?';
   *name = n;
+  return true;
+}
+
+bool ExactMemberListName(const std::string& line, bool with_folders, std::string* name) {
+  if (!line.empty() && line[0] == '>') return false;
+  std::string n = LineDisplayName(line, false);
+  if (n.empty() || (!with_folders && (n.back() == '\\' || n.back() == '/'))) return false;
+  *name = tk::ExactSpec(n);
   return true;
 }
 

@@ -49,11 +49,17 @@ std::string ListFilePath(const std::string& work_dir);
 // A member's or a path's name behind its last "\" or "/"; the whole of it when there is none.
 std::string MemberBaseName(const std::string& name);
 
-// ---- The list file. Member names as the unzip engine must read them: a name that its
-// command-text rules would take as an option ("-"), a nested list ("@") or a target directory
-// (trailing "\") never reaches it as such. Folder entries are left out (their members carry
-// them); a leading "-" or "@" becomes "?". Nothing for a comment line ">".
+// ---- The list file. Member names as PKUNZIP, PKZIP and ARJ read them: a name that their
+// rules would take as an option ("-"), a nested list ("@") or a target directory (trailing
+// "\") never reaches them as such. Folder entries are left out (their members carry them); a
+// leading "-" or "@" becomes "?". Nothing for a comment line ">". The engines get the exact
+// form below instead.
 bool MemberListName(const std::string& line, bool short_names, std::string* name);
+// The same selection as the engines read it: the member's full stored name (the long name
+// field) as an exact spec, so that wildcard characters, commas, a leading "-" or "@" and
+// members of the same name in other folders change nothing. Folder entries only with_folders;
+// nothing for a comment line.
+bool ExactMemberListName(const std::string& line, bool with_folders, std::string* name);
 // The text of a list file: each name and CR LF.
 std::string ListFileText(const std::vector<std::string>& names);
 // WriteSelectionListFile's name: folders "[FOO]" become "FOO\*.*", drives and the parent

@@ -336,11 +336,24 @@ bool SafelyHeld(const std::vector<HeldMember>& members, const std::vector<std::s
                 uint32_t size) {
   for (const HeldMember& m : members) {
     if (m.damaged || m.crc != crc || m.size != size) continue;
-    std::string base = MemberBaseName(m.name);
     for (const std::string& n : names)
-      if (!n.empty() && SameNoCase(base, MemberBaseName(n))) return true;
+      if (!n.empty() && SameNoCase(m.name, Backslashed(n))) return true;
   }
   return false;
+}
+
+std::string DraggedStoredName(const std::string& path, const std::string& from_dir, StoredPaths paths) {
+  const std::string p = Backslashed(path);
+  if (paths == StoredPaths::kNone) return MemberBaseName(p);
+  if (paths == StoredPaths::kFull) {
+    size_t at = p.size() > 1 && p[1] == ':' ? 2 : 0;
+    while (at < p.size() && p[at] == '\\') ++at;
+    return p.substr(at);
+  }
+  std::string dir = Backslashed(from_dir);
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  if (p.size() > dir.size() && SameNoCase(p.substr(0, dir.size()), dir)) return p.substr(dir.size());
+  return MemberBaseName(p);
 }
 
 const HeldMember* FindMember(const std::vector<HeldMember>& members, const std::string& name) {

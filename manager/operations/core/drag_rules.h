@@ -71,11 +71,16 @@ bool ReadZipMembers(ArchiveInput& in, bool test_data, std::vector<HeldMember>* o
 // The same for an ARJ archive by its headers; stored members are read back.
 bool ReadArjMembers(ArchiveInput& in, bool test_data, std::vector<HeldMember>* out);
 
-// True when the archive holds a sound member whose last name component is one of names (no
-// regard to case) with this CRC and length. A damaged member never counts; one whose data could
-// not be tested (encrypted, or a method the check does not decode) counts by its directory entry.
+// True when the archive holds a sound member stored under one of names, its whole path compared
+// (no regard to case, "/" as "\\"), with this CRC and length: an identical file in another
+// folder proves nothing. A damaged member never counts; one whose data could not be tested
+// (encrypted, or a method the check does not decode) counts by its directory entry.
 bool SafelyHeld(const std::vector<HeldMember>& members, const std::vector<std::string>& names, uint32_t crc,
                 uint32_t size);
+// The name a file added by drag is stored under: with paths stored, its path below from_dir
+// (relative paths) or its path without drive and root (full paths); its base name otherwise.
+enum class StoredPaths { kNone, kRelative, kFull };
+std::string DraggedStoredName(const std::string& path, const std::string& from_dir, StoredPaths paths);
 // The member of this stored name (no regard to case, "/" as "\"), or null.
 const HeldMember* FindMember(const std::vector<HeldMember>& members, const std::string& name);
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engines/common/core/cmdtext.h"
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/rules_common.h"
 
@@ -30,6 +31,7 @@ char Upper(char ch) { return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 
 }  // namespace
 
 std::string MemberCommandName(const std::string& name, bool dos) {
+  if (!dos) return tk::ExactSpec(name);
   std::string n = name;
   if (!n.empty() && (n[0] == '-' || n[0] == '@' || (dos && n[0] == '!'))) n[0] = '?';
   if (dos)

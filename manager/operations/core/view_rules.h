@@ -9,9 +9,10 @@
 
 namespace mgr {
 
-// ---- Member names inside a command. A name is one token or one DOS argument: a leading "-"
-// or "@" (and for ARJ "!") would make it an option or a list, so it becomes "?"; a DOS line
-// also splits at blanks, so each blank becomes "?" (the member still matches).
+// ---- Member names inside a command. For the unzip engine the name is an exact spec, the
+// one stored member of that full name. For a DOS line it is one argument: a leading "-" or
+// "@" (and for ARJ "!") would make it an option or a list, so it becomes "?"; the line also
+// splits at blanks, so each blank becomes "?" (the member still matches).
 std::string MemberCommandName(const std::string& name, bool dos);
 // The part after the last "\" or "/": the file the member becomes without its folders.
 // Only EXE and COM members are started.
