@@ -180,7 +180,8 @@ TEST_F(DriveBarTest, ButtonsFacesOrientationDriveChosenAndClose) {
   // A bar folder with a blank, as the family's "Korvel Gold", beside a program the unquoted
   // command would start in its place.
   Bar bar("drivebar main", "\\Korvel Gold");
-  CopyFileA((testutil::ProgramFolder() + "\\KV32.EXE").c_str(), (bar.folder.substr(0, bar.folder.rfind('\\')) + "\\Korvel.exe").c_str(), FALSE);
+  const std::string decoy = bar.folder.substr(0, bar.folder.rfind('\\')) + "\\Korvel.exe";
+  CopyFileA((testutil::ProgramFolder() + "\\KV32.EXE").c_str(), decoy.c_str(), FALSE);
   bar.pi = bar.Start();
   ASSERT_TRUE(bar.pi.hProcess);
   HWND w = WaitForBar(20000);
