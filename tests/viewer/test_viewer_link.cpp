@@ -247,29 +247,6 @@ TEST_F(LinkHost, ExtractsTaggedZipMembersByteForByte) {
   EXPECT_NE(j.find("list=[\"TEST.BMP\" \"TEST.EXE\" \"TEST.TXT\"]"), std::string::npos) << j;
 }
 
-TEST_F(LinkHost, DeletesMembersAndKeepsTheRestUnchanged) {
-  std::string dir = testutil::ScratchDir("link_delete");
-  std::string archive = Copy("zip/pkzip", "PKZ204EF.ZIP", dir);
-  ASSERT_EQ(Read(archive), int(kTypeZip));
-  Tag({"TEST.ANS", "TEST.DIZ", "TEST~1.JPE"});
-  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 1);
-  EXPECT_EQ(Check(dir, {"deleted", archive, viewer_test::FixturePath("zip/pkzip", "PKZ204EF.ZIP"), "TEST.ANS", "TEST.DIZ",
-                        "TEST~1.JPE"}),
-            "");
-  std::string j = Slurp(journal_);
-  size_t at = j.find("dzip: record ");
-  ASSERT_NE(at, std::string::npos);
-  std::string hex = j.substr(at + 13, 376);
-  EXPECT_EQ(hex.substr(0, 16), "bc00000002000000");
-  EXPECT_EQ(hex.substr(80, 16), "0500000001000000");
-  EXPECT_EQ(hex.substr(152 * 2, 8), [&] {
-    char b[9];
-    uint32_t v = uint32_t(uintptr_t(&host_));
-    wsprintfA(b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
-    return std::string(b);
-  }());
-}
-
 TEST_F(LinkHost, MoveDeletesOnlyAfterACompleteExtraction) {
   std::string dir = testutil::ScratchDir("link_move");
   std::string archive = Copy("zip/pkzip", "PKZ204EN.ZIP", dir);
@@ -600,4 +577,29 @@ TEST_F(LinkHost, ScanWaysOneToThreeStartTheScannerOnTheFolder) {
   GetPrivateProfileStringA("ScanOptions", "szScanItem", "", item, sizeof item, vsc.c_str());
   EXPECT_EQ(std::string(item), folder);
   WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+}
+
+// Last: under Wine, a dialog shown after this test (which runs the checker without a dialog of its
+// own) waits for ever for its first messages.
+TEST_F(LinkHost, DeletesMembersAndKeepsTheRestUnchanged) {
+  std::string dir = testutil::ScratchDir("link_delete");
+  std::string archive = Copy("zip/pkzip", "PKZ204EF.ZIP", dir);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"TEST.ANS", "TEST.DIZ", "TEST~1.JPE"});
+  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 1);
+  EXPECT_EQ(Check(dir, {"deleted", archive, viewer_test::FixturePath("zip/pkzip", "PKZ204EF.ZIP"), "TEST.ANS", "TEST.DIZ",
+                        "TEST~1.JPE"}),
+            "");
+  std::string j = Slurp(journal_);
+  size_t at = j.find("dzip: record ");
+  ASSERT_NE(at, std::string::npos);
+  std::string hex = j.substr(at + 13, 376);
+  EXPECT_EQ(hex.substr(0, 16), "bc00000002000000");
+  EXPECT_EQ(hex.substr(80, 16), "0500000001000000");
+  EXPECT_EQ(hex.substr(152 * 2, 8), [&] {
+    char b[9];
+    uint32_t v = uint32_t(uintptr_t(&host_));
+    wsprintfA(b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+    return std::string(b);
+  }());
 }
