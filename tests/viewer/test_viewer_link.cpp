@@ -456,8 +456,8 @@ TEST_F(LinkHost, MovesAndDeletesOnlyTheMembersMeant) {
 }
 
 // A tar member cut short by the archive's end is no extracted file: the extraction stops with 0
-// and the cut file is gone.
-TEST_F(LinkHost, TarExtractionStopsAtACutMember) {
+// and the cut file is gone. A gzip file that does not decode is a failed extraction too.
+TEST_F(LinkHost, TarAndGzipExtractionsReportAFailure) {
   std::string dir = testutil::ScratchDir("link_tar_cut");
   std::string archive = Copy("tar", "TAR135.TAR", dir);
   ASSERT_EQ(Read(archive), int(kTypeTar));
@@ -480,6 +480,18 @@ TEST_F(LinkHost, TarExtractionStopsAtACutMember) {
   EXPECT_FALSE(testutil::Exists(std::string(folder) + "\\" + Name(last))) << Name(last);
   std::string boxes = Slurp(temp_ + "\\boxes.txt");
   EXPECT_NE(boxes.find("Unable to read file."), std::string::npos) << boxes;
+
+  SetUp();
+  archive = Copy("gzip", "GZIP113.GZ", dir);
+  ASSERT_EQ(Read(archive), int(kTypeGzip));
+  std::string bytes = Slurp(archive);
+  for (size_t i = 40; i < 60 && i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+  testutil::WriteFile(archive, bytes);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract")(&host_, folder, kExtractWork), 0);
+  }
+  EXPECT_FALSE(testutil::Exists(std::string(folder) + "\\" + Name(0))) << Name(0);
 }
 
 namespace {

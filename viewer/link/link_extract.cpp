@@ -437,11 +437,13 @@ INT_PTR CALLBACK GunzipDlgProc(HWND dialog, UINT msg, WPARAM, LPARAM lp) {
                                         reinterpret_cast<void*>(GetProcAddress(g_link.module, "BuiltInGunzip")))
                                   : nullptr;
       const ArchiveEntry* e = HostEntries(host);
+      // BuiltInGunzip's 0 (cancelled, or the decoder failed) is the extraction's result too.
+      int done = 0;
       if (gunzip && e && host->entry_count)
-        gunzip(dialog, host->archive, EntryText(e[0].name), host->destination, int(host->overwrite));
+        done = gunzip(dialog, host->archive, EntryText(e[0].name), host->destination, int(host->overwrite)) == 1;
       if (g_link.module) FreeLibrary(g_link.module);
       g_link.module = nullptr;
-      EndDialog(dialog, 1);
+      EndDialog(dialog, done);
       return 1;
     }
   }
