@@ -80,7 +80,10 @@ int FaceBitmap(int drive_type, bool pressed) {
 }
 
 std::string FileManagerCommand(const std::string& bar_folder, int letter_index) {
-  return bar_folder + "KV32.EXE " + std::to_string(letter_index);
+  // Quoted when the folder holds a blank: unquoted, the system would try "C:\Korvel.exe" first.
+  std::string program = bar_folder + "KV32.EXE";
+  if (program.find(' ') != std::string::npos) program = "\"" + program + "\"";
+  return program + " " + std::to_string(letter_index);
 }
 
 InstallPath BuildInstallDir(const std::string& typed) {
@@ -159,6 +162,21 @@ std::string ShownName(const std::string& name) {
 }
 
 int CopyPercent(int done, int total) { return total > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / total) : -1; }
+
+std::string UnpackFailureReason(int result) {
+  std::string why;
+  switch (result) {
+    case 1: why = "a file in it is damaged or could not be unpacked"; break;
+    case 2:
+    case 3:
+    case 51: why = "the archive is damaged"; break;
+    case 5: why = "there was not enough memory"; break;
+    case 9: why = "it could not be opened"; break;
+    case 50: why = "a file could not be written (the disk may be full)"; break;
+    default: why = "unpacking failed";
+  }
+  return why + " (DynaZip result " + std::to_string(result) + ")";
+}
 
 int BandBlue(int band) { return (160 - band) & 0xFF; }
 

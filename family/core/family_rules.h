@@ -43,7 +43,7 @@ std::vector<int> ChosenDrives(const std::vector<std::string>& entries, const std
 int FaceBitmap(int drive_type, bool pressed);
 
 // The command that starts the file manager: "%s%s %d" with the bar folder, "KV32.EXE" and the
-// letter index.
+// letter index; the program's path in double quotes when it holds a blank.
 std::string FileManagerCommand(const std::string& bar_folder, int letter_index);
 
 // ---- The setup program ---------------------------------------------------------------------
@@ -67,6 +67,8 @@ bool SameFolder(const std::string& a, const std::string& b);
 std::string ShownName(const std::string& name);
 // The Copying bar's percent before file number `done` (counted from 0) of total.
 int CopyPercent(int done, int total);
+// Why DynaZip's result of the unpack is a failed install, for setup's message (0 is success).
+std::string UnpackFailureReason(int result);
 // The blue of backdrop band i (0 to 164), computed in 8 bits as the original did.
 int BandBlue(int band);
 // The height of each of the 165 bands for a client height (the bottom edge plus 1).

@@ -41,6 +41,7 @@ HFONT WelcomeFont = nullptr;
 HWND CopyingDialog = nullptr;
 int UnpackResult = 0;    // dunzip's result of the unpack call
 bool UnpackFailed = false;
+std::string UnpackReason;  // why the unpack failed, for the message
 bool StopQueryOpen = false;  // the stop query is up: the unpack must not start inside its loop
 bool StartPending = false;
 
@@ -405,7 +406,8 @@ int WINAPI CopyProgressCallback(const char* name, int, void* data) {
 
 int WINAPI CopyAbortCallback(const char*, int, int) { return int(StopRequested); }
 
-// Counts and unpacks the packed archive; false when it could not be read or unpacked whole.
+// Counts and unpacks the packed archive; false, with the reason kept, unless every member was
+// unpacked whole: DynaZip's 1 also means a damaged member or one it skipped.
 bool UnpackArchive() {
   std::string archive = tk::viewer::AppendBackslash(SourceDir) + "DUVUDI.BIN";
   DunzipCommand c;
@@ -414,7 +416,11 @@ bool UnpackArchive() {
   c.archive = PtrOf(archive.c_str());
   int counted = dunzip(&c);
   if (counted == 0 || counted == 1) TotalCount = int(c.count);
-  if ((counted != 0 && counted != 1) || c.count == 0) return false;
+  if ((counted != 0 && counted != 1) || c.count == 0) {
+    UnpackReason = c.count == 0 && (counted == 0 || counted == 1) ? std::string("it holds no files")
+                                                                   : UnpackFailureReason(counted);
+    return false;
+  }
 
   const char list[] = "*.*";
   InitDunzipCommand(&c);
@@ -428,8 +434,8 @@ bool UnpackArchive() {
   c.major_callback = PtrOfProc(&CopyAbortCallback);
   c.major_data = PtrOf(&CopyingDialog);
   UnpackResult = dunzip(&c);
-  // 0 and the warning 1 (files already there kept) leave every file in place.
-  return UnpackResult == 0 || UnpackResult == 1;
+  if (UnpackResult != 0) UnpackReason = UnpackFailureReason(UnpackResult);
+  return UnpackResult == 0;
 }
 
 INT_PTR CALLBACK CopyingDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
@@ -519,8 +525,9 @@ void RunSetup() {
       if (go && UnpackFailed) {
         // Nothing is registered for files that are not there.
         std::string archive = tk::viewer::AppendBackslash(SourceDir) + "DUVUDI.BIN";
-        char text[600];
-        std::snprintf(text, sizeof text, LoadText(IDS_UNPACK_FAILED, 200).c_str(), archive.c_str());
+        char text[700];
+        std::snprintf(text, sizeof text, LoadText(IDS_UNPACK_FAILED, 200).c_str(), archive.c_str(),
+                      UnpackReason.c_str());
         ShowSetupError(BackdropWindow, text);
         go = false;
       }

@@ -45,11 +45,13 @@ std::string Folded(std::string s) {
   return s;
 }
 
-// A listed name takes the member of exactly that stored name (case-blind); only a name with "*" or
-// "?" is a wildcard. A bare name never reaches members of the same name in folders.
-bool Listed(const std::string& stored, const std::vector<std::string>& names) {
-  for (const std::string& n : names) {
-    if (n.find_first_of("*?") != std::string::npos) {
+// A listed name takes the member of exactly that stored name (case-blind); only a bare word with
+// "*" or "?" is a wildcard, so that a quoted "a*" deletes the member "a*" alone. A bare name never
+// reaches members of the same name in folders.
+bool Listed(const std::string& stored, const std::vector<ListName>& list) {
+  for (const ListName& l : list) {
+    const std::string& n = l.text;
+    if (!l.quoted && n.find_first_of("*?") != std::string::npos) {
       std::string dos = stored;
       std::replace(dos.begin(), dos.end(), '/', '\\');
       std::string mask = n;
@@ -79,7 +81,7 @@ extern "C" int WINAPI dzip(DzipCommand* c) {
                                std::string(c->file_list ? TextOf(c->file_list) : "") + "]");
   if (c->size != kDzipCommandSize || !c->archive || c->function != kDzipDelete) return -1;
   const std::string archive = TextOf(c->archive);
-  std::vector<std::string> names = ParseFileList(c->file_list ? TextOf(c->file_list) : "");
+  std::vector<ListName> names = ParseListNames(c->file_list ? TextOf(c->file_list) : "");
   if (names.empty()) return 0;
 
   std::vector<uint8_t> bytes;

@@ -1,6 +1,8 @@
-// ims.cpp -- the IMS.EXE stand-in: "IMS /P<folder>" (or the current folder) lists the folder's
-// files into "IMS.REP" there, in the report layout the link library rewrites, and journals its
-// command line and current folder (TK_JOURNAL).
+// ims.cpp -- the IMS.EXE stand-in: "IMS /P<folder>", "IMS <file>.VSC" (the folder its
+// [ScanOptions] szScanItem names) or the current folder: lists the folder's files into "IMS.REP"
+// there, in the report layout the link library rewrites, and journals its command line and
+// current folder (TK_JOURNAL). A file that holds the test signature "TK-IMS-TEST-SIGNATURE" is
+// reported infected.
 #include <windows.h>
 
 #include <cstdio>
@@ -8,6 +10,22 @@
 #include <string>
 
 #include "standins/common/journal.h"
+
+namespace {
+
+bool Infected(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  std::string bytes;
+  char piece[4096];
+  DWORD got = 0;
+  while (ReadFile(f, piece, sizeof piece, &got, nullptr) && got) bytes.append(piece, got);
+  CloseHandle(f);
+  return bytes.find("TK-IMS-TEST-SIGNATURE") != std::string::npos;
+}
+
+}  // namespace
 
 int main() {
   const char* line = GetCommandLineA();
@@ -21,12 +39,22 @@ int main() {
     size_t end = folder.find(' ');
     if (end != std::string::npos) folder.resize(end);
   }
+  const char* vsc = std::strstr(line, ".VSC");
+  if (!p && vsc) {
+    // The settings file is the last word before ".VSC": from the blank (or quote) before it.
+    const char* start = vsc;
+    while (start > line && start[-1] != ' ' && start[-1] != '"') --start;
+    std::string file(start, vsc + 4);
+    char item[MAX_PATH] = "";
+    GetPrivateProfileStringA("ScanOptions", "szScanItem", "", item, sizeof item, file.c_str());
+    if (item[0]) folder = item;
+  }
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
 
   std::string report = "Mirrane IMS\r\nIntegrity Master (tm) stand-in\r\nCopyright Mirrane Software\r\n";
   report += "Scanning " + folder + "\r\n----------\r\n";
   report += "Status:     Type:    File name and size\r\n";
-  int files = 0;
+  int files = 0, infections = 0;
   WIN32_FIND_DATAA fd;
   HANDLE f = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
   if (f != INVALID_HANDLE_VALUE) {
@@ -41,19 +69,24 @@ int main() {
       for (char& c : ext) c = char(toupper(c));
       ext.resize(3, ' ');
       base.resize(8, ' ');
+      bool infected = Infected(folder + "\\" + name);
+      infections += infected ? 1 : 0;
       char row[160];
-      // Status and type text, 8 name characters, " EXT ", then size, date and time columns.
-      std::snprintf(row, sizeof row, "Clean      OK %-16s%s %s %10lu  01-02-1996  12:00\r\n", "", base.c_str(),
-                    ext.c_str(), static_cast<unsigned long>(fd.nFileSizeLow));
+      // Eight blanks, the status and type (20), two blanks, 8 name characters, " EXT ", then
+      // size, date and time columns.
+      std::snprintf(row, sizeof row, "        %-20s  %s %s %10lu  01-02-1996  12:00\r\n",
+                    infected ? "INFECTED   TK.Test" : "Clean      OK", base.c_str(), ext.c_str(),
+                    static_cast<unsigned long>(fd.nFileSizeLow));
       report += row;
       ++files;
     } while (FindNextFileA(f, &fd));
     FindClose(f);
   }
-  char tail[200];
+  char tail[300];
   std::snprintf(tail, sizeof tail,
-                "Processing completed successfully on disk C: (1 directories checked)\r\n%d files were read and checked\r\n",
-                files);
+                "Processing completed successfully on disk C: (1 directories checked)\r\n"
+                "%s%d files were read and checked\r\n",
+                infections ? (std::to_string(infections) + " infected file(s) found!\r\n").c_str() : "", files);
   report += tail;
   HANDLE out = CreateFileA((folder + "\\IMS.REP").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -7,6 +7,7 @@ Usage: make_duvudi.py OUTDIR
     small/expected/    the same files unpacked, for byte comparison
     big/DUVUDI.BIN     many members, so that the Copying dialog stays up long enough to stop
     broken/DUVUDI.BIN  the small archive cut short inside its central directory
+    damaged/DUVUDI.BIN the small archive, its directory sound, one stored member's data changed
 """
 
 import os
@@ -47,6 +48,15 @@ def main(outdir):
         data = f.read()
     with open(os.path.join(broken, "DUVUDI.BIN"), "wb") as f:
         f.write(data[:len(data) - 60])
+    damaged = os.path.join(outdir, "damaged")
+    os.makedirs(damaged, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(small, "DUVUDI.BIN")) as z:
+        first = z.infolist()[0]
+    at = first.header_offset + 30 + len(first.filename) + 100
+    bad = bytearray(data)
+    bad[at] ^= 0xFF
+    with open(os.path.join(damaged, "DUVUDI.BIN"), "wb") as f:
+        f.write(bytes(bad))
     with open(os.path.join(outdir, "duvudi.ok"), "w") as f:
         f.write("ok\n")
 

@@ -64,6 +64,7 @@ TEST(DriveBarDrives, ListOrderAndTheDrivesValue) {
   EXPECT_EQ(1, FaceBitmap(2, true));
   EXPECT_EQ(8, FaceBitmap(6, false));
   EXPECT_EQ("C:\\KORVEL\\KV32.EXE 2", FileManagerCommand("C:\\KORVEL\\", 2));
+  EXPECT_EQ("\"C:\\Korvel Gold\\KV32.EXE\" 3", FileManagerCommand("C:\\Korvel Gold\\", 3));
 }
 
 TEST(SetupWhereTo, FoldersBuiltFromTheTypedText) {

@@ -38,8 +38,10 @@ struct Bar {
   std::string journal;
   PROCESS_INFORMATION pi = {};
 
-  explicit Bar(const std::string& name) {
-    folder = testutil::ScratchDir(name);
+  // The bar's folder: the scratch folder, or a folder below it (sub starts with "\\").
+  explicit Bar(const std::string& name, const std::string& sub = "") {
+    folder = testutil::ScratchDir(name) + sub;
+    CreateDirectoryA(folder.c_str(), nullptr);
     for (const char* f : {"KVBB32.EXE", "KV32.EXE"})
       CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (folder + "\\" + f).c_str(), FALSE);
     journal = folder + "\\journal.txt";
@@ -175,7 +177,11 @@ TEST_F(DriveBarTest, ButtonsFacesOrientationDriveChosenAndClose) {
   WritePrivateProfileStringA("launch", "Top", "00020", ini_.c_str());
   // Letters in another order than the system's, and one without a drive.
   WritePrivateProfileStringA("Korvel", "drives", "ZRNDCAQ", ini_.c_str());
-  Bar bar("drivebar main");
+  // A bar folder with a blank, as the family's "Korvel Gold", beside a program the unquoted
+  // command would start in its place.
+  Bar bar("drivebar main", "\\Korvel Gold");
+  const std::string decoy = bar.folder.substr(0, bar.folder.rfind('\\')) + "\\Korvel.exe";
+  CopyFileA((testutil::ProgramFolder() + "\\KV32.EXE").c_str(), decoy.c_str(), FALSE);
   bar.pi = bar.Start();
   ASSERT_TRUE(bar.pi.hProcess);
   HWND w = WaitForBar(20000);

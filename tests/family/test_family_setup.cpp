@@ -1,7 +1,7 @@
 // test_family_setup.cpp -- KVGSETUP.EXE run as a user runs it, from a folder deeper than 79
 // characters, in the family's fresh prefix, driven through its dialogs from outside: the paths
 // that write nothing (Welcome No, WhereTo Cancel after an impossible folder, a confirmed stop, a
-// missing or broken DUVUDI.BIN), then the main path with every file, INI value, registry value
+// missing, broken or damaged DUVUDI.BIN), then the main path with every file, INI value, registry value
 // and Program Manager item checked, a second run, a refused stop, and a run from the install
 // folder itself.
 #include <gtest/gtest.h>
@@ -282,8 +282,10 @@ TEST_F(SetupTest, ConfirmedStopDuringCopyingRegistersNothing) {
   ExpectNothingRegistered(__LINE__);
 }
 
-TEST_F(SetupTest, MissingOrBrokenArchiveIsReportedAndRegistersNothing) {
-  for (const char* variant : {"", "broken"}) {
+// A directory cut short, or a sound directory over one damaged member (DynaZip's 1, which also
+// means members skipped): each is a failed install, reported with its reason.
+TEST_F(SetupTest, MissingBrokenOrDamagedArchiveIsReportedAndRegistersNothing) {
+  for (const char* variant : {"", "broken", "damaged"}) {
     SCOPED_TRACE(variant[0] ? variant : "missing");
     SetupRun s(std::string("setup archive ") + (variant[0] ? variant : "missing"), variant);
     std::string dir = testutil::ScratchDir("setup no archive");
@@ -294,6 +296,9 @@ TEST_F(SetupTest, MissingOrBrokenArchiveIsReportedAndRegistersNothing) {
     char text[600] = "";
     GetDlgItemTextA(box, 110, text, sizeof text);
     EXPECT_NE(std::string::npos, std::string(text).find("DUVUDI.BIN")) << text;
+    if (std::string(variant) == "damaged")
+      EXPECT_NE(std::string::npos, std::string(text).find("damaged or could not be unpacked (DynaZip result 1)"))
+          << text;
     SetupRun::Press(box, IDOK);
     EXPECT_EQ(0u, s.Finish());
     ExpectNothingRegistered(__LINE__);

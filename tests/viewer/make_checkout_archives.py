@@ -4,6 +4,12 @@
 Writes into the folder given:
   TOOLS.ZIP   a program's files: one without an extension, a DLL and a BIN (any case) that get
               no Program Manager item, and a name with a blank (quoted as a Send To parameter)
+  TWINS.ZIP   a/README and b/README with different data, and NOTES.TXT: without stored folders
+              both READMEs land on one file
+  WILD.ZIP    members literally named "a*", "ab" and "ac"
+  DAMAGED.ZIP TOOLS.ZIP with one stored member's data changed: its directory is sound, its CRC
+              is not
+  INFECTED.ZIP a clean text and VIRUS.EXE, which carries the scanner stand-in's test signature
 """
 import os
 import sys
@@ -22,5 +28,27 @@ members = [
 with zipfile.ZipFile(os.path.join(out, 'TOOLS.ZIP'), 'w', zipfile.ZIP_DEFLATED) as z:
     for name, data in members:
         z.writestr(zipfile.ZipInfo(name, (1996, 2, 1, 12, 0, 0)), data, zipfile.ZIP_DEFLATED)
+
+
+def write(name, entries, method=zipfile.ZIP_DEFLATED):
+    with zipfile.ZipFile(os.path.join(out, name), 'w') as z:
+        for n, data in entries:
+            z.writestr(zipfile.ZipInfo(n, (1996, 2, 1, 12, 0, 0)), data, method)
+
+
+write('TWINS.ZIP', [('a/README', b'The first README.\r\n' * 30), ('b/README', b'The second one.\r\n' * 7),
+                    ('NOTES.TXT', b'Notes.\r\n' * 100)])
+write('WILD.ZIP', [('a*', b'literally a star\r\n'), ('ab', b'ab\r\n' * 10), ('ac', b'ac\r\n' * 20)])
+write('DAMAGED.ZIP', members, zipfile.ZIP_STORED)
+with zipfile.ZipFile(os.path.join(out, 'DAMAGED.ZIP')) as z:
+    last = z.infolist()[-1]
+with open(os.path.join(out, 'DAMAGED.ZIP'), 'r+b') as f:
+    at = last.header_offset + 30 + len(last.filename) + 3
+    f.seek(at)
+    b = f.read(1)
+    f.seek(at)
+    f.write(bytes([b[0] ^ 0xFF]))
+write('INFECTED.ZIP', [('CLEAN.TXT', b'Nothing to see.\r\n' * 10),
+                       ('VIRUS.EXE', b'MZ' + b'\x00' * 64 + b'TK-IMS-TEST-SIGNATURE' + b'\x00' * 64)])
 with open(os.path.join(out, 'checkout_archives.ok'), 'w') as f:
     f.write('ok\n')

@@ -105,6 +105,12 @@ TEST(DynazipRecords, FileListsQuoteNamesAndParseBack) {
   EXPECT_EQ(got[0], "docs/READ ME.TXT");
   EXPECT_EQ(got[1], "A.EXE");
   EXPECT_EQ(got[2], "*.*");
+  // Only the bare word may be a pattern: a quoted "a*" names that member.
+  std::vector<ListName> names = ParseListNames("\"a*\" *.*");
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].quoted);
+  EXPECT_EQ(names[0].text, "a*");
+  EXPECT_FALSE(names[1].quoted);
 }
 
 TEST(LinkCore, DetectsEveryFixtureKindAndRefusesTheRest) {
@@ -274,4 +280,39 @@ TEST(LinkCore, LhaCheckOutCommandRefusesWhatWouldSplitItsArguments) {
   for (const char* archive : {"C:\\MY FILES\\A.LZH", "C:\\A.LZH C:\\WINDOWS\\", "C:\\A\".LZH", "C:\\A\r.LZH", ""})
     EXPECT_FALSE(LhaCheckOutCommand("C:\\WINDOWS", archive, "C:\\TMP\\$CHECK$", &c)) << archive;
   EXPECT_FALSE(LhaCheckOutCommand("C:\\WINDOWS", "C:\\A.LZH", "C:\\LONG NAME\\$CHECK$", &c));
+}
+
+// A move may delete only the members whose files this extraction wrote with their length and
+// CRC: the central directory gives them; a kept older file, the first of two members on one file
+// and a name stored twice keep their members.
+TEST(LinkCore, MovesDeleteOnlyMembersWrittenWhole) {
+  std::string zip = Slurp(std::string(TK_FIXTURES_DIR) + "/zip/pkzip/PKZ204E0.ZIP");
+  std::vector<uint8_t> bytes(zip.begin(), zip.end());
+  std::vector<ZipMemberSum> sums;
+  ASSERT_TRUE(ZipCentralSums(bytes, &sums));
+  ASSERT_EQ(sums.size(), 15u);
+  bytes.resize(bytes.size() - 30);
+  EXPECT_FALSE(ZipCentralSums(bytes, &sums));
+
+  sums = {{"README", 1, 10}, {"NOTES.TXT", 2, 20}, {"a/READ", 3, 30},
+          {"b/READ", 4, 40}, {"TWICE", 5, 5},     {"TWICE", 5, 5}};
+  std::vector<HostEntry> entries = {{"README", "", 200, 0}, {"NOTES.TXT", "", 200, 0}, {"READ", "a", 200, 0},
+                                    {"READ", "b", 200, 0}, {"TWICE", "", 200, 0}};
+  // On disk: README is an older file of another length, READ holds b's data.
+  auto sum = [](const std::string& path, uint32_t* size, uint32_t* crc) {
+    if (path == "C:\\OUT\\README") *size = 9, *crc = 7;
+    else if (path == "C:\\OUT\\NOTES.TXT") *size = 20, *crc = 2;
+    else if (path == "C:\\OUT\\READ") *size = 40, *crc = 4;
+    else if (path == "C:\\OUT\\TWICE") *size = 5, *crc = 5;
+    else return false;
+    return true;
+  };
+  const std::vector<size_t> all = {0, 1, 2, 3, 4};
+  // README was never begun (kept); the rest were.
+  std::vector<std::string> begun = {"c:\\out\\notes.txt", "C:\\OUT\\READ", "C:\\OUT\\TWICE"};
+  EXPECT_EQ(MovableEntries(entries, all, sums, "C:\\OUT", false, begun, sum), (std::vector<size_t>{1, 3}));
+  EXPECT_EQ(QuotedList(entries, {1, 3}), "\"NOTES.TXT\" \"b/READ\"");
+  // With stored folders, the files are elsewhere: nothing was written there.
+  EXPECT_EQ(MovableEntries(entries, all, sums, "C:\\OUT\\", true, begun, sum), (std::vector<size_t>{1}));
+  EXPECT_EQ(ExtractedPath("C:\\OUT\\", entries[2], true), "C:\\OUT\\a\\READ");
 }

@@ -33,7 +33,8 @@ using viewer_test::Slurp;
 namespace {
 
 const char* const kProgramFiles[] = {"PMKVLINK.DLL", "PMZIP32.DLL", "PMGZ32.DLL", "PMTAR32.DLL", "PMLZH32.DLL",
-                                     "DUNZIP32.DLL", "DZIP32.DLL",  "KVCTL32.DLL", "LHA.EXE",     "tkprogman.exe"};
+                                     "DUNZIP32.DLL", "DZIP32.DLL",  "KVCTL32.DLL", "LHA.EXE",     "tkprogman.exe",
+                                     "IMS.EXE"};
 
 std::string ToolsZip() { return std::string(TK_CHECKOUT_ARCHIVES) + "\\TOOLS.ZIP"; }
 
@@ -297,7 +298,7 @@ TEST_F(CheckOutHost, ChecksOutIntoItsFolderAndGroupAndKeepsOrDeletesTheOldGroup)
   ModuleRecord rec = Record();
   {
     pilot::Pilot p({Continue(), Progress()});
-    EXPECT_EQ(DoCheckOut(&rec, kTypeZip), 0);  // the DDE library's "no error"
+    EXPECT_EQ(DoCheckOut(&rec, kTypeZip), 1);  // DdeUninitialize's TRUE
     EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
   }
   EXPECT_EQ(FilesIn(co), (std::vector<std::string>{"DATA.Bin", "HELPER.DLL", "NOTES.TXT", "READ ME.TXT", "README",
@@ -334,7 +335,7 @@ TEST_F(CheckOutHost, ChecksOutIntoItsFolderAndGroupAndKeepsOrDeletesTheOldGroup)
       SetDlgItemTextA(d, 209, kept.c_str());
     };
     pilot::Pilot p({pilot::Press("Lumbra - CheckOut", "", 1), keep});
-    EXPECT_EQ(CheckForOld(0), UINT(DMLERR_NO_ERROR));
+    EXPECT_EQ(CheckForOld(0), 1u);
     EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
   }
   EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("Do you want to create it?"), std::string::npos);
@@ -361,7 +362,7 @@ TEST_F(CheckOutHost, ChecksOutIntoItsFolderAndGroupAndKeepsOrDeletesTheOldGroup)
   rec = Record();
   {
     pilot::Pilot p({Continue(), Progress()});
-    EXPECT_EQ(DoCheckOut(&rec, kTypeGzip), 0);
+    EXPECT_EQ(DoCheckOut(&rec, kTypeGzip), 1);
     EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
   }
   std::vector<std::string> files = FilesIn(co);
@@ -378,13 +379,70 @@ TEST_F(CheckOutHost, ChecksOutIntoItsFolderAndGroupAndKeepsOrDeletesTheOldGroup)
   SetUp();
   {
     pilot::Pilot p({pilot::Press("Lumbra - CheckOut", "", 2)});
-    EXPECT_EQ(CheckForOld(1), UINT(DMLERR_NO_ERROR));
+    EXPECT_EQ(CheckForOld(1), 1u);
     ASSERT_EQ(p.seen().size(), 1u) << p.Report();
     EXPECT_EQ(p.seen()[0].ControlText(505), "Do you want to save your Check Out group?");
   }
   EXPECT_EQ(Executes(), std::vector<std::string>{"[[deletegroup(LB CheckOut)]] done"});
   EXPECT_FALSE(testutil::Exists(co));
   EXPECT_EQ(ProgmanRequest("Groups"), "Kept Tools\r\n");
+}
+
+// An extraction that fails (a damaged member) checks nothing out: 0 and no group, with or
+// without the scan, which then never runs.
+TEST_F(CheckOutHost, FailedExtractionMakesNoGroupAndScansNothing) {
+  NoOldGroup(temp_ + "\\progman.txt");
+  SetEnvironmentVariableA("KVCTL32_ANSWERS", "1,1,1,1");
+  ASSERT_EQ(Read(std::string(TK_CHECKOUT_ARCHIVES) + "\\DAMAGED.ZIP"), int(kTypeZip));
+  ModuleRecord rec = Record();
+  for (bool scan : {false, true}) {
+    SCOPED_TRACE(scan);
+    pilot::Step go = Continue();
+    if (scan) go.check = {217};
+    pilot::Pilot p({go, Progress()});
+    EXPECT_EQ(DoCheckOut(&rec, kTypeZip), 0);
+    EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
+    EXPECT_EQ(Executes(), std::vector<std::string>{});
+    EXPECT_EQ(Slurp(journal_).find("ims:"), std::string::npos);
+  }
+}
+
+// "&Browse" in COSave: the chooser's current folder becomes the kept folder, and the files move
+// there under the group's new name.
+TEST_F(CheckOutHost, BrowseChoosesTheFolderOfTheKeptGroup) {
+  NoOldGroup(temp_ + "\\progman.txt");
+  ASSERT_EQ(Read(ToolsZip()), int(kTypeZip));
+  ModuleRecord rec = Record();
+  {
+    pilot::Pilot p({Continue(), Progress()});
+    EXPECT_EQ(DoCheckOut(&rec, kTypeZip), 1);
+  }
+  SetUp();
+  const std::string kept = testutil::ScratchDir("co_browsed");
+  char saved[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof saved, saved);
+  SetCurrentDirectoryA(kept.c_str());
+  {
+    pilot::Step save = pilot::Press("Lumbra - Check Out", "Group Name", 124);
+    save.type = {{215, "Browsed Tools"}};
+    pilot::Step chooser = pilot::Leave("Prismet for Win32 - Check Out");
+    chooser.before = [] {
+      // OK in the chooser first, then OK in COSave once the chooser has filled its folder.
+      PostMessageA(FindWindowA("#32770", "Prismet for Win32 - Check Out"), WM_COMMAND, IDOK, 0);
+      PostMessageA(FindWindowA("#32770", "Lumbra - Check Out"), WM_COMMAND, IDOK, 0);
+    };
+    pilot::Pilot p({pilot::Press("Lumbra - CheckOut", "", 1), save, chooser});
+    EXPECT_EQ(CheckForOld(0), 1u);
+    EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
+  }
+  SetCurrentDirectoryA(saved);
+  EXPECT_EQ(FilesIn(CheckOutFolder()), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(kept), (std::vector<std::string>{"DATA.Bin", "HELPER.DLL", "NOTES.TXT", "READ ME.TXT", "README",
+                                                     "SETUP.EXE"}));
+  std::vector<std::string> got = Executes();
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[1], "[[creategroup( Browsed Tools,0 )]] done");
+  EXPECT_NE(ProgmanRequest("Browsed Tools").find(",4\r\n"), std::string::npos);
 }
 
 TEST_F(CheckOutHost, CancelledCheckOutExtractsNothing) {
@@ -426,7 +484,7 @@ TEST_F(CheckOutHost, ChecksOutAnLzhArchiveThroughLha) {
   WritePrivateProfileStringA("Lumbra", "lhapath", short_prog, ini_.c_str());
   {
     pilot::Pilot p({Continue()});
-    EXPECT_EQ(DoCheckOut(&rec, kTypeLzh), 0);
+    EXPECT_EQ(DoCheckOut(&rec, kTypeLzh), 1);
     EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
   }
   SetEnvironmentVariableA("PMKVLINK_RUN_PIF", nullptr);

@@ -1,7 +1,8 @@
 // test_viewer_link.cpp -- PMKVLINK driven as the family's file manager drives it, from a fresh
 // program folder under Wine: every fixture listed with its type and members, ZIP members extracted
 // through the DUNZIP32 stand-in and deleted through DZIP32 (checked by Python's zipfile and 7-Zip),
-// a move that must not lose data, tar and gzip extraction, and a virus scan with its report.
+// a move that must not lose data, tar and gzip extraction, and virus scans in every way with
+// their reports.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "checkout_paths.h"
 #include "pilot.h"
 #include "test_paths.h"
 #include "viewer/link/dynazip_records.h"
@@ -27,7 +29,9 @@ using viewer_test::Slurp;
 namespace {
 
 const char* const kProgramFiles[] = {"PMKVLINK.DLL", "PMZIP32.DLL", "PMGZ32.DLL", "PMTAR32.DLL", "PMLZH32.DLL",
-                                     "DUNZIP32.DLL", "DZIP32.DLL",  "KVCTL32.DLL", "IMS.EXE"};
+                                     "DUNZIP32.DLL", "DZIP32.DLL",  "KVCTL32.DLL", "IMS.EXE",     "LHA.EXE"};
+
+std::string TestZip(const char* name) { return std::string(TK_CHECKOUT_ARCHIVES) + "\\" + name; }
 
 std::string UnixPath(const std::string& p) {
   std::string s = p.size() > 2 && p[1] == ':' ? p.substr(2) : p;
@@ -243,29 +247,6 @@ TEST_F(LinkHost, ExtractsTaggedZipMembersByteForByte) {
   EXPECT_NE(j.find("list=[\"TEST.BMP\" \"TEST.EXE\" \"TEST.TXT\"]"), std::string::npos) << j;
 }
 
-TEST_F(LinkHost, DeletesMembersAndKeepsTheRestUnchanged) {
-  std::string dir = testutil::ScratchDir("link_delete");
-  std::string archive = Copy("zip/pkzip", "PKZ204EF.ZIP", dir);
-  ASSERT_EQ(Read(archive), int(kTypeZip));
-  Tag({"TEST.ANS", "TEST.DIZ", "TEST~1.JPE"});
-  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 1);
-  EXPECT_EQ(Check(dir, {"deleted", archive, viewer_test::FixturePath("zip/pkzip", "PKZ204EF.ZIP"), "TEST.ANS", "TEST.DIZ",
-                        "TEST~1.JPE"}),
-            "");
-  std::string j = Slurp(journal_);
-  size_t at = j.find("dzip: record ");
-  ASSERT_NE(at, std::string::npos);
-  std::string hex = j.substr(at + 13, 376);
-  EXPECT_EQ(hex.substr(0, 16), "bc00000002000000");
-  EXPECT_EQ(hex.substr(80, 16), "0500000001000000");
-  EXPECT_EQ(hex.substr(152 * 2, 8), [&] {
-    char b[9];
-    uint32_t v = uint32_t(uintptr_t(&host_));
-    wsprintfA(b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
-    return std::string(b);
-  }());
-}
-
 TEST_F(LinkHost, MoveDeletesOnlyAfterACompleteExtraction) {
   std::string dir = testutil::ScratchDir("link_move");
   std::string archive = Copy("zip/pkzip", "PKZ204EN.ZIP", dir);
@@ -390,4 +371,247 @@ TEST_F(LinkHost, ScansTheWholeArchiveAndShowsTheReport) {
   EXPECT_EQ(g_report, "Unable to execute scanning program.");
   WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
   SetEnvironmentVariableA("PMKVLINK_RUN_PIF", nullptr);
+}
+
+// A move deletes only the members this extraction wrote whole: not one whose older file was kept
+// (overwrite off), nor the first of two members that landed on one file (stored folders off).
+// A failed extraction is reported as such and deletes nothing, and KVExtract never deletes, even
+// with a move left in the host. A member literally named "a*" is deleted alone.
+TEST_F(LinkHost, MovesAndDeletesOnlyTheMembersMeant) {
+  auto unzip = Export<int(WINAPI*)(HostRecord*)>("KVUnzip");
+  std::string dir = testutil::ScratchDir("link_move_kept");
+  std::string archive = dir + "\\TOOLS.ZIP", out = dir + "\\out";
+  CopyFileA(TestZip("TOOLS.ZIP").c_str(), archive.c_str(), FALSE);
+  CreateDirectoryA(out.c_str(), nullptr);
+  testutil::WriteFile(out + "\\README", "an older README");
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"README", "NOTES.TXT"});
+  host_.operation = kOpMove;
+  lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(unzip(&host_), 1);
+  }
+  EXPECT_EQ(Slurp(out + "\\README"), "an older README");
+  EXPECT_EQ(Check(dir, {"deleted", archive, TestZip("TOOLS.ZIP"), "NOTES.TXT"}), "");
+
+  SetUp();
+  dir = testutil::ScratchDir("link_move_twins");
+  archive = dir + "\\TWINS.ZIP";
+  out = dir + "\\out";
+  CopyFileA(TestZip("TWINS.ZIP").c_str(), archive.c_str(), FALSE);
+  CreateDirectoryA(out.c_str(), nullptr);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  host_.selection = kHostAll;
+  host_.overwrite = 1;
+  host_.operation = kOpMove;
+  lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(unzip(&host_), 1);
+  }
+  EXPECT_EQ(Check(dir, {"deleted", archive, TestZip("TWINS.ZIP"), "b/README", "NOTES.TXT"}), "");
+
+  // A damaged member (DynaZip's 1): the extraction failed, nothing leaves the archive.
+  SetUp();
+  dir = testutil::ScratchDir("link_move_damaged");
+  archive = dir + "\\DAMAGED.ZIP";
+  CopyFileA(TestZip("DAMAGED.ZIP").c_str(), archive.c_str(), FALSE);
+  std::string before = Slurp(archive);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  host_.selection = kHostAll;
+  host_.overwrite = 1;
+  host_.operation = kOpMove;
+  CreateDirectoryA((dir + "\\out").c_str(), nullptr);
+  lstrcpynA(host_.destination, (dir + "\\out").c_str(), sizeof host_.destination);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(unzip(&host_), 0);
+  }
+  EXPECT_EQ(Slurp(archive), before);
+
+  // KVExtract with a move left in the host: extracted for viewing, and the archive stays whole.
+  SetUp();
+  archive = dir + "\\TOOLS.ZIP";
+  CopyFileA(TestZip("TOOLS.ZIP").c_str(), archive.c_str(), FALSE);
+  before = Slurp(archive);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"README"});
+  host_.operation = kOpMove;
+  char folder[MAX_PATH] = "";
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract")(&host_, folder, kExtractWork), 1);
+  }
+  EXPECT_TRUE(testutil::Exists(std::string(folder) + "\\README"));
+  EXPECT_EQ(Slurp(archive), before);
+
+  SetUp();
+  archive = dir + "\\WILD.ZIP";
+  CopyFileA(TestZip("WILD.ZIP").c_str(), archive.c_str(), FALSE);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"a*"});
+  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 1);
+  EXPECT_EQ(Check(dir, {"deleted", archive, TestZip("WILD.ZIP"), "a*"}), "");
+}
+
+// A tar member cut short by the archive's end is no extracted file: the extraction stops with 0
+// and the cut file is gone. A gzip file that does not decode is a failed extraction too.
+TEST_F(LinkHost, TarAndGzipExtractionsReportAFailure) {
+  std::string dir = testutil::ScratchDir("link_tar_cut");
+  std::string archive = Copy("tar", "TAR135.TAR", dir);
+  ASSERT_EQ(Read(archive), int(kTypeTar));
+  size_t last = 0;
+  for (uint32_t i = 0; i < host_.entry_count; ++i)
+    if (Entries()[i].size > Entries()[last].size) last = i;
+  ASSERT_GT(Entries()[last].size, 10u);
+  // Cut inside the largest member, after the listing.
+  HANDLE f = CreateFileA(archive.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  SetFilePointer(f, LONG(Entries()[last].offset28 + Entries()[last].size / 2), nullptr, FILE_BEGIN);
+  SetEndOfFile(f);
+  CloseHandle(f);
+  host_.selection = kHostAll;
+  char folder[MAX_PATH] = "";
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract")(&host_, folder, kExtractWork), 0);
+  }
+  EXPECT_FALSE(testutil::Exists(std::string(folder) + "\\" + Name(last))) << Name(last);
+  std::string boxes = Slurp(temp_ + "\\boxes.txt");
+  EXPECT_NE(boxes.find("Unable to read file."), std::string::npos) << boxes;
+
+  SetUp();
+  archive = Copy("gzip", "GZIP113.GZ", dir);
+  ASSERT_EQ(Read(archive), int(kTypeGzip));
+  std::string bytes = Slurp(archive);
+  for (size_t i = 40; i < 60 && i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+  testutil::WriteFile(archive, bytes);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract")(&host_, folder, kExtractWork), 0);
+  }
+  EXPECT_FALSE(testutil::Exists(std::string(folder) + "\\" + Name(0))) << Name(0);
+}
+
+namespace {
+// Runs KVScan with the report closer; the report shown, "" when the dialog never showed one.
+int ScanWithReport(HMODULE lib, HWND window, tk::viewer::HostRecord* host, std::vector<std::string> leave = {}) {
+  g_report.clear();
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseScanWhenDone);
+  int r;
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra"), pilot::Leave("Lumbra Virus Scanning")});
+    for (const std::string& c : leave) p.Add(pilot::Leave(c));
+    r = reinterpret_cast<int(WINAPI*)(HWND, tk::viewer::HostRecord*)>(
+        reinterpret_cast<void*>(GetProcAddress(lib, "KVScan")))(window, host);
+  }
+  KillTimer(nullptr, timer);
+  return r;
+}
+}  // namespace
+
+// The scanner's report names an infected file; an LZH archive is scanned from its own files
+// (extracted by LHA), never from what an earlier scan left; a scan that could not extract, or
+// whose PIF could not be written, scans nothing and says so.
+TEST_F(LinkHost, ScanReportsInfectedFilesAndOnlyThisArchivesFiles) {
+  WritePrivateProfileStringA("Prismet", "scanner", "0", ini_.c_str());
+  WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+  char short_prog[MAX_PATH] = "";
+  GetShortPathNameA(prog_.c_str(), short_prog, sizeof short_prog);
+  WritePrivateProfileStringA("Lumbra", "lhapath", short_prog, ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", "direct");
+  ASSERT_EQ(Read(TestZip("INFECTED.ZIP")), int(kTypeZip));
+  EXPECT_EQ(ScanWithReport(lib_, window_, &host_), 1);
+  size_t at = g_report.find("VIRUS.EXE");
+  ASSERT_NE(at, std::string::npos) << g_report;
+  size_t line = g_report.rfind("\r\n", at);
+  EXPECT_NE(g_report.substr(line, at - line).find("INFECTED"), std::string::npos) << g_report;
+  EXPECT_NE(g_report.find("1 infected file(s) found!"), std::string::npos) << g_report;
+  EXPECT_NE(g_report.find("2 files were read and checked"), std::string::npos) << g_report;
+
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::FixturePath("lzh", "LH0.LZH")), int(kTypeLzh));
+  uint32_t members = host_.entry_count;
+  EXPECT_EQ(ScanWithReport(lib_, window_, &host_), 1);
+  EXPECT_NE(g_report.find(std::to_string(members) + " files were read and checked"), std::string::npos) << g_report;
+  EXPECT_EQ(g_report.find("VIRUS.EXE"), std::string::npos) << g_report;
+
+  // A damaged member: the extraction failed, the scanner never runs.
+  SetUp();
+  ASSERT_EQ(Read(TestZip("DAMAGED.ZIP")), int(kTypeZip));
+  EXPECT_EQ(ScanWithReport(lib_, window_, &host_), 0);
+  EXPECT_EQ(g_report, "");
+  EXPECT_EQ(Slurp(journal_).find("ims:"), std::string::npos);
+  EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("nothing was scanned"), std::string::npos);
+
+  // A scanner path the PIF cannot hold: the PIF of the last scan would start IMS.EXE again.
+  SetUp();
+  const std::string too_long = std::string(short_prog) + "\\" + std::string(60, 'X') + ".EXE";
+  WritePrivateProfileStringA("Prismet", "scanpath", too_long.c_str(), ini_.c_str());
+  ASSERT_EQ(Read(TestZip("INFECTED.ZIP")), int(kTypeZip));
+  EXPECT_EQ(ScanWithReport(lib_, window_, &host_), 0);
+  EXPECT_EQ(Slurp(journal_).find("ims:"), std::string::npos);
+  EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("Unable to execute scanning program."), std::string::npos);
+  WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+  WritePrivateProfileStringA("Lumbra", "lhapath", nullptr, ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", nullptr);
+}
+
+// Ways 1 to 3 start the scanner with the shell: way 1 names the folder in DU32.VSC and passes
+// that file, ways 2 and 3 pass their switches; each works in the folder (3: its short form).
+TEST_F(LinkHost, ScanWaysOneToThreeStartTheScannerOnTheFolder) {
+  auto scan = Export<int(WINAPI*)(HWND, const char*, int, int)>("ScanFiles");
+  std::string scanner = prog_ + "\\IMS.EXE";
+  WritePrivateProfileStringA("Prismet", "scanpath", scanner.c_str(), ini_.c_str());
+  const std::string folder = testutil::ScratchDir("link scan ways");
+  char short_folder[MAX_PATH] = "";
+  GetShortPathNameA(folder.c_str(), short_folder, sizeof short_folder);
+  const std::string vsc = prog_ + "\\DU32.VSC";
+  struct Way {
+    int way;
+    std::string args, cwd;
+  } ways[] = {{1, vsc, folder}, {2, "*.* /M-", folder}, {3, "/nomem *.* /all", short_folder}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.way);
+    SetUp();
+    testutil::WriteFile(folder + "\\VIRUS.EXE", "MZ TK-IMS-TEST-SIGNATURE");
+    DeleteFileA((folder + "\\IMS.REP").c_str());
+    EXPECT_GT(scan(window_, folder.c_str(), w.way, kTypeZip), 32);
+    std::string j;
+    for (int i = 0; i < 200 && !testutil::Exists(folder + "\\IMS.REP"); ++i) Sleep(50);
+    for (int i = 0; i < 100 && (j = Slurp(journal_)).find("ims:") == std::string::npos; ++i) Sleep(50);
+    EXPECT_NE(j.find(w.args + "] folder [" + w.cwd + "]"), std::string::npos) << j;
+    // The scanner found the folder and the infected file in it.
+    EXPECT_NE(Slurp(folder + "\\IMS.REP").find("INFECTED"), std::string::npos);
+  }
+  char item[MAX_PATH] = "";
+  GetPrivateProfileStringA("ScanOptions", "szScanItem", "", item, sizeof item, vsc.c_str());
+  EXPECT_EQ(std::string(item), folder);
+  WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+}
+
+// Last: under Wine, a dialog shown after this test (which runs the checker without a dialog of its
+// own) waits for ever for its first messages.
+TEST_F(LinkHost, DeletesMembersAndKeepsTheRestUnchanged) {
+  std::string dir = testutil::ScratchDir("link_delete");
+  std::string archive = Copy("zip/pkzip", "PKZ204EF.ZIP", dir);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"TEST.ANS", "TEST.DIZ", "TEST~1.JPE"});
+  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 1);
+  EXPECT_EQ(Check(dir, {"deleted", archive, viewer_test::FixturePath("zip/pkzip", "PKZ204EF.ZIP"), "TEST.ANS", "TEST.DIZ",
+                        "TEST~1.JPE"}),
+            "");
+  std::string j = Slurp(journal_);
+  size_t at = j.find("dzip: record ");
+  ASSERT_NE(at, std::string::npos);
+  std::string hex = j.substr(at + 13, 376);
+  EXPECT_EQ(hex.substr(0, 16), "bc00000002000000");
+  EXPECT_EQ(hex.substr(80, 16), "0500000001000000");
+  EXPECT_EQ(hex.substr(152 * 2, 8), [&] {
+    char b[9];
+    uint32_t v = uint32_t(uintptr_t(&host_));
+    wsprintfA(b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+    return std::string(b);
+  }());
 }

@@ -57,8 +57,8 @@ bool QuoteListName(const ListedEntry& e, std::string* out) {
   return true;
 }
 
-std::vector<std::string> ParseFileList(const std::string& text) {
-  std::vector<std::string> out;
+std::vector<ListName> ParseListNames(const std::string& text) {
+  std::vector<ListName> out;
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == ' ') {
@@ -69,15 +69,21 @@ std::vector<std::string> ParseFileList(const std::string& text) {
     if (text[i] == '"') {
       end = text.find('"', i + 1);
       if (end == std::string::npos) end = text.size();
-      out.push_back(text.substr(i + 1, end - i - 1));
+      out.push_back({text.substr(i + 1, end - i - 1), true});
       i = end + 1;
     } else {
       end = text.find(' ', i);
       if (end == std::string::npos) end = text.size();
-      out.push_back(text.substr(i, end - i));
+      out.push_back({text.substr(i, end - i), false});
       i = end;
     }
   }
+  return out;
+}
+
+std::vector<std::string> ParseFileList(const std::string& text) {
+  std::vector<std::string> out;
+  for (const ListName& n : ParseListNames(text)) out.push_back(n.text);
   return out;
 }
 

@@ -112,12 +112,19 @@ struct ListedEntry {
 };
 
 // One name of the file list: a double quote, the folder, "/", the name and a double quote (or
-// quote, name, quote without a folder). false when a double quote or a control character in the
+// quote, name, quote without a folder); quoted, it names that one member only. false when a double quote or a control character in the
 // name or folder would end the quoted name early and change what the list selects.
 bool QuoteListName(const ListedEntry& e, std::string* out);
 
 // The names of a file list: quoted names, or bare words, separated by blanks. "*.*" stays a word.
 std::vector<std::string> ParseFileList(const std::string& text);
+// The same names, each with whether it was quoted: a quoted name names one member exactly, even
+// when it holds "*" or "?" (a member may be called "a*"); only a bare word is a pattern.
+struct ListName {
+  std::string text;
+  bool quoted = false;
+};
+std::vector<ListName> ParseListNames(const std::string& text);
 
 // The total number of files in a major status text: the number after its last blank (at most
 // 11 characters are read); 0 when the text has no blank.

@@ -59,10 +59,12 @@ class ProgMan {
     DdeFreeDataHandle(data);
     return text;
   }
+  // DdeUninitialize's own result: nonzero when the instance closed, so that a finished check-out
+  // never reads as the 0 of a cancelled or failed one.
   UINT Close() {
     if (conv_) DdeDisconnect(conv_);
     conv_ = nullptr;
-    if (instance_) result_ = DdeUninitialize(instance_) ? DMLERR_NO_ERROR : result_;
+    if (instance_) result_ = DdeUninitialize(instance_) ? TRUE : (result_ ? result_ : UINT(DMLERR_SYS_ERROR));
     instance_ = 0;
     return result_;
   }
@@ -79,6 +81,27 @@ void AddItem(ProgMan& pm, const std::string& path, const std::string& name) {
   if (AddItemCommand(path, name, &command)) pm.Execute(command);
 }
 
+}  // namespace
+
+bool tk::viewer::link::ExtractWithLha(HWND owner, const char* archive, const std::string& folder) {
+  // LHA is a DOS program: it gets the short forms, and nothing runs when a blank would still
+  // split an argument, when the PIF could not be written (it would still name the program of
+  // an earlier run) or when LHA did not start.
+  std::string line;
+  if (!LhaCheckOutCommand(g_link.windows, ShortPath(archive), ShortPath(folder), &line)) return false;
+  if (!WritePIF(101, "Lumbra", 16)) return false;
+  char saved[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof saved, saved);
+  SetCurrentDirectoryA(g_link.work);
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back(0);
+  int ran = RunProgramAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL);
+  SetCurrentDirectoryA(saved);
+  return ran != 0;
+}
+
+namespace {
+
 int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) {
   HWND owner = reinterpret_cast<HWND>(uintptr_t(record->owner));
   std::string folder = g_link.checkout;
@@ -90,18 +113,7 @@ int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) 
     CreateDirectoryA(folder.c_str(), nullptr);
   SetCurrentDirectoryA(saved);
   if (type == kTypeLzh) {
-    // LHA is a DOS program: it gets the short forms, and nothing runs when a blank would still
-    // split an argument, when the PIF could not be written (it would still name the program of
-    // an earlier run) or when LHA did not start.
-    std::string line;
-    if (!LhaCheckOutCommand(g_link.windows, ShortPath(record->archive), ShortPath(folder), &line)) return 0;
-    if (!WritePIF(101, "Lumbra", 16)) return 0;
-    SetCurrentDirectoryA(g_link.work);
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back(0);
-    int ran = RunProgramAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL);
-    SetCurrentDirectoryA(saved);
-    if (!ran) return 0;
+    if (!ExtractWithLha(owner, record->archive, folder)) return 0;
   } else {
     static HostRecord host;
     std::memset(&host, 0, sizeof host);
@@ -142,22 +154,26 @@ int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) 
   return int(pm.Close());
 }
 
+bool g_chosen = false;  // the chooser ended with OK
+
+// The chooser's template is of the old style: the hook's own window is the chooser.
 UINT_PTR CALLBACK ChooserHook(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) {
-    CenterWindow(GetParent(dialog) ? GetParent(dialog) : dialog);
+    CenterWindow(dialog);
     SetForegroundWindow(GetDlgItem(dialog, IDOK));
     return 0;
   }
   if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
-    HWND chooser = GetParent(dialog) ? GetParent(dialog) : dialog;
-    GetDlgItemTextA(chooser, 1088, g_co.keep_folder, 260);
-    EndDialog(chooser, 1);
+    GetDlgItemTextA(dialog, 1088, g_co.keep_folder, 260);
+    g_chosen = true;
+    EndDialog(dialog, 1);
     return 1;
   }
   return 0;
 }
 
-void ChooseGroupFolder(HWND dialog) {
+// true when a folder was chosen (it is then the kept folder).
+bool ChooseGroupFolder(HWND dialog) {
   char title[260] = "FILENAME";
   OPENFILENAMEA ofn;
   std::memset(&ofn, 0, sizeof ofn);
@@ -172,7 +188,9 @@ void ChooseGroupFolder(HWND dialog) {
   ofn.Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY;
   ofn.lpfnHook = ChooserHook;
   ofn.lpTemplateName = "PathSelect";
+  g_chosen = false;
   GetSaveFileNameA(&ofn);
+  return g_chosen && g_co.keep_folder[0];
 }
 
 }  // namespace
@@ -277,8 +295,8 @@ INT_PTR CALLBACK COSaveDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
           EndDialog(dialog, 0);
           return 1;
         case IDC_COSAVE_BROWSE:
-          ChooseGroupFolder(dialog);
-          SetDlgItemTextA(dialog, IDC_COSAVE_PATH, g_co.keep_folder);
+          // A cancelled chooser leaves the typed folder as it is.
+          if (ChooseGroupFolder(dialog)) SetDlgItemTextA(dialog, IDC_COSAVE_PATH, g_co.keep_folder);
           return 1;
         case IDC_COSAVE_HELP:
           WinHelpA(dialog, (std::string(g_link.own) + "DU32HELP.HLP").c_str(), HELP_CONTEXT, 19);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engines/common/zipformat/zip_records.h"
+
 namespace tk::viewer::link {
 namespace {
 
@@ -132,6 +134,90 @@ FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection
     list.listed.push_back(i);
   }
   return list;
+}
+
+bool ZipCentralSums(const std::vector<uint8_t>& archive, std::vector<ZipMemberSum>* out) {
+  namespace zf = tk::zipformat;
+  out->clear();
+  const size_t n = archive.size();
+  if (n < zf::kEndRecordSize) return false;
+  size_t lowest = n > zf::kEndRecordSearchSpan ? n - zf::kEndRecordSearchSpan : 0;
+  for (size_t at = n - zf::kEndRecordSize + 1; at-- > lowest;) {
+    if (!zf::HasSignature(archive.data() + at, n - at, zf::kEndRecordSignature)) continue;
+    zf::EndOfCentralDir end;
+    if (!zf::ParseEndOfCentralDir(archive.data() + at, n - at, &end)) continue;
+    size_t p = end.central_dir_offset;
+    std::vector<ZipMemberSum> sums;
+    for (unsigned i = 0; i < end.entries_total; ++i) {
+      zf::CentralFileHeader h;
+      if (p > n || !zf::ParseCentralFileHeader(archive.data() + p, n - p, &h)) break;
+      if (p + zf::CentralRecordLength(h) > n) break;
+      ZipMemberSum m;
+      m.name.assign(reinterpret_cast<const char*>(archive.data() + p + zf::kCentralHeaderSize), h.name_length);
+      m.crc = h.crc32;
+      m.size = h.uncompressed_size;
+      sums.push_back(m);
+      p += zf::CentralRecordLength(h);
+    }
+    if (sums.size() != end.entries_total) continue;
+    *out = std::move(sums);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+bool HasFolder(const HostEntry& e) { return !e.folder.empty() && static_cast<unsigned char>(e.folder[0]) > 0x20; }
+std::string StoredName(const HostEntry& e) { return HasFolder(e) ? e.folder + "/" + e.name : e.name; }
+}  // namespace
+
+std::string ExtractedPath(const std::string& destination, const HostEntry& e, bool folders) {
+  std::string rel = folders && HasFolder(e) ? e.folder + "\\" + e.name : e.name;
+  std::replace(rel.begin(), rel.end(), '/', '\\');
+  std::string dest = destination;
+  if (dest.empty() || dest.back() != '\\') dest += '\\';
+  return dest + rel;
+}
+
+std::vector<size_t> MovableEntries(const std::vector<HostEntry>& entries, const std::vector<size_t>& listed,
+                                   const std::vector<ZipMemberSum>& sums, const std::string& destination,
+                                   bool folders, const std::vector<std::string>& begun,
+                                   const std::function<bool(const std::string&, uint32_t*, uint32_t*)>& sum) {
+  std::vector<size_t> out;
+  for (size_t i : listed) {
+    if (i >= entries.size()) continue;
+    const std::string stored = StoredName(entries[i]);
+    const ZipMemberSum* member = nullptr;
+    int found = 0;
+    for (const ZipMemberSum& m : sums) {
+      std::string name = m.name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      if (name == stored) {
+        member = &m;
+        ++found;
+      }
+    }
+    if (found != 1) continue;
+    const std::string path = Upper(ExtractedPath(destination, entries[i], folders));
+    bool written = false;
+    for (const std::string& b : begun) written = written || Upper(b) == path;
+    uint32_t size = 0, crc = 0;
+    if (written && sum(ExtractedPath(destination, entries[i], folders), &size, &crc) && size == member->size &&
+        crc == member->crc)
+      out.push_back(i);
+  }
+  return out;
+}
+
+std::string QuotedList(const std::vector<HostEntry>& entries, const std::vector<size_t>& which) {
+  std::string text;
+  for (size_t i : which) {
+    std::string quoted;
+    if (i >= entries.size() || !dynazip::QuoteListName({entries[i].name, entries[i].folder}, &quoted)) continue;
+    if (!text.empty()) text += ' ';
+    text += quoted;
+  }
+  return text;
 }
 
 std::string ExtractFolder(const std::string& temppath, uint32_t mode) {

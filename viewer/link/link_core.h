@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,32 @@ struct FileList {
 // The file list for DynaZip. An empty text means nothing may be asked for: a list that lost all
 // its names must not become a request for the whole archive.
 FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted);
+
+// One member of a ZIP archive's central directory: its stored name, CRC and length.
+struct ZipMemberSum {
+  std::string name;
+  uint32_t crc = 0;
+  uint32_t size = 0;
+};
+// The members of the archive's central directory; false when no sound directory is found.
+bool ZipCentralSums(const std::vector<uint8_t>& archive, std::vector<ZipMemberSum>* out);
+
+// The file a listed entry is extracted to: the destination, "\", and the stored folder (when
+// folders are made) and name, with "/" turned to "\".
+std::string ExtractedPath(const std::string& destination, const HostEntry& e, bool folders);
+
+// The listed entries a move may delete from the archive: those whose file this extraction began
+// (begun: the full paths the status callback named, compared without regard to case) and that
+// now hold the member's length and CRC by the central directory (one member of that stored
+// name only). sum reads a file's length and CRC, false when it cannot. An older file that was
+// kept, or one that a later member of the same name overwrote, keeps its member.
+std::vector<size_t> MovableEntries(const std::vector<HostEntry>& entries, const std::vector<size_t>& listed,
+                                   const std::vector<ZipMemberSum>& sums, const std::string& destination,
+                                   bool folders, const std::vector<std::string>& begun,
+                                   const std::function<bool(const std::string&, uint32_t*, uint32_t*)>& sum);
+
+// The file list naming exactly these entries (quoted), for DynaZip's delete.
+std::string QuotedList(const std::vector<HostEntry>& entries, const std::vector<size_t>& which);
 
 // The destination folder of KVExtract: temppath, "\" when missing, and the mode's folder.
 std::string ExtractFolder(const std::string& temppath, uint32_t mode);

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "standins/kvctl32/kvctl32.h"
+#include "engines/common/core/crc32.h"
 #include "viewer/link/dynazip_calls.h"
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"
@@ -30,7 +32,11 @@ struct Progress {
   int begun = 0;
   int total = 0;
   std::string last_name;
+  std::vector<std::string> begun_files;  // the full paths the status callback named
 } g_progress;
+
+// Set only while KVUnzip runs a move: a move flag left in the host never deletes for KVExtract.
+bool g_move = false;
 
 // The file list of the host's selection; the listed tagged entries are marked done while KVUnzip runs.
 FileList ListFor(HostRecord* host) {
@@ -45,19 +51,47 @@ FileList ListFor(HostRecord* host) {
 
 void DeleteWithDzip(HostRecord* host, const std::string& list);
 
-// Whether every listed entry now lies in the destination, so that a move may delete its source.
-bool AllExtracted(HostRecord* host, const FileList& list) {
-  std::string dest = AppendBackslash(host->destination);
-  const ArchiveEntry* e = HostEntries(host);
-  for (size_t i : list.listed) {
-    std::string folder = EntryText(e[i].folder);
-    bool has_folder = !folder.empty() && static_cast<unsigned char>(folder[0]) > 0x20;
-    std::string rel = host->create_folders && has_folder ? folder + "\\" + EntryText(e[i].name) : EntryText(e[i].name);
-    for (char& c : rel)
-      if (c == '/') c = '\\';
-    if (!PathExists((dest + rel).c_str())) return false;
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH] = "";
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n && n < sizeof full ? std::string(full) : path;
+}
+
+// A file's length and CRC, read whole.
+bool FileSum(const std::string& path, uint32_t* size, uint32_t* crc) {
+  HandleFile f(path.c_str());
+  if (!f.ok()) return false;
+  std::vector<uint8_t> piece(64 * 1024);
+  uint64_t at = 0;
+  uint32_t sum = 0;
+  for (;;) {
+    size_t got = f.ReadAt(at, piece.data(), piece.size());
+    if (got == 0) break;
+    sum = tk::Crc32(sum, piece.data(), got);
+    at += got;
   }
+  if (at > 0xFFFFFFFFu) return false;
+  *size = uint32_t(at);
+  *crc = sum;
   return true;
+}
+
+// The list of the members a move may delete: only those whose file this extraction wrote with
+// the member's length and CRC. An older file kept with overwrite off, or one file that two
+// members of the same name landed on, keeps its member in the archive.
+std::string MovableList(HostRecord* host, const FileList& list) {
+  HandleFile in(host->archive);
+  if (!in.ok()) return std::string();
+  std::vector<uint8_t> bytes;
+  uint8_t piece[4096];
+  for (size_t got; (got = in.ReadAt(bytes.size(), piece, sizeof piece)) > 0;)
+    bytes.insert(bytes.end(), piece, piece + got);
+  std::vector<ZipMemberSum> sums;
+  if (!ZipCentralSums(bytes, &sums)) return std::string();
+  std::vector<HostEntry> entries = EntriesOf(host);
+  std::vector<size_t> movable = MovableEntries(entries, list.listed, sums, FullPath(host->destination),
+                                               host->create_folders != 0, g_progress.begun_files, FileSum);
+  return QuotedList(entries, movable);
 }
 
 int RunDunzip(HWND dialog) {
@@ -91,14 +125,13 @@ int RunDunzip(HWND dialog) {
   c.message_callback = PtrOfProc(MessageDisplay);
   c.message_data = PtrOf(host);
   g_progress.last_name.clear();
+  g_progress.begun_files.clear();
   int result = entry(&c);
-  // A move deletes from the archive only what is safely out: never after a failed or stopped
-  // extraction, and never a member whose file did not arrive.
-  if (host->operation == kOpMove) {
-    if (result == 0 && !g_progress.cancel && AllExtracted(host, list))
-      DeleteWithDzip(host, list.text);
-  }
-  return 1;
+  // Only a whole extraction counts: DynaZip's warnings (a damaged or skipped member) and a stop
+  // fail it. A move deletes from the archive only what is safely out.
+  bool whole = result == 0 && !g_progress.cancel;
+  if (whole && g_move) DeleteWithDzip(host, MovableList(host, list));
+  return whole ? 1 : 0;
 }
 
 void DeleteWithDzip(HostRecord* host, const std::string& list) {
@@ -162,15 +195,26 @@ int CopyTarEntry(HWND dialog, HostRecord* host, const ArchiveEntry& e, uint8_t* 
   }
   uint64_t at = e.offset28;
   uint32_t left = e.size;
+  bool written = true;
   while (left) {
     size_t got = in.ReadAt(at, buffer, left < kCopyPiece ? left : kCopyPiece);
+    if (got == 0) break;
     DWORD put = 0;
-    if (got == 0 || !WriteFile(out, buffer, DWORD(got), &put, nullptr) || put != got) break;
+    if (!WriteFile(out, buffer, DWORD(got), &put, nullptr) || put != got) {
+      written = false;
+      break;
+    }
     at += got;
     left -= uint32_t(got);
   }
   CloseHandle(out);
   (void)dialog;
+  if (left) {
+    // A cut file is no extracted file: it goes, and the extraction stops.
+    DeleteAnyFile(target.c_str());
+    MsgBox(owner, ModuleErrorText(written ? 17 : 15), "Error", MB_ICONSTOP);
+    return 0;
+  }
   return 1;
 }
 
@@ -266,6 +310,17 @@ void HandleSendTo(HWND, HostRecord* host, HMENU menu, UINT id) {
 
 }  // namespace
 
+bool tk::viewer::link::EmptyOrCreateFolder(const std::string& folder) {
+  char saved[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof saved, saved);
+  if (SetCurrentDirectoryA(folder.c_str()))
+    EmptyCurrentFolder();
+  else
+    CreateDirectoryA(folder.c_str(), nullptr);
+  SetCurrentDirectoryA(saved);
+  return IsFolder(folder.c_str());
+}
+
 extern "C" {
 
 int WINAPI MinorStatusCallback(const char* name, int percent, void* data) {
@@ -274,6 +329,8 @@ int WINAPI MinorStatusCallback(const char* name, int percent, void* data) {
     SendMessageA(dialog, WM_LINK_FILE_BEGINS, 0, LPARAM(""));
   } else if (g_progress.last_name != name) {
     g_progress.last_name = name;
+    // A name DynaZip gives relative is under the destination, its current folder while it works.
+    g_progress.begun_files.push_back(FullPath(name));
     SendMessageA(dialog, WM_LINK_FILE_BEGINS, 1, LPARAM(name));
   }
   SendMessageA(dialog, WM_LINK_FILE_PERCENT, WPARAM(percent & 0xFFFF), 0);
@@ -380,11 +437,13 @@ INT_PTR CALLBACK GunzipDlgProc(HWND dialog, UINT msg, WPARAM, LPARAM lp) {
                                         reinterpret_cast<void*>(GetProcAddress(g_link.module, "BuiltInGunzip")))
                                   : nullptr;
       const ArchiveEntry* e = HostEntries(host);
+      // BuiltInGunzip's 0 (cancelled, or the decoder failed) is the extraction's result too.
+      int done = 0;
       if (gunzip && e && host->entry_count)
-        gunzip(dialog, host->archive, EntryText(e[0].name), host->destination, int(host->overwrite));
+        done = gunzip(dialog, host->archive, EntryText(e[0].name), host->destination, int(host->overwrite)) == 1;
       if (g_link.module) FreeLibrary(g_link.module);
       g_link.module = nullptr;
-      EndDialog(dialog, 1);
+      EndDialog(dialog, done);
       return 1;
     }
   }
@@ -414,7 +473,9 @@ int WINAPI KVUnzip(HostRecord* host) {
   host->unzip_marks = 1;
   int result = 0;
   if (host->archive_type == kTypeZip && !AskPassword(host)) return 0;
+  g_move = host->operation == kOpMove;
   ExtractWithDialog(host, &result);
+  g_move = false;
   SecureZeroMemory(g_link.password, sizeof g_link.password);
   if (host->create_folders) SendFolderChanged(HostWindow(host), host->destination);
   if (host->operation == kOpMove) DLLReadZipFile(host->archive, host);
@@ -429,18 +490,12 @@ int WINAPI KVExtract(HostRecord* host, char* out_folder, int mode) {
   std::string dest = ExtractFolder(TempPathSetting(), uint32_t(mode));
   lstrcpynA(host->destination, dest.c_str(), sizeof host->destination);
   if (out_folder) lstrcpynA(out_folder, dest.c_str(), MAX_PATH);
-  char saved[MAX_PATH] = "";
-  GetCurrentDirectoryA(sizeof saved, saved);
-  if (SetCurrentDirectoryA(dest.c_str()))
-    EmptyCurrentFolder();
-  else
-    CreateDirectoryA(dest.c_str(), nullptr);
-  SetCurrentDirectoryA(saved);
-  if (!IsFolder(dest.c_str())) {
+  if (!EmptyOrCreateFolder(dest)) {
     ShowLinkMessage(HostWindow(host), IDS_LINK_NO_TEMP, IDS_LINK_ERROR, MB_ICONSTOP);
     return 0;
   }
   host->unzip_marks = 0;
+  g_move = false;
   int result = 0;
   ExtractWithDialog(host, &result);
   SecureZeroMemory(g_link.password, sizeof g_link.password);

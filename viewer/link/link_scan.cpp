@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kReportName[] = "IMS.REP";
 constexpr char kNoScan[] = "The scan did not run: the files were not checked.";
+constexpr char kNotExtracted[] = "The archive could not be extracted: nothing was scanned.";
 
 struct ScanState {
   std::string folder;
@@ -191,7 +192,11 @@ int WINAPI ScanFiles(HWND window, const char* folder, int way, int) {
   std::string short_folder = ShortPath(folder);
   switch (way) {
     case 0: {
-      WritePIF(105, "Lumbra for Win32", 0);
+      // Without its PIF the scan would run whatever program an earlier PIF names.
+      if (!WritePIF(105, "Lumbra for Win32", 0)) {
+        MsgBox(window, ModuleErrorText(16), "Error", MB_ICONSTOP);
+        return 0;
+      }
       INT_PTR r = DialogBoxParamA(g_link.instance, "Scanning", window,
                                   ScanningDlgProc,
                                   LPARAM(short_folder.c_str()));
@@ -215,10 +220,19 @@ int WINAPI ScanFiles(HWND window, const char* folder, int way, int) {
 int WINAPI KVScan(HWND window, HostRecord* host) {
   int way = IniInt("Prismet", "scanner", 0);
   std::string folder = ExtractFolder(TempPathSetting(), kExtractScan);
-  if (host->archive_type != kTypeLzh) {
+  // The scan folder holds this archive's files only: an LZH archive is extracted by LHA, and a
+  // failed extraction scans nothing (the folder may hold part of it, or an earlier archive).
+  bool extracted;
+  if (host->archive_type == kTypeLzh) {
+    extracted = EmptyOrCreateFolder(folder) && ExtractWithLha(HostWindow(host), host->archive, folder);
+  } else {
     host->selection = kHostAll;
     char out[MAX_PATH] = "";
-    if (!KVExtract(host, out, kExtractScan)) return 0;
+    extracted = KVExtract(host, out, kExtractScan) != 0;
+  }
+  if (!extracted) {
+    MsgBox(HostWindow(host), kNotExtracted, "Error", MB_ICONSTOP);
+    return 0;
   }
   return ScanFiles(window, folder.c_str(), way, int(host->archive_type));
 }

@@ -44,6 +44,11 @@ int CreateLinkFolderPath(HWND owner, const char* path);
 bool DeleteAnyFile(const char* path);
 // Deletes every file of the current folder (folders stay).
 void EmptyCurrentFolder();
+// Extracts a whole LZH archive into a folder with LHA.EXE through the PIF; false when LHA could
+// not be set up or started.
+bool ExtractWithLha(HWND owner, const char* archive, const std::string& folder);
+// Empties a folder's files, or creates it; false when it is not a folder afterwards.
+bool EmptyOrCreateFolder(const std::string& folder);
 // Sends FolderChangedMessage for a folder to a window.
 void SendFolderChanged(HWND window, const char* folder);
 
