@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "manager/core/settings_rules.h"
+#include "manager/frame/drive_bar.h"
 #include "manager/manager_state.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -125,6 +126,100 @@ TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
   Select(sa->DirectoryList, {"[sub]"});
   Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragCopy);
   EXPECT_FALSE(Exists(b + "\\sub"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
+  pilot::Pilot p({pilot::Leave("Moving Files"), pilot::Leave("Copying Files")});
+  Manager m("lists menu move");
+  ConfirmFlags = 0;
+  std::string a = testutil::ScratchDir("lists menu a"), b = testutil::ScratchDir("lists menu b");
+  std::string decoy = testutil::ScratchDir("lists menu decoy");
+  for (const char* n : {"one.txt", "two.txt", "three.txt"}) testutil::WriteFile(a + "\\" + n, n);
+  HWND wb = OpenIn(b);
+  HWND wa = OpenIn(a);
+  ASSERT_TRUE(wa && wb);
+  RECT client;
+  GetClientRect(MdiClientWindow, &client);
+  MoveWindow(wa, 0, 0, client.right / 2, client.bottom, TRUE);
+  MoveWindow(wb, client.right / 2, 0, client.right / 2, client.bottom, TRUE);
+  Activate(wa);
+  ArchiveWindowSlot* sa = SlotOf(wa);
+  ArchiveWindowSlot* sb = SlotOf(wb);
+
+  // Move from the menu, then a click on the other list: the click reaches the source list
+  // (it holds the capture) and must not change what is selected there.
+  Select(sa->DirectoryList, {"two.txt", "three.txt"});
+  sa->LastFocusedList = sa->DirectoryList;
+  MoveFilesCommand(FrameWindow, WM_COMMAND, CMD_MOVE_TO_ARCHIVE, 0);
+  // The click is level with the unchosen line of the source list.
+  RECT r, line;
+  GetWindowRect(sb->DirectoryList, &r);
+  SendMessageA(sa->DirectoryList, LB_GETITEMRECT, IndexOf(sa->DirectoryList, "one.txt"), reinterpret_cast<LPARAM>(&line));
+  POINT at = {0, (line.top + line.bottom) / 2};
+  ClientToScreen(sa->DirectoryList, &at);
+  at.x = (r.left + r.right) / 2;
+  ASSERT_GT(at.y, r.top);
+  SetCursorPos(at.x, at.y);
+  ScreenToClient(sa->DirectoryList, &at);
+  SendMessageA(sa->DirectoryList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(sa->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Pump(50);
+  EXPECT_TRUE(Exists(a + "\\one.txt")) << "a file never chosen stays";
+  EXPECT_FALSE(Exists(b + "\\one.txt"));
+  EXPECT_EQ("two.txt", testutil::ReadFile(b + "\\two.txt"));
+  EXPECT_EQ("three.txt", testutil::ReadFile(b + "\\three.txt"));
+  EXPECT_FALSE(Exists(a + "\\two.txt"));
+
+  // A drop on a drive button copies into the folder the window remembers on that drive, the
+  // one the space test and the confirmation named, not the system's folder of the drive.
+  RefreshDirList(sa);
+  char letter = static_cast<char>(b[0] >= 'a' ? b[0] - 32 : b[0]);
+  HWND button = nullptr;
+  for (int i = 0; i < DriveButtonCount; ++i)
+    if (static_cast<char>(GetWindowLongA(DriveButtons[i], kButtonLetter)) == letter) button = DriveButtons[i];
+  ASSERT_TRUE(button) << letter;
+  ASSERT_EQ(1, SetDriveDir(wa, b.c_str()));
+  const char env_name[4] = {'=', letter, ':', 0};
+  SetEnvironmentVariableA(env_name, decoy.c_str());
+  Select(sa->DirectoryList, {"one.txt"});
+  EXPECT_EQ(1, Drop(sa->DirectoryList, button, mgr::kDragCopy));
+  SetEnvironmentVariableA(env_name, nullptr);
+  EXPECT_EQ("one.txt", testutil::ReadFile(b + "\\one.txt"));
+  EXPECT_FALSE(Exists(decoy + "\\one.txt"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, EscInTheCopyingDialogStopsAfterTheCurrentFile) {
+  pilot::Pilot p({pilot::Leave("Copying Files")});
+  Manager m("lists copy esc");
+  ConfirmFlags = 0;
+  std::string a = testutil::ScratchDir("lists esc a"), b = testutil::ScratchDir("lists esc b");
+  const std::string first = Bytes(100000, 5);
+  testutil::WriteFile(a + "\\first.bin", first);
+  testutil::WriteFile(a + "\\second.bin", "second");
+  testutil::WriteFile(a + "\\third.bin", "third");
+  HWND wb = OpenIn(b);
+  HWND wa = OpenIn(a);
+  ASSERT_TRUE(wa && wb);
+  Activate(wa);
+  // Esc comes while the first file is being read.
+  SetCopyReadForTests([](HANDLE f, void* buf, DWORD n, DWORD* got) -> BOOL {
+    static bool sent = false;
+    if (!sent) {
+      sent = true;
+      HWND copying = FindWindowA(nullptr, "Copying Files");
+      if (copying) PostMessageA(copying, WM_COMMAND, IDCANCEL, 0);
+    }
+    return ReadFile(f, buf, n, got, nullptr);
+  });
+  Select(SlotOf(wa)->DirectoryList, {"first.bin", "second.bin", "third.bin"});
+  Drop(SlotOf(wa)->DirectoryList, SlotOf(wb)->DirectoryList, mgr::kDragCopy);
+  SetCopyReadForTests(nullptr);
+  EXPECT_TRUE(first == testutil::ReadFile(b + "\\first.bin")) << "the file under way is finished whole";
+  EXPECT_FALSE(Exists(b + "\\second.bin"));
+  EXPECT_FALSE(Exists(b + "\\third.bin"));
+  EXPECT_FALSE(FindWindowA(nullptr, "Copying Files")) << "the dialog ended";
   EXPECT_PILOT_CLEAN(p);
 }
 
