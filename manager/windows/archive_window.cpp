@@ -10,6 +10,7 @@
 #include <string>
 
 #include "manager/core/layout.h"
+#include "manager/frame/menu_help.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
@@ -317,7 +318,7 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
       DrawListItem(window, reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
       return 1;
     case WM_KEYDOWN:
-      if (wparam == VK_F1 && HelpFilePath[0]) WinHelpA(window, HelpFilePath, HELP_CONTEXT, 0);
+      if (wparam == VK_F1 && HelpFilePath[0]) WinHelpA(window, HelpFilePath, HELP_CONTEXT, MenuHelpContext);
       return 0;
     case WM_MOUSEMOVE:
       if (StatusHelpPane) {
@@ -473,9 +474,11 @@ int SetDriveDir(HWND window, const char* dir) {
   if (!h) return 0;
   char* p = static_cast<char*>(GlobalLock(h));
   if (!p) return 0;
-  // A directory longer than the block is not remembered: a cut path would name another folder.
+  // A directory longer than the block is not remembered: a cut path would name another folder,
+  // and the one remembered before is forgotten, or it would be made current in its place.
   bool fits = std::strlen(dir) < static_cast<size_t>(kDriveDirBlock);
   if (fits) lstrcpynA(p, dir, kDriveDirBlock);
+  else p[0] = 0;
   GlobalUnlock(h);
   return fits ? 1 : 0;
 }
