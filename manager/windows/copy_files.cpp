@@ -263,13 +263,24 @@ INT_PTR CALLBACK CopyFilesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
 
 }  // namespace
 
-uint32_t GetDriveFreeBytes(char letter) {
+uint64_t GetDriveFreeBytes(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   if (FreeBytesProbe) return FreeBytesProbe(letter);
   char root[4] = {letter, ':', '\\', 0};
-  const uint64_t free_bytes = DriveFreeBytes(root);
-  // Past 32 bits the drive has room for anything a 32-bit size can ask.
-  return free_bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(free_bytes);
+  // Not clamped: the sizes asked for are added in 64 bits and may pass 4 GB.
+  return DriveFreeBytes(root);
+}
+
+uint64_t PathFreeBytes(const std::string& path) {
+  // A relative or UNC path names its drive by its full form, not by its first character.
+  std::string full = FullPath(path);
+  if (full.size() >= 2 && full[1] == ':') return GetDriveFreeBytes(full[0]);
+  if (full.compare(0, 2, "\\\\") != 0) return 0;
+  size_t share = full.find('\\', 2);
+  if (share == std::string::npos) return 0;
+  size_t end = full.find('\\', share + 1);
+  std::string root = (end == std::string::npos ? full : full.substr(0, end)) + "\\";
+  return DriveFreeBytes(root.c_str());
 }
 
 void SetFreeBytesProbeForTests(uint32_t (*probe)(char)) { FreeBytesProbe = probe; }

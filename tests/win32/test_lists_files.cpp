@@ -11,6 +11,7 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/frame/drive_bar.h"
+#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -396,6 +397,21 @@ TEST(ListsFiles, PanelCommandsOnAScratchTree) {
   p.Add(pilot::Press("Tamrik", "Couldn't Move", IDOK));
   MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
   EXPECT_EQ("123", testutil::ReadFile(d + "\\three.txt"));
+
+  // A relative target: its space is asked of the drive it resolves to.
+  Select(s->DirectoryList, {"three.txt"});
+  pilot::Step rel;
+  rel.caption = "Move Files";
+  rel.type = {{IDC_MOVE_TO, "..\\lists panel\\dest"}};
+  rel.press = IDOK;
+  p.Add(rel);
+  MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_EQ("123", testutil::ReadFile(d + "\\dest\\three.txt"));
+  EXPECT_FALSE(Exists(d + "\\three.txt"));
+  EXPECT_EQ(GetDriveFreeBytes(d[0]) / 65536, PathFreeBytes("..\\lists panel") / 65536);
+  // Free space past 4 GB is not cut to 32 bits (where the scratch drive has that much).
+  const std::string root = d.substr(0, 3);
+  if (DriveFreeBytes(root.c_str()) > 0x140000000ull) EXPECT_GT(GetDriveFreeBytes(d[0]), 0xFFFFFFFFull);
 
   // Change directory, relative.
   pilot::Step cd;
