@@ -43,6 +43,16 @@ void LoadListBitmaps() {
   FileBitmap = ListBitmaps[5];
 }
 
+}  // namespace
+
+HBITMAP ListBitmapNamed(const char* name) {
+  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
+    if (lstrcmpA(kListBitmapNames[i], name) == 0) return ListBitmaps[i];
+  return nullptr;
+}
+
+namespace {
+
 int FileBitmapHeight() {
   BITMAP bm = {};
   if (FileBitmap && GetObjectA(FileBitmap, sizeof bm, &bm)) return bm.bmHeight;

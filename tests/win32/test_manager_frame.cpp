@@ -83,11 +83,16 @@ TEST(ManagerFrame, StartsWithItsChildrenPanesAndRegistry) {
   ASSERT_EQ(ERROR_SUCCESS, RegQueryValueA(HKEY_CLASSES_ROOT, ".ZIP", command, &size));
   EXPECT_EQ("Tamrik", std::string(command));
 
-  // The work directory exists while the program runs and goes with it.
+  // The work directory exists while the program runs and goes with it; so do the bitmaps
+  // the lists draw with.
   std::string work = m.folder() + "\\TK5TEMP";
   EXPECT_TRUE(testutil::Exists(work));
+  HBITMAP dir_bitmap = ListBitmapNamed("dir");
+  EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(dir_bitmap));
   m.Close();
   EXPECT_FALSE(testutil::Exists(work));
+  EXPECT_EQ(0u, GetObjectType(dir_bitmap));
+  EXPECT_FALSE(ListBitmapNamed("dir"));
   EXPECT_PILOT_CLEAN(p);
 }
 

@@ -176,7 +176,8 @@ const char kZipPageHeader[] = "Name\t Length\t Size\t Ratio\t Date\t Time";
 std::string ListingTitle(const std::string& archive) { return "File Listing For " + archive + ":"; }
 
 std::string ListingSummary(int32_t files, uint32_t compressed, uint32_t size) {
-  double ratio = size > 0 ? 100.0 - compressed * 100.0 / size : 0.0;
+  // No members, no saving: a listing without member totals carries only the file's size.
+  double ratio = files > 0 && size > 0 ? 100.0 - compressed * 100.0 / size : 0.0;
   char buf[160];
   std::snprintf(buf, sizeof buf, "%d Files, Comp: %lu /  Size: %lu Bytes, %.1f%%", static_cast<int>(files),
                 static_cast<unsigned long>(compressed), static_cast<unsigned long>(size), ratio);
