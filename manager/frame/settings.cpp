@@ -183,7 +183,9 @@ void ReopenSavedWindows() {
   bool zoomed = false;
   if (ConfirmFlags & mgr::kSaveArchiveNames) {
     ShowWindow(MdiClientWindow, SW_HIDE);
-    GetCurrentDirectoryA(sizeof SavedDirectory, SavedDirectory);
+    // Kept apart: each window's list refresh uses SavedDirectory on its own.
+    char start[MAX_PATH + 1] = "";
+    GetCurrentDirectoryA(sizeof start, start);
     ProfileIni ini(IniFilePath());
     for (int n = 1; n <= kMaxWindows; ++n) {
       std::optional<mgr::SavedWindow> w = mgr::ReadSavedWindow(ini, n);
@@ -206,7 +208,7 @@ void ReopenSavedWindows() {
         if (ArchiveWindowSlot* slot = SlotOf(child)) slot->SplitterX = w->splitter;
       }
     }
-    SetCurrentDir(SavedDirectory);
+    SetCurrentDir(start);
   }
   SendMessageA(MdiClientWindow, WM_MDIICONARRANGE, 0, 0);
   if (activate) SendMessageA(MdiClientWindow, zoomed ? WM_MDIMAXIMIZE : WM_MDIACTIVATE, reinterpret_cast<WPARAM>(activate), 0);

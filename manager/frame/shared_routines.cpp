@@ -128,8 +128,10 @@ int MakeProgramPath(char* out, const char* name) {
 
 int SetCurrentDir(const char* dir) {
   if (!SetCurrentDirectoryA(dir)) return 1;
-  char now[257] = "";
-  GetCurrentDirectoryA(sizeof now, now);
+  // Room for the longest directory the system keeps current; a failed read sets nothing.
+  char now[MAX_PATH + 1] = "";
+  const DWORD n = GetCurrentDirectoryA(sizeof now, now);
+  if (n == 0 || n >= sizeof now || now[1] != ':') return 0;
   char var[4] = {'=', now[0], ':', 0};
   SetEnvironmentVariableA(var, now);
   return 0;

@@ -13,6 +13,7 @@
 #include "manager/frame/drive_bar.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
+#include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
@@ -475,6 +476,49 @@ TEST(ListsFiles, DoubleClicksAndAStaleMove) {
   SendMessageA(s->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(mgr::kDragCopy, MenuDragMode);
   EXPECT_EQ(mgr::kDragCopy, DragMode);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, AGoneArchiveClearsItsOwnWindowAndLongDirectoriesStayWhole) {
+  pilot::Pilot p;
+  Manager m("lists gone");
+  std::string d = testutil::ScratchDir("lists gone");
+  const std::string fixture = std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP";
+  CopyFileA(fixture.c_str(), (d + "\\GONE.ZIP").c_str(), FALSE);
+  CopyFileA(fixture.c_str(), (d + "\\KEEP.ZIP").c_str(), FALSE);
+  SetFileAttributesA((d + "\\GONE.ZIP").c_str(), FILE_ATTRIBUTE_NORMAL);
+  HWND gone = OpenIn(d, d + "\\GONE.ZIP");
+  HWND keep = OpenIn(d, d + "\\KEEP.ZIP");
+  ASSERT_TRUE(gone && keep);
+  Activate(keep);
+  // The archive of a window that is not active goes; its reload clears that window only.
+  ASSERT_TRUE(DeleteFileA((d + "\\GONE.ZIP").c_str()));
+  ReloadArchiveList(static_cast<int>(SlotOf(gone) - WindowSlots));
+  Pump(50);
+  EXPECT_EQ("[Untitled]", WindowText(gone));
+  EXPECT_STREQ("", SlotOf(gone)->ArchivePath);
+  EXPECT_EQ(d + "\\KEEP.ZIP", WindowText(keep));
+  EXPECT_EQ(d + "\\KEEP.ZIP", std::string(SlotOf(keep)->ArchivePath));
+  EXPECT_GT(ListCount(SlotOf(keep)->ArchiveList), 0);
+
+  // A current directory of 257 characters, and the parent command from a folder inside it.
+  std::string parent = d + "\\" + std::string(257 - d.size() - 1, 'p');
+  std::string child = parent + "\\c";
+  CreateDirectoryA(parent.c_str(), nullptr);
+  CreateDirectoryA(child.c_str(), nullptr);
+  ASSERT_TRUE(SetCurrentDirectoryA(child.c_str()));
+  ArchiveWindowSlot* s = SlotOf(keep);
+  lstrcpynA(s->CurrentDirectory, child.c_str(), kPathField);
+  lstrcpyA(TextBuf, "C:\\stale");
+  SendMessageA(FrameWindow, WM_COMMAND, CMD_PARENT_DIR, 0);
+  EXPECT_EQ(parent, std::string(s->CurrentDirectory));
+  const char drive_var[4] = {'=', d[0], ':', 0};
+  SetEnvironmentVariableA(drive_var, "C:\\stale");
+  EXPECT_EQ(0, SetCurrentDir(parent.c_str()));
+  char env[MAX_PATH + 1] = "";
+  GetEnvironmentVariableA(drive_var, env, sizeof env);
+  EXPECT_EQ(parent, std::string(env)) << "the drive's directory follows the long one";
+  SetCurrentDirectoryA(d.c_str());
   EXPECT_PILOT_CLEAN(p);
 }
 
