@@ -255,7 +255,8 @@ LRESULT InitFrame(HWND frame) {
   RegisterFileClass();
   PlaceMdiClient(frame);
   ReopenSavedWindows();
-  if (mgr::EqualNoCase(mode, "Manager") && MdiClientWindow) {
+  // The mode chosen above, not the word: an archive argument makes an Express start Manager.
+  if (manager && MdiClientWindow) {
     ShowWindow(MdiClientWindow, SW_SHOW);
     UpdateWindow(MdiClientWindow);
   }

@@ -251,6 +251,18 @@ TEST(ManagerFrame, ArgumentsAtStart) {
     EXPECT_EQ(data, testutil::CurrentDirectory());
     EXPECT_PILOT_CLEAN(p);
   }
+  {
+    // Express with saved windows and an archive: the workspace the Manager start needs is shown.
+    pilot::Pilot p;
+    std::string data = testutil::ScratchDir("frame arg saved");
+    Manager m("frame zip saved", "[switches]\r\nMode=Express\r\nSaveArchiveNames=On\r\n", true,
+              "\"" + data + "\\NEW.ZIP\"");
+    EXPECT_EQ(1, ManagerMode);
+    EXPECT_TRUE(IsWindowVisible(MdiClientWindow));
+    EXPECT_TRUE(IsWindowVisible(ToolbarWindow));
+    EXPECT_EQ(data + "\\NEW.ZIP", WindowText(ActiveArchiveWindow));
+    EXPECT_PILOT_CLEAN(p);
+  }
 }
 
 TEST(ManagerFrame, ExpressStartHidesTheWorkspace) {
