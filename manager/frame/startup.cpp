@@ -43,6 +43,9 @@ bool HandOverToRunningInstance(const char* tail) {
   HWND running = FindWindowA("Tamrik5", nullptr);
   if (!running) return false;
   std::string text = tail ? tail : "";
+  // Absolute here: the running instance reads a relative name against its own directory.
+  const std::string name = mgr::ArchiveNameFromTail(text);
+  if (!name.empty()) text = "\"" + AbsolutePath(name) + "\"";
   if (text.size() > mgr::kHandOverTextMax) text.resize(mgr::kHandOverTextMax);
 
   // A mapping backed by the page file: nothing is written into the user's folder, and the
@@ -78,7 +81,8 @@ HWND CreateBanner() {
 
 BOOL InitInstance(HINSTANCE instance, int*, const char* tail) {
   AppInstance = instance;
-  std::string name = mgr::ArchiveNameFromTail(tail ? tail : "");
+  // Made absolute now, against the directory the program was started in: start-up changes it.
+  std::string name = AbsolutePath(mgr::ArchiveNameFromTail(tail ? tail : ""));
   if (name.size() > mgr::kArchiveArgumentMax) {
     // A cut name would open another file: the frame refuses it whole once it is up.
     RefusedArgument = name;

@@ -388,14 +388,19 @@ HWND CreateArchiveWindow(char* path, int kind, const char* dir_mask, const char*
   NewWindowKind = kind;
 
   const bool named = path && path[0];
-  const char* title = named ? path : "[Untitled]";
-  if (named) lstrcpynA(PendingArchivePath, path, sizeof PendingArchivePath);
+  // Kept absolute: the current directory moves with every window.
+  std::string absolute = named ? AbsolutePath(path) : std::string();
+  if (absolute.size() >= sizeof PendingArchivePath) absolute = named ? path : "";
+  const char* title = named ? absolute.c_str() : "[Untitled]";
+  if (named) lstrcpynA(PendingArchivePath, absolute.c_str(), sizeof PendingArchivePath);
   else PendingArchivePath[0] = 0;
 
   if (named) {
+    // One file by any spelling: relative, short or long.
+    const std::string key = FullLongPath(absolute);
     for (int i = 0; i < kMaxWindows; ++i) {
       const ArchiveWindowSlot& other = WindowSlots[i];
-      if (other.InUse && other.ArchivePath[0] && lstrcmpiA(other.ArchivePath, path) == 0) {
+      if (other.InUse && other.ArchivePath[0] && lstrcmpiA(FullLongPath(other.ArchivePath).c_str(), key.c_str()) == 0) {
         MsgBoxId(MessageOwner(), IDS_ALREADY_OPEN);
         EndBusy();
         return kRefused;

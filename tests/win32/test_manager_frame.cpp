@@ -252,6 +252,22 @@ TEST(ManagerFrame, ArgumentsAtStart) {
     EXPECT_PILOT_CLEAN(p);
   }
   {
+    // A relative name is taken against the directory the program starts in, and another
+    // spelling of the open archive is the same archive.
+    pilot::Pilot p({pilot::Press("Tamrik", "already open", IDOK)});
+    std::string data = testutil::ScratchDir("frame arg relative");
+    CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204E0.ZIP").c_str(), (data + "\\REL.ZIP").c_str(), FALSE);
+    SetCurrentDirectoryA(data.c_str());
+    Manager m("frame zip relative", "", true, "REL.ZIP");
+    EXPECT_EQ(data + "\\REL.ZIP", WindowText(ActiveArchiveWindow));
+    EXPECT_EQ(data + "\\REL.ZIP", std::string(SlotOf(ActiveArchiveWindow)->ArchivePath));
+    char other[300];
+    lstrcpynA(other, (data + "\\.\\rel.zip").c_str(), sizeof other);
+    OpenArchiveWindow(other, kListZip, "*.*", "*.*");
+    EXPECT_EQ(1, ArchiveWindowsInUse());
+    EXPECT_PILOT_CLEAN(p);
+  }
+  {
     // Express with saved windows and an archive: the workspace the Manager start needs is shown.
     pilot::Pilot p;
     std::string data = testutil::ScratchDir("frame arg saved");

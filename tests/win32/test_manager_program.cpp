@@ -202,6 +202,15 @@ TEST(ManagerProgram, FrameHandOverAndClose) {
   }
   EXPECT_FALSE(testutil::Exists(data + "\\temp.tk5")) << "nothing is written into the user's folder";
 
+  // A relative name is the sender's: taken against the folder the second start runs in.
+  {
+    std::string elsewhere = testutil::ScratchDir("program run elsewhere");
+    PROCESS_INFORMATION second = p.Start("OTHER.ZIP", elsewhere);
+    ASSERT_TRUE(second.hProcess);
+    EXPECT_EQ(0u, WaitExit(second, 30000));
+    EXPECT_TRUE(Contains(ArchiveWindowTitles(frame), elsewhere + "\\OTHER.ZIP"));
+  }
+
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitExit(main, 30000));
   char x[32] = "";
