@@ -34,12 +34,21 @@ bool OnPassingDrive(const char* path) {
   return t == DRIVE_REMOVABLE || t == DRIVE_CDROM || t == DRIVE_RAMDISK;
 }
 
+bool SettingsAllocationFails = false;
+
 }  // namespace
 
+void SetSettingsAllocationFailsForTests(bool fails) { SettingsAllocationFails = fails; }
+
 int LoadStartSettings(HWND frame) {
-  SettingsMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(Settings));
+  SettingsMem = SettingsAllocationFails ? nullptr : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(Settings));
   SettingsLock s;
-  if (!s) return 0;
+  if (!s) {
+    // A frame without its settings would stay hidden, never end, and take every hand-over.
+    MsgBoxId(frame, IDS_NO_MEMORY);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    return 0;
+  }
 
   char path[260];
   MakeProgramPath(path, "ARJ.EXE");

@@ -12,6 +12,7 @@
 
 #include "manager/frame/commands.h"
 #include "manager/frame/frame.h"
+#include "manager/frame/settings.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
@@ -224,6 +225,18 @@ TEST(ManagerFrame, MissingRunnerStopsWithMessage3031AndNoFrame) {
   EXPECT_NE(std::string::npos, p.seen()[0].text.find("MUST be located in the Tamrik directory")) << p.seen()[0].text;
   m.Close();
   EXPECT_EQ("(none)", Ini(m.ini(), "Coordinates", "x")) << "a frame that never showed saves no placement";
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ManagerFrame, NoMemoryForTheSettingsSaysSoAndEnds) {
+  pilot::Pilot p({pilot::Press("Tamrik", "allocate enough memory", IDOK)});
+  SetSettingsAllocationFailsForTests(true);
+  Manager m("frame no memory");
+  SetSettingsAllocationFailsForTests(false);
+  Pump(300);
+  EXPECT_FALSE(m.frame() && IsWindow(m.frame())) << "the frame closes itself";
+  EXPECT_FALSE(FindWindowA("Tamrik5", nullptr)) << "no hidden frame is left to take a hand-over";
+  m.Close();
   EXPECT_PILOT_CLEAN(p);
 }
 
