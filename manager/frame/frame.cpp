@@ -416,12 +416,12 @@ LRESULT OnFrameDestroy(HWND frame) {
 }
 
 LRESULT ReceiveHandOver(HWND frame) {
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "TAMRIK");
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "TAMRIK");
   if (!mapping) {
     MsgBoxId(frame, IDS_NEED_ARCHIVE);
     return 0;
   }
-  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
   if (!view) {
     CloseHandle(mapping);
     MsgBoxId(frame, IDS_NEED_ARCHIVE);
@@ -434,6 +434,8 @@ LRESULT ReceiveHandOver(HWND frame) {
   size_t n = 0;
   while (n < mgr::kHandOverTextMax && view[n]) ++n;
   std::string name = mgr::ArchiveNameFromTail(std::string(view, n));
+  // Read before any box of ours: the sender may stop waiting while one is up.
+  view[mgr::kHandOverTakenByte] = 1;
   UnmapViewOfFile(view);
   CloseHandle(mapping);
 

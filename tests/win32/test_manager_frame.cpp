@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/core/start_rules.h"
 #include "manager/frame/commands.h"
 #include "manager/frame/frame.h"
 #include "manager/frame/settings.h"
@@ -237,6 +238,28 @@ TEST(ManagerFrame, NoMemoryForTheSettingsSaysSoAndEnds) {
   EXPECT_FALSE(m.frame() && IsWindow(m.frame())) << "the frame closes itself";
   EXPECT_FALSE(FindWindowA("Tamrik5", nullptr)) << "no hidden frame is left to take a hand-over";
   m.Close();
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ManagerFrame, AHandOverIsMarkedTakenBeforeAnyBox) {
+  pilot::Pilot p;
+  Manager m("frame hand-over taken");
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      static_cast<DWORD>(mgr::kHandOverView), "TAMRIK");
+  ASSERT_TRUE(mapping);
+  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_TRUE(view);
+  ZeroMemory(view, mgr::kHandOverView);
+  lstrcpyA(view, ("C:\\" + std::string(300, 'n') + ".ZIP").c_str());
+  // While the frame's box is up, a sender that stopped waiting sees that its name arrived.
+  bool taken_during_box = false;
+  pilot::Step box = pilot::Press("Tamrik", "too long", IDOK);
+  box.before = [&] { taken_during_box = view[mgr::kHandOverTakenByte] != 0; };
+  p.Add(box);
+  SendMessageA(m.frame(), kHandOverMessage, 0, 0);
+  EXPECT_TRUE(taken_during_box);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
   EXPECT_PILOT_CLEAN(p);
 }
 
