@@ -273,13 +273,9 @@ uint64_t GetDriveFreeBytes(char letter) {
 
 uint64_t PathFreeBytes(const std::string& path) {
   // A relative or UNC path names its drive by its full form, not by its first character.
-  std::string full = FullPath(path);
-  if (full.size() >= 2 && full[1] == ':') return GetDriveFreeBytes(full[0]);
-  if (full.compare(0, 2, "\\\\") != 0) return 0;
-  size_t share = full.find('\\', 2);
-  if (share == std::string::npos) return 0;
-  size_t end = full.find('\\', share + 1);
-  std::string root = (end == std::string::npos ? full : full.substr(0, end)) + "\\";
+  const std::string root = mgr::FreeSpaceRoot(FullPath(path));
+  if (root.empty()) return 0;
+  if (root.size() == 3) return GetDriveFreeBytes(root[0]);
   return DriveFreeBytes(root.c_str());
 }
 

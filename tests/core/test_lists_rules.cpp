@@ -102,6 +102,19 @@ TEST(ListsRules, CommandWordsAreQuotedWhole) {
   EXPECT_EQ("C:\\d", mgr::DirectoryPart("C:\\d\\n.txt"));
 }
 
+TEST(ListsRules, FreeSpaceIsAskedOfTheRootAPathNames) {
+  const struct {
+    const char* path;
+    const char* root;
+  } cases[] = {
+      {"C:\\backup\\new", "C:\\"},       {"d:\\", "d:\\"},
+      {"\\\\srv\\share\\dir\\x", "\\\\srv\\share\\"}, {"\\\\srv\\share", "\\\\srv\\share\\"},
+      {"\\\\srv", ""},                 {"\\\\srv\\\\x", ""},
+      {"..\\backup", ""},                {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.root, mgr::FreeSpaceRoot(c.path)) << c.path;
+}
+
 TEST(ListsRules, LineBytesCountFilesOnly) {
   EXPECT_EQ(15, mgr::LineBytes({"a\tA\t5\t", "[sub]\t[sub]\t99\t", "> c\t\t77\t", "b\tB\t10\t", "[..]\t[..]\t"}));
 }
