@@ -9,7 +9,12 @@ namespace mgr {
 
 constexpr size_t kArchiveArgumentMax = 271;  // characters kept in ArchiveArgument
 constexpr size_t kHandOverView = 1024;       // bytes of the "TAMRIK" view
-constexpr size_t kHandOverTextMax = kHandOverView - 1;
+constexpr size_t kHandOverTextMax = kHandOverView - 2;
+// The view's last byte: set by the running instance once it has read the text, so a sender
+// whose wait ends early knows the name arrived.
+constexpr size_t kHandOverTakenByte = kHandOverView - 1;
+// Held by a second start from writing the view to the end of its hand-over: one name at a time.
+constexpr const char* kHandOverLockName = "TAMRIK.HANDOVER";
 
 // The archive name in a command-line tail: the whole tail, blanks inside kept. Blanks
 // around it and one pair of enclosing double quotes (a launcher's quoting of a name with

@@ -166,7 +166,7 @@ INT_PTR CALLBACK FilePropsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
           SetDlgItemTextA(dialog, IDC_PROPS_DATE,
                           mgr::PropertiesDateText({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond}).c_str());
         bool is_dir = directory || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-        SetDlgItemTextA(dialog, IDC_PROPS_SIZE, is_dir ? "N/A" : std::to_string(data.nFileSizeLow).c_str());
+        SetDlgItemTextA(dialog, IDC_PROPS_SIZE, is_dir ? "N/A" : std::to_string((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow).c_str());
         DWORD a = data.dwFileAttributes;
         CheckDlgButton(dialog, IDC_PROPS_READ_ONLY, (a & FILE_ATTRIBUTE_READONLY) ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, IDC_PROPS_HIDDEN, (a & FILE_ATTRIBUTE_HIDDEN) ? BST_CHECKED : BST_UNCHECKED);

@@ -55,17 +55,21 @@ LRESULT CloseAllCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
   return NewWindowCommand(f, m, w, l);
 }
 
-LRESULT ClearArchiveWindow(HWND, UINT, WPARAM, LPARAM) {
-  ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
+LRESULT ClearArchiveWindow(HWND, UINT, WPARAM, LPARAM lparam) {
+  // A reload posts the window it found empty; the menu and the toolbar mean the active one.
+  HWND named = reinterpret_cast<HWND>(lparam);
+  if (named && !IsWindow(named)) return 0;  // closed since it was posted
+  HWND window = SlotOf(named) ? named : ActiveArchiveWindow;
+  ArchiveWindowSlot* slot = SlotOf(window);
   if (!slot) return 0;
   std::memset(slot->ArchivePath, 0, 260);
   if (slot->ArchiveList) SendMessageA(slot->ArchiveList, LB_RESETCONTENT, 0, 0);
   lstrcpynA(slot->ArchiveMask, "*.*", kPathField);
-  SetWindowTextA(ActiveArchiveWindow, "[Untitled]");
+  SetWindowTextA(window, "[Untitled]");
   for (int word : {kLongArchiveFileSize, kLongTotalUncompressed, kLongMemberCount, kLongTotalCompressed, kLongHasEncrypted})
-    SetWindowLongA(ActiveArchiveWindow, word, 0);
-  InvalidateRect(ActiveArchiveWindow, nullptr, TRUE);
-  UpdateWindow(ActiveArchiveWindow);
+    SetWindowLongA(window, word, 0);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
   return 0;
 }
 
@@ -81,7 +85,12 @@ LRESULT ParentDirCommand(HWND, UINT, WPARAM, LPARAM) {
   ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
   if (!slot) return 0;
   SetCurrentDirectoryA("..");
-  GetCurrentDirectoryA(256, TextBuf);
+  // The whole directory or none: a short buffer is left unwritten and holds an older text.
+  const DWORD n = GetCurrentDirectoryA(sizeof TextBuf, TextBuf);
+  if (n == 0 || n >= static_cast<DWORD>(kPathField)) {
+    SetCurrentDir(slot->CurrentDirectory);
+    return 0;
+  }
   bool root = std::strlen(TextBuf) == 3 && TextBuf[1] == ':' && TextBuf[2] == '\\';
   if (ToolbarWindow)
     SendMessageA(ToolbarWindow, TB_SETSTATE, CMD_PARENT_DIR, MAKELONG(root ? TBSTATE_INDETERMINATE : TBSTATE_ENABLED, 0));
@@ -137,7 +146,7 @@ LRESULT ArchiveSelectAll(HWND f, UINT m, WPARAM w, LPARAM l) {
 
 // Express Extract: the archive is picked from the Express file directory (never a floppy's).
 LRESULT ExpressExtractCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
-  GetCurrentDirectoryA(256, SavedDirectory);
+  GetCurrentDirectoryA(sizeof SavedDirectory, SavedDirectory);
   std::string dir = ProfileIni(IniFilePath()).Get("Express File Dir", "ExpFileDir", "", 259);
   char first = dir.empty() ? 0 : static_cast<char>(dir[0] >= 'a' && dir[0] <= 'z' ? dir[0] - 'a' + 'A' : dir[0]);
   if (!dir.empty() && first != 'A' && first != 'B') SetCurrentDir(dir.c_str());

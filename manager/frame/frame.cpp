@@ -44,6 +44,16 @@ void LoadListBitmaps() {
   FileBitmap = ListBitmaps[5];
 }
 
+}  // namespace
+
+HBITMAP ListBitmapNamed(const char* name) {
+  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
+    if (lstrcmpA(kListBitmapNames[i], name) == 0) return ListBitmaps[i];
+  return nullptr;
+}
+
+namespace {
+
 int FileBitmapHeight() {
   BITMAP bm = {};
   if (FileBitmap && GetObjectA(FileBitmap, sizeof bm, &bm)) return bm.bmHeight;
@@ -246,7 +256,8 @@ LRESULT InitFrame(HWND frame) {
   RegisterFileClass();
   PlaceMdiClient(frame);
   ReopenSavedWindows();
-  if (mgr::EqualNoCase(mode, "Manager") && MdiClientWindow) {
+  // The mode chosen above, not the word: an archive argument makes an Express start Manager.
+  if (manager && MdiClientWindow) {
     ShowWindow(MdiClientWindow, SW_SHOW);
     UpdateWindow(MdiClientWindow);
   }
@@ -406,12 +417,12 @@ LRESULT OnFrameDestroy(HWND frame) {
 }
 
 LRESULT ReceiveHandOver(HWND frame) {
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "TAMRIK");
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "TAMRIK");
   if (!mapping) {
     MsgBoxId(frame, IDS_NEED_ARCHIVE);
     return 0;
   }
-  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
   if (!view) {
     CloseHandle(mapping);
     MsgBoxId(frame, IDS_NEED_ARCHIVE);
@@ -424,6 +435,8 @@ LRESULT ReceiveHandOver(HWND frame) {
   size_t n = 0;
   while (n < mgr::kHandOverTextMax && view[n]) ++n;
   std::string name = mgr::ArchiveNameFromTail(std::string(view, n));
+  // Read before any box of ours: the sender may stop waiting while one is up.
+  view[mgr::kHandOverTakenByte] = 1;
   UnmapViewOfFile(view);
   CloseHandle(mapping);
 

@@ -24,6 +24,8 @@ void ShowBars(int how) {
     UpdateWindow(MdiClientWindow);
   }
 }
+// Its own style, not IsWindowVisible: while the frame is made (hidden) no child counts as visible.
+bool ShownStyle(HWND w) { return (GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0; }
 }  // namespace
 
 int SetProgramMode(HWND window, const char* mode_name) {
@@ -48,11 +50,11 @@ int SetProgramMode(HWND window, const char* mode_name) {
   if (!express) {
     CurrentAccelerators = ManagerAccelerators;
     CheckMenuItem(ManagerMenu, CMD_ARCHIVE_PROGRESS, MF_BYCOMMAND | (ViewArchiveProgress ? MF_CHECKED : MF_UNCHECKED));
-    if (MdiClientWindow && !IsWindowVisible(MdiClientWindow)) ShowBars(SW_SHOW);
+    if (MdiClientWindow && !ShownStyle(MdiClientWindow)) ShowBars(SW_SHOW);
   } else {
     CurrentAccelerators = ExpressAccelerators;
     CheckMenuItem(ExpressMenu, CMD_EXPRESS_ARCHIVE_PROGRESS, MF_BYCOMMAND | (ViewArchiveProgress ? MF_CHECKED : MF_UNCHECKED));
-    if (MdiClientWindow && IsWindowVisible(MdiClientWindow)) ShowBars(SW_HIDE);
+    if (MdiClientWindow && ShownStyle(MdiClientWindow)) ShowBars(SW_HIDE);
   }
 
   std::string ini = IniFilePath();

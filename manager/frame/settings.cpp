@@ -34,12 +34,21 @@ bool OnPassingDrive(const char* path) {
   return t == DRIVE_REMOVABLE || t == DRIVE_CDROM || t == DRIVE_RAMDISK;
 }
 
+bool SettingsAllocationFails = false;
+
 }  // namespace
 
+void SetSettingsAllocationFailsForTests(bool fails) { SettingsAllocationFails = fails; }
+
 int LoadStartSettings(HWND frame) {
-  SettingsMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(Settings));
+  SettingsMem = SettingsAllocationFails ? nullptr : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(Settings));
   SettingsLock s;
-  if (!s) return 0;
+  if (!s) {
+    // A frame without its settings would stay hidden, never end, and take every hand-over.
+    MsgBoxId(frame, IDS_NO_MEMORY);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    return 0;
+  }
 
   char path[260];
   MakeProgramPath(path, "ARJ.EXE");
@@ -183,7 +192,9 @@ void ReopenSavedWindows() {
   bool zoomed = false;
   if (ConfirmFlags & mgr::kSaveArchiveNames) {
     ShowWindow(MdiClientWindow, SW_HIDE);
-    GetCurrentDirectoryA(sizeof SavedDirectory, SavedDirectory);
+    // Kept apart: each window's list refresh uses SavedDirectory on its own.
+    char start[MAX_PATH + 1] = "";
+    GetCurrentDirectoryA(sizeof start, start);
     ProfileIni ini(IniFilePath());
     for (int n = 1; n <= kMaxWindows; ++n) {
       std::optional<mgr::SavedWindow> w = mgr::ReadSavedWindow(ini, n);
@@ -206,7 +217,7 @@ void ReopenSavedWindows() {
         if (ArchiveWindowSlot* slot = SlotOf(child)) slot->SplitterX = w->splitter;
       }
     }
-    SetCurrentDir(SavedDirectory);
+    SetCurrentDir(start);
   }
   SendMessageA(MdiClientWindow, WM_MDIICONARRANGE, 0, 0);
   if (activate) SendMessageA(MdiClientWindow, zoomed ? WM_MDIMAXIMIZE : WM_MDIACTIVATE, reinterpret_cast<WPARAM>(activate), 0);

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 // Allocates the settings block and fills its paths and directories. Returns 0 after message
-// 3031 when the runner program is missing (the frame is then asked to close).
+// 3031 when the runner program is missing, or after the no-memory message when the block
+// cannot be had; the frame is then asked to close.
 int LoadStartSettings(HWND frame);
+// Test seam: the settings block's allocation fails while set.
+void SetSettingsAllocationFailsForTests(bool fails);
 // Help path, PKZIP test, switch and confirmation words, view flags, the Applications and
 // Macros menus and the Zip Options items.
 void LoadWordsAndMenus(HWND frame);

@@ -128,8 +128,10 @@ int MakeProgramPath(char* out, const char* name) {
 
 int SetCurrentDir(const char* dir) {
   if (!SetCurrentDirectoryA(dir)) return 1;
-  char now[257] = "";
-  GetCurrentDirectoryA(sizeof now, now);
+  // Room for the longest directory the system keeps current; a failed read sets nothing.
+  char now[MAX_PATH + 1] = "";
+  const DWORD n = GetCurrentDirectoryA(sizeof now, now);
+  if (n == 0 || n >= sizeof now || now[1] != ':') return 0;
   char var[4] = {'=', now[0], ':', 0};
   SetEnvironmentVariableA(var, now);
   return 0;
@@ -258,6 +260,37 @@ HGLOBAL AddDropFile(HGLOBAL block, const char* name) {
   GlobalUnlock(block);
   mgr::AddDropFile(&bytes, name);
   return ToGlobal(bytes, block);
+}
+
+std::string AbsolutePath(const std::string& name) {
+  if (name.empty()) return name;
+  DWORD n = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return name;
+  std::string full(n, '\0');
+  DWORD got = GetFullPathNameA(name.c_str(), n, &full[0], nullptr);
+  if (got == 0 || got >= n) return name;
+  full.resize(got);
+  return full;
+}
+
+std::string FullLongPath(const std::string& name) {
+  std::string full = AbsolutePath(name);
+  // Looked up, not imported: Windows 95 and NT 3.51 lack it (the full form serves there).
+  using LongPathName = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
+  static const LongPathName long_path_name = reinterpret_cast<LongPathName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
+  if (!long_path_name) return full;
+  char longer[MAX_PATH + 1] = "";
+  DWORD n = long_path_name(full.c_str(), longer, sizeof longer);
+  if (n > 0 && n < sizeof longer) return longer;
+  // A file not made yet: its folder's long form and its own name.
+  size_t slash = full.find_last_of('\\');
+  if (slash == std::string::npos || slash < 2) return full;
+  n = long_path_name(full.substr(0, slash + 1).c_str(), longer, sizeof longer);
+  if (n == 0 || n >= sizeof longer) return full;
+  std::string dir = longer;
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  return dir + full.substr(slash);
 }
 
 uint64_t DriveFreeBytes(const char* root) {

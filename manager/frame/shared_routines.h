@@ -57,6 +57,12 @@ class ProfileIni : public mgr::IniSource {
 // The settings file named in the Settings block.
 std::string IniFilePath();
 
+// A name made absolute against the current directory (the text itself when that fails).
+std::string AbsolutePath(const std::string& name);
+// The absolute name in its long form where the file or its folders exist: two spellings of one
+// file give one text.
+std::string FullLongPath(const std::string& name);
+
 // The bytes free to the caller on the drive of root ("C:\\"); 0 when it cannot be read.
 // GetDiskFreeSpaceEx is looked up, not imported: the first Windows 95 lacks it.
 uint64_t DriveFreeBytes(const char* root);

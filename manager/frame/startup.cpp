@@ -43,8 +43,29 @@ bool HandOverToRunningInstance(const char* tail) {
   HWND running = FindWindowA("Tamrik5", nullptr);
   if (!running) return false;
   std::string text = tail ? tail : "";
+  // Absolute here: the running instance reads a relative name against its own directory.
+  const std::string name = mgr::ArchiveNameFromTail(text);
+  if (!name.empty()) text = "\"" + AbsolutePath(name) + "\"";
   if (text.size() > mgr::kHandOverTextMax) text.resize(mgr::kHandOverTextMax);
 
+  auto failed = [] {
+    MessageBoxA(nullptr, LoadStringText(IDS_HANDOVER_FAILED).c_str(), ProgramCaption, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return true;
+  };
+  // Second starts at once share the one view: each waits for the one before it to be done
+  // (a send gives up after a minute, so two minutes is more than any turn takes).
+  HANDLE lock = CreateMutexA(nullptr, FALSE, mgr::kHandOverLockName);
+  if (!lock) return failed();
+  const DWORD waited = WaitForSingleObject(lock, 120000);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(lock);
+    return failed();
+  }
+  auto done = [&](bool ok) {
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+    return ok ? true : failed();
+  };
   // A mapping backed by the page file: nothing is written into the user's folder, and the
   // hand-over works from a read-only one.
   HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -52,18 +73,18 @@ bool HandOverToRunningInstance(const char* tail) {
   char* view = mapping ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
   if (!view) {
     if (mapping) CloseHandle(mapping);
-    MessageBoxA(nullptr, LoadStringText(IDS_HANDOVER_FAILED).c_str(), ProgramCaption, MB_ICONEXCLAMATION | MB_TASKMODAL);
-    return true;
+    return done(false);
   }
   ZeroMemory(view, mgr::kHandOverView);
   CopyMemory(view, text.c_str(), text.size() + 1);
-  FlushViewOfFile(view, text.size() + 1);
-  UnmapViewOfFile(view);
+  FlushViewOfFile(view, mgr::kHandOverView);
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(running, kHandOverMessage, 0, 0, SMTO_NORMAL, 60000, &result))
-    MessageBoxA(nullptr, LoadStringText(IDS_HANDOVER_FAILED).c_str(), ProgramCaption, MB_ICONEXCLAMATION | MB_TASKMODAL);
+  // A send that gives up while the running instance shows a box may still have delivered.
+  const bool sent = SendMessageTimeoutA(running, kHandOverMessage, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
+  const bool taken = view[mgr::kHandOverTakenByte] != 0;
+  UnmapViewOfFile(view);
   CloseHandle(mapping);
-  return true;
+  return done(sent || taken);
 }
 
 HWND CreateBanner() {
@@ -78,7 +99,8 @@ HWND CreateBanner() {
 
 BOOL InitInstance(HINSTANCE instance, int*, const char* tail) {
   AppInstance = instance;
-  std::string name = mgr::ArchiveNameFromTail(tail ? tail : "");
+  // Made absolute now, against the directory the program was started in: start-up changes it.
+  std::string name = AbsolutePath(mgr::ArchiveNameFromTail(tail ? tail : ""));
   if (name.size() > mgr::kArchiveArgumentMax) {
     // A cut name would open another file: the frame refuses it whole once it is up.
     RefusedArgument = name;

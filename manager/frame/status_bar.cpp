@@ -209,7 +209,9 @@ LRESULT CALLBACK GaugeProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 LRESULT ShowToolTip(NMHDR* header) {
   if (!header) return 0;
   if (header->code == TTN_POP) {
-    if (StatusHelpPane) SetWindowTextA(StatusHelpPane, "Ready");
+    // The remembered text too: a new layout puts it back in the pane.
+    LoadStringA(AppInstance, IDS_READY, StatusHelpText, sizeof StatusHelpText);
+    if (StatusHelpPane) SetWindowTextA(StatusHelpPane, StatusHelpText);
     return 0;
   }
   if (header->code != TTN_NEEDTEXTA) return 0;

@@ -215,12 +215,12 @@ int ReloadArchiveList(int index) {
   if (!slot->InUse || !IsWindow(slot->ChildWindow) || !slot->ArchivePath[0]) return 1;
   if (!Exists(slot->ArchivePath)) {
     if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) > 0)
-      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, 0);
+      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
     return 1;
   }
   RereadArchiveList(slot);
   if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) == 0)
-    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, 0);
+    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
   return 1;
 }
 

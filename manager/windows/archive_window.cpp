@@ -10,6 +10,7 @@
 #include <string>
 
 #include "manager/core/layout.h"
+#include "manager/frame/menu_help.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
@@ -317,7 +318,7 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
       DrawListItem(window, reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
       return 1;
     case WM_KEYDOWN:
-      if (wparam == VK_F1 && HelpFilePath[0]) WinHelpA(window, HelpFilePath, HELP_CONTEXT, 0);
+      if (wparam == VK_F1 && HelpFilePath[0]) WinHelpA(window, HelpFilePath, HELP_CONTEXT, MenuHelpContext);
       return 0;
     case WM_MOUSEMOVE:
       if (StatusHelpPane) {
@@ -387,14 +388,19 @@ HWND CreateArchiveWindow(char* path, int kind, const char* dir_mask, const char*
   NewWindowKind = kind;
 
   const bool named = path && path[0];
-  const char* title = named ? path : "[Untitled]";
-  if (named) lstrcpynA(PendingArchivePath, path, sizeof PendingArchivePath);
+  // Kept absolute: the current directory moves with every window.
+  std::string absolute = named ? AbsolutePath(path) : std::string();
+  if (absolute.size() >= sizeof PendingArchivePath) absolute = named ? path : "";
+  const char* title = named ? absolute.c_str() : "[Untitled]";
+  if (named) lstrcpynA(PendingArchivePath, absolute.c_str(), sizeof PendingArchivePath);
   else PendingArchivePath[0] = 0;
 
   if (named) {
+    // One file by any spelling: relative, short or long.
+    const std::string key = FullLongPath(absolute);
     for (int i = 0; i < kMaxWindows; ++i) {
       const ArchiveWindowSlot& other = WindowSlots[i];
-      if (other.InUse && other.ArchivePath[0] && lstrcmpiA(other.ArchivePath, path) == 0) {
+      if (other.InUse && other.ArchivePath[0] && lstrcmpiA(FullLongPath(other.ArchivePath).c_str(), key.c_str()) == 0) {
         MsgBoxId(MessageOwner(), IDS_ALREADY_OPEN);
         EndBusy();
         return kRefused;
@@ -473,9 +479,11 @@ int SetDriveDir(HWND window, const char* dir) {
   if (!h) return 0;
   char* p = static_cast<char*>(GlobalLock(h));
   if (!p) return 0;
-  // A directory longer than the block is not remembered: a cut path would name another folder.
+  // A directory longer than the block is not remembered: a cut path would name another folder,
+  // and the one remembered before is forgotten, or it would be made current in its place.
   bool fits = std::strlen(dir) < static_cast<size_t>(kDriveDirBlock);
   if (fits) lstrcpynA(p, dir, kDriveDirBlock);
+  else p[0] = 0;
   GlobalUnlock(h);
   return fits ? 1 : 0;
 }

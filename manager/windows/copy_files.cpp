@@ -119,6 +119,8 @@ struct CopyJob {
   HWND source;
   HWND target;
   bool drop;
+  bool running;  // the copy loop runs inside the dialog's timer
+  bool stop;     // Esc or Close came while it ran: no file after the current one
 };
 CopyJob Job = {};
 
@@ -130,13 +132,10 @@ void DropCopy(HWND dialog) {
   char cls[32] = "";
   GetClassNameA(record->TargetWindow, cls, sizeof cls);
   if (lstrcmpiA(cls, "tkbutton") == 0) {
+    // The folder the drop confirmed: the one the window remembers on that drive first.
     char text[8] = "";
     GetWindowTextA(record->TargetWindow, text, sizeof text);
-    char letter = static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 32 : text[0]);
-    char name[4] = {'=', letter, ':', 0};
-    char env[MAX_PATH + 1] = "";
-    DWORD n = GetEnvironmentVariableA(name, env, sizeof env);
-    target = n > 0 && n < sizeof env ? std::string(env) : std::string(1, letter) + ":\\";
+    target = DriveDirectory(source_slot->ChildWindow, text[0] ? text[0] : 'C');
   } else if (ArchiveWindowSlot* t = SlotOf(GetParent(record->TargetWindow))) {
     target = t->CurrentDirectory;
   }
@@ -146,6 +145,7 @@ void DropCopy(HWND dialog) {
   const bool move = DragMode == mgr::kDragMove;
   BeginBusy();
   for (const std::string& line : lines) {
+    if (Job.stop) break;
     if (!line.empty() && line[0] == '>') continue;
     std::string name = LineName(line);
     if (!FatName(source_slot->CurrentDirectory, target, &name)) break;
@@ -193,6 +193,12 @@ INT_PTR CALLBACK CopyProgressDlgProc(HWND dialog, UINT message, WPARAM wparam, L
           EndDialog(dialog, 1);
           return TRUE;
         case IDCANCEL:
+          // Ended under a running copy, the dialog would go and the copy go on: the copy
+          // stops after the file it is on, and the dialog ends when it returns.
+          if (Job.running) {
+            Job.stop = true;
+            return TRUE;
+          }
           DialogCancelled = 1;
           EndDialog(dialog, 2);
           return TRUE;
@@ -201,8 +207,10 @@ INT_PTR CALLBACK CopyProgressDlgProc(HWND dialog, UINT message, WPARAM wparam, L
     case WM_TIMER:
       if (wparam != 1) break;
       KillTimer(dialog, 1);
+      Job.running = true;
       if (Job.drop) DropCopy(dialog);
       else CopyMoveFiles(dialog, WM_COMMAND, 0, Job.parameter);
+      Job.running = false;
       if (Job.drop && Job.target && IsWindow(Job.target)) {
         char cls[32] = "";
         GetClassNameA(Job.target, cls, sizeof cls);
@@ -255,13 +263,20 @@ INT_PTR CALLBACK CopyFilesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
 
 }  // namespace
 
-uint32_t GetDriveFreeBytes(char letter) {
+uint64_t GetDriveFreeBytes(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   if (FreeBytesProbe) return FreeBytesProbe(letter);
   char root[4] = {letter, ':', '\\', 0};
-  const uint64_t free_bytes = DriveFreeBytes(root);
-  // Past 32 bits the drive has room for anything a 32-bit size can ask.
-  return free_bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(free_bytes);
+  // Not clamped: the sizes asked for are added in 64 bits and may pass 4 GB.
+  return DriveFreeBytes(root);
+}
+
+uint64_t PathFreeBytes(const std::string& path) {
+  // A relative or UNC path names its drive by its full form, not by its first character.
+  const std::string root = mgr::FreeSpaceRoot(FullPath(path));
+  if (root.empty()) return 0;
+  if (root.size() == 3) return GetDriveFreeBytes(root[0]);
+  return DriveFreeBytes(root.c_str());
 }
 
 void SetFreeBytesProbeForTests(uint32_t (*probe)(char)) { FreeBytesProbe = probe; }
@@ -383,7 +398,7 @@ LRESULT CopyMoveFiles(HWND dialog, UINT, WPARAM, LPARAM lparam) {
   ConfirmAnswer = 380;
   LRESULT result = 1;
   for (const std::string& line : lines) {
-    if (ConfirmAnswer == 0) break;
+    if (ConfirmAnswer == 0 || Job.stop) break;
     if (!line.empty() && line[0] == '[') continue;
     std::string name = LineName(line);
     std::string destination_name = name;

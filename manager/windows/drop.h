@@ -31,7 +31,9 @@ LRESULT CopyMoveFiles(HWND dialog, UINT message, WPARAM wparam, LPARAM target_te
 int CopyOneFile(HWND owner, const char* source, const char* destination);
 // The copy of the last CopyOneFile that returned 1 was made (not skipped).
 extern int LastCopyMade;
-uint32_t GetDriveFreeBytes(char letter);
+uint64_t GetDriveFreeBytes(char letter);
+// The free bytes of the drive or share that holds a path, relative or full (0 when unknown).
+uint64_t PathFreeBytes(const std::string& path);
 // Test seam: answers GetDriveFreeBytes in place of the system (null: the system again).
 void SetFreeBytesProbeForTests(uint32_t (*probe)(char letter));
 // Test seam: the copier's reads (null: ReadFile again).

@@ -176,7 +176,7 @@ int MoveSelectedFiles(HWND dialog) {
     SettingsLock s;
     if (s) work = s->WorkDir;
   }
-  if (need > GetDriveFreeBytes(target[0]) || need > GetDriveFreeBytes(work.empty() ? target[0] : work[0])) {
+  if (need > PathFreeBytes(target) || (!work.empty() && need > GetDriveFreeBytes(work[0]))) {
     MsgBoxId(dialog, IDS_NO_DISK_SPACE);
     return 1;
   }

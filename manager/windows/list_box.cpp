@@ -358,11 +358,16 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wparam, LPARAM lpar
     case WM_MOUSEMOVE:
       OnMouseMove(list);
       return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      // The click that ends a menu drag lands on the target; the base would select the line
+      // under it here and clear the selection the drag carries.
+      const bool ends_menu_drag = MenuDrag != 0;
       OnButtonDown(list, wparam, lparam);
       // The menu-drag marker selects nothing.
+      if (ends_menu_drag) return 0;
       if (static_cast<short>(LOWORD(lparam)) == -10 && static_cast<short>(HIWORD(lparam)) == -10) return 0;
       break;
+    }
     case WM_LBUTTONUP:
       OnButtonUp(list, wparam, lparam);
       break;

@@ -8,6 +8,7 @@
 
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
+#include "manager/frame/frame.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/windows/controls.h"
@@ -18,20 +19,6 @@ mgr::TextWidths MeasureLine(HDC dc, const std::string& line);
 void WidenColumns(HWND list, const mgr::TextWidths& w);
 
 namespace {
-
-// The list bitmaps, loaded once for the run.
-HBITMAP Bitmap(const char* name) {
-  static const char* const names[] = {"arjfile", "zipfile", "wavefile", "avifile", "exefile", "textfile",
-                                      "file", "dir", "doubledots", "comment", "lbfd", "lbhd",
-                                      "lbcdrom", "lbramdrive", "lbnetdrive", "lbnetdisabled"};
-  static HBITMAP loaded[sizeof names / sizeof names[0]] = {};
-  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
-    if (lstrcmpA(names[i], name) != 0) continue;
-    if (!loaded[i]) loaded[i] = LoadBitmapA(AppInstance, name);
-    return loaded[i];
-  }
-  return nullptr;
-}
 
 std::string ItemText(const DRAWITEMSTRUCT* item) {
   bool combo = item->CtlType == ODT_COMBOBOX;
@@ -123,7 +110,7 @@ void PaintListItem(DRAWITEMSTRUCT* item) {
   COLORREF old_back = SetBkColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
 
-  if (HBITMAP b = Bitmap(bitmap)) {
+  if (HBITMAP b = ListBitmapNamed(bitmap)) {
     BITMAP bm = {};
     GetObjectA(b, sizeof bm, &bm);
     int h = item->rcItem.bottom - item->rcItem.top;

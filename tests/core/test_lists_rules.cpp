@@ -102,6 +102,19 @@ TEST(ListsRules, CommandWordsAreQuotedWhole) {
   EXPECT_EQ("C:\\d", mgr::DirectoryPart("C:\\d\\n.txt"));
 }
 
+TEST(ListsRules, FreeSpaceIsAskedOfTheRootAPathNames) {
+  const struct {
+    const char* path;
+    const char* root;
+  } cases[] = {
+      {"C:\\backup\\new", "C:\\"},       {"d:\\", "d:\\"},
+      {"\\\\srv\\share\\dir\\x", "\\\\srv\\share\\"}, {"\\\\srv\\share", "\\\\srv\\share\\"},
+      {"\\\\srv", ""},                 {"\\\\srv\\\\x", ""},
+      {"..\\backup", ""},                {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.root, mgr::FreeSpaceRoot(c.path)) << c.path;
+}
+
 TEST(ListsRules, LineBytesCountFilesOnly) {
   EXPECT_EQ(15, mgr::LineBytes({"a\tA\t5\t", "[sub]\t[sub]\t99\t", "> c\t\t77\t", "b\tB\t10\t", "[..]\t[..]\t"}));
 }
@@ -110,6 +123,7 @@ TEST(ListsRules, ListingLinesSummaryAndTabs) {
   EXPECT_EQ("File Listing For C:\\A.ZIP:", mgr::ListingTitle("C:\\A.ZIP"));
   EXPECT_EQ("3 Files, Comp: 500 /  Size: 1000 Bytes, 50.0%", mgr::ListingSummary(3, 500, 1000));
   EXPECT_EQ("0 Files, Comp: 0 /  Size: 0 Bytes, 0.0%", mgr::ListingSummary(0, 0, 0));
+  EXPECT_EQ("0 Files, Comp: 0 /  Size: 4096 Bytes, 0.0%", mgr::ListingSummary(0, 0, 4096));
   EXPECT_EQ("A.TXT\t12\t10\t17%\t01-02-96\t 3:04p", mgr::PrintedListingLine("dir\\a.txt\tA.TXT\t12\t10\t17%\t01-02-96\t 3:04p"));
   EXPECT_EQ(mgr::kZipListingHeader, mgr::PrintedListingLine(mgr::kZipListingHeader));
   EXPECT_EQ(mgr::kArjListingRule, mgr::PrintedListingLine(mgr::kArjListingRule));

@@ -439,7 +439,7 @@ TEST_F(Prompts, FilePropertiesOfAFileADirectoryAndADrive) {
   testutil::WriteFile(dir + "\\f.txt", "12345");
   CreateDirectoryA((dir + "\\d").c_str(), nullptr);
   SetFileAttributesA((dir + "\\f.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-  SlotList l({"f.txt\tF.TXT\t5", "[d]", "[-c-]"});
+  SlotList l({"f.txt\tF.TXT\t5", "[d]", "[-c-]", "big.bin\tBIG.BIN\t1"});
   l.slot()->DirectoryList = l.list();
   std::string keep = l.slot()->CurrentDirectory;
   lstrcpynA(l.slot()->CurrentDirectory, dir.c_str(), kPathField);
@@ -473,6 +473,24 @@ TEST_F(Prompts, FilePropertiesOfAFileADirectoryAndADrive) {
                     pilot::Press("Tamrik", "No Drive Letters Allowed", IDOK)});
     EXPECT_EQ(IDCANCEL, ShowFilePropsDialog(frame(), 0, 0, 0));
     EXPECT_PILOT_CLEAN(p);
+  }
+  // A file past 4 GB (sparse, so it costs no space) shows its whole size.
+  {
+    HANDLE big = CreateFileA((dir + "\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, big);
+    LARGE_INTEGER at;
+    at.QuadPart = 5000000123ll;
+    const bool sized = SetFilePointerEx(big, at, nullptr, FILE_BEGIN) && SetEndOfFile(big);
+    CloseHandle(big);
+    if (sized) {
+      SendMessageA(l.list(), LB_SETSEL, FALSE, -1);
+      SendMessageA(l.list(), LB_SETSEL, TRUE, 3);
+      pilot::Pilot p({pilot::Press("Properties For - big.bin", "", IDCANCEL)});
+      ShowFilePropsDialog(frame(), 0, 0, 0);
+      ASSERT_EQ(1u, p.seen().size());
+      EXPECT_EQ("5000000123", p.seen()[0].ControlText(IDC_PROPS_SIZE));
+    }
+    DeleteFileA((dir + "\\big.bin").c_str());
   }
   SendMessageA(l.list(), LB_SETSEL, FALSE, -1);
   {

@@ -332,6 +332,17 @@ TEST(FrameMenuHelp, DescribesItemsAndF1OpensTheirTopic) {
   EXPECT_EQ(" Convert Arc to Zip", select(CMD_ARC_TO_ZIP));
   EXPECT_EQ(" Create a new archive file", select(CMD_EXPRESS_NEW));
   EXPECT_EQ(7043u, f1().data);
+  // F1 in an archive window opens the same topic as on the frame.
+  ASSERT_TRUE(ActiveArchiveWindow);
+  HelpCalls.clear();
+  SendMessageA(ActiveArchiveWindow, WM_KEYDOWN, VK_F1, 0);
+  ASSERT_EQ(1u, HelpCalls.size());
+  EXPECT_EQ(7043u, HelpCalls[0].data);
+  // A tooltip that goes away leaves "Ready" behind for the next layout as well.
+  NMHDR pop = {ToolbarWindow, CMD_MAIL_BUTTON, static_cast<UINT>(TTN_POP)};
+  SendMessageA(m.frame(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&pop));
+  EXPECT_EQ("Ready", WindowText(StatusHelpPane));
+  EXPECT_STREQ("Ready", StatusHelpText);
   EXPECT_EQ("Ready", select(CMD_FIRST_APP));
   SendMessageA(m.frame(), WM_MOUSEMOVE, 0, 0);
   EXPECT_EQ("Ready", WindowText(StatusHelpPane));
@@ -571,6 +582,11 @@ TEST(FrameDriveBar, ButtonsShowTheirKindAndChangeTheActiveWindowsDrive) {
   SendMessageA(DriveCombo, CB_GETLBTEXT, SendMessageA(DriveCombo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(combo));
   EXPECT_STREQ("[-z-]", combo);
 
+  // A directory too long to remember forgets the one before: it is no longer where the window is.
+  SetDriveDir(ActiveArchiveWindow, "C:\\windows");
+  EXPECT_EQ(0, SetDriveDir(ActiveArchiveWindow, ("C:\\" + std::string(160, 'd')).c_str()));
+  char remembered[300] = "";
+  EXPECT_EQ(0, GetDriveDir(ActiveArchiveWindow, 'C', remembered)) << remembered;
   // Space on C goes back to the directory the window remembers there.
   SetDriveDir(ActiveArchiveWindow, "C:\\windows");
   SendMessageA(z, WM_KEYUP, VK_SPACE, 0);

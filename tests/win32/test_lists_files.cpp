@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "manager/core/settings_rules.h"
+#include "manager/frame/drive_bar.h"
+#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
+#include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
@@ -125,6 +128,100 @@ TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
   Select(sa->DirectoryList, {"[sub]"});
   Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragCopy);
   EXPECT_FALSE(Exists(b + "\\sub"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
+  pilot::Pilot p({pilot::Leave("Moving Files"), pilot::Leave("Copying Files")});
+  Manager m("lists menu move");
+  ConfirmFlags = 0;
+  std::string a = testutil::ScratchDir("lists menu a"), b = testutil::ScratchDir("lists menu b");
+  std::string decoy = testutil::ScratchDir("lists menu decoy");
+  for (const char* n : {"one.txt", "two.txt", "three.txt"}) testutil::WriteFile(a + "\\" + n, n);
+  HWND wb = OpenIn(b);
+  HWND wa = OpenIn(a);
+  ASSERT_TRUE(wa && wb);
+  RECT client;
+  GetClientRect(MdiClientWindow, &client);
+  MoveWindow(wa, 0, 0, client.right / 2, client.bottom, TRUE);
+  MoveWindow(wb, client.right / 2, 0, client.right / 2, client.bottom, TRUE);
+  Activate(wa);
+  ArchiveWindowSlot* sa = SlotOf(wa);
+  ArchiveWindowSlot* sb = SlotOf(wb);
+
+  // Move from the menu, then a click on the other list: the click reaches the source list
+  // (it holds the capture) and must not change what is selected there.
+  Select(sa->DirectoryList, {"two.txt", "three.txt"});
+  sa->LastFocusedList = sa->DirectoryList;
+  MoveFilesCommand(FrameWindow, WM_COMMAND, CMD_MOVE_TO_ARCHIVE, 0);
+  // The click is level with the unchosen line of the source list.
+  RECT r, line;
+  GetWindowRect(sb->DirectoryList, &r);
+  SendMessageA(sa->DirectoryList, LB_GETITEMRECT, IndexOf(sa->DirectoryList, "one.txt"), reinterpret_cast<LPARAM>(&line));
+  POINT at = {0, (line.top + line.bottom) / 2};
+  ClientToScreen(sa->DirectoryList, &at);
+  at.x = (r.left + r.right) / 2;
+  ASSERT_GT(at.y, r.top);
+  SetCursorPos(at.x, at.y);
+  ScreenToClient(sa->DirectoryList, &at);
+  SendMessageA(sa->DirectoryList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(sa->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Pump(50);
+  EXPECT_TRUE(Exists(a + "\\one.txt")) << "a file never chosen stays";
+  EXPECT_FALSE(Exists(b + "\\one.txt"));
+  EXPECT_EQ("two.txt", testutil::ReadFile(b + "\\two.txt"));
+  EXPECT_EQ("three.txt", testutil::ReadFile(b + "\\three.txt"));
+  EXPECT_FALSE(Exists(a + "\\two.txt"));
+
+  // A drop on a drive button copies into the folder the window remembers on that drive, the
+  // one the space test and the confirmation named, not the system's folder of the drive.
+  RefreshDirList(sa);
+  char letter = static_cast<char>(b[0] >= 'a' ? b[0] - 32 : b[0]);
+  HWND button = nullptr;
+  for (int i = 0; i < DriveButtonCount; ++i)
+    if (static_cast<char>(GetWindowLongA(DriveButtons[i], kButtonLetter)) == letter) button = DriveButtons[i];
+  ASSERT_TRUE(button) << letter;
+  ASSERT_EQ(1, SetDriveDir(wa, b.c_str()));
+  const char env_name[4] = {'=', letter, ':', 0};
+  SetEnvironmentVariableA(env_name, decoy.c_str());
+  Select(sa->DirectoryList, {"one.txt"});
+  EXPECT_EQ(1, Drop(sa->DirectoryList, button, mgr::kDragCopy));
+  SetEnvironmentVariableA(env_name, nullptr);
+  EXPECT_EQ("one.txt", testutil::ReadFile(b + "\\one.txt"));
+  EXPECT_FALSE(Exists(decoy + "\\one.txt"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, EscInTheCopyingDialogStopsAfterTheCurrentFile) {
+  pilot::Pilot p({pilot::Leave("Copying Files")});
+  Manager m("lists copy esc");
+  ConfirmFlags = 0;
+  std::string a = testutil::ScratchDir("lists esc a"), b = testutil::ScratchDir("lists esc b");
+  const std::string first = Bytes(100000, 5);
+  testutil::WriteFile(a + "\\first.bin", first);
+  testutil::WriteFile(a + "\\second.bin", "second");
+  testutil::WriteFile(a + "\\third.bin", "third");
+  HWND wb = OpenIn(b);
+  HWND wa = OpenIn(a);
+  ASSERT_TRUE(wa && wb);
+  Activate(wa);
+  // Esc comes while the first file is being read.
+  SetCopyReadForTests([](HANDLE f, void* buf, DWORD n, DWORD* got) -> BOOL {
+    static bool sent = false;
+    if (!sent) {
+      sent = true;
+      HWND copying = FindWindowA(nullptr, "Copying Files");
+      if (copying) PostMessageA(copying, WM_COMMAND, IDCANCEL, 0);
+    }
+    return ReadFile(f, buf, n, got, nullptr);
+  });
+  Select(SlotOf(wa)->DirectoryList, {"first.bin", "second.bin", "third.bin"});
+  Drop(SlotOf(wa)->DirectoryList, SlotOf(wb)->DirectoryList, mgr::kDragCopy);
+  SetCopyReadForTests(nullptr);
+  EXPECT_TRUE(first == testutil::ReadFile(b + "\\first.bin")) << "the file under way is finished whole";
+  EXPECT_FALSE(Exists(b + "\\second.bin"));
+  EXPECT_FALSE(Exists(b + "\\third.bin"));
+  EXPECT_FALSE(FindWindowA(nullptr, "Copying Files")) << "the dialog ended";
   EXPECT_PILOT_CLEAN(p);
 }
 
@@ -302,6 +399,21 @@ TEST(ListsFiles, PanelCommandsOnAScratchTree) {
   MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
   EXPECT_EQ("123", testutil::ReadFile(d + "\\three.txt"));
 
+  // A relative target: its space is asked of the drive it resolves to.
+  Select(s->DirectoryList, {"three.txt"});
+  pilot::Step rel;
+  rel.caption = "Move Files";
+  rel.type = {{IDC_MOVE_TO, "..\\lists panel\\dest"}};
+  rel.press = IDOK;
+  p.Add(rel);
+  MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
+  EXPECT_EQ("123", testutil::ReadFile(d + "\\dest\\three.txt"));
+  EXPECT_FALSE(Exists(d + "\\three.txt"));
+  EXPECT_EQ(GetDriveFreeBytes(d[0]) / 65536, PathFreeBytes("..\\lists panel") / 65536);
+  // Free space past 4 GB is not cut to 32 bits (where the scratch drive has that much).
+  const std::string root = d.substr(0, 3);
+  if (DriveFreeBytes(root.c_str()) > 0x140000000ull) EXPECT_GT(GetDriveFreeBytes(d[0]), 0xFFFFFFFFull);
+
   // Change directory, relative.
   pilot::Step cd;
   cd.caption = "Change  Directory";
@@ -395,6 +507,49 @@ TEST(ListsFiles, DoubleClicksAndAStaleMove) {
   SendMessageA(s->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(mgr::kDragCopy, MenuDragMode);
   EXPECT_EQ(mgr::kDragCopy, DragMode);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ListsFiles, AGoneArchiveClearsItsOwnWindowAndLongDirectoriesStayWhole) {
+  pilot::Pilot p;
+  Manager m("lists gone");
+  std::string d = testutil::ScratchDir("lists gone");
+  const std::string fixture = std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP";
+  CopyFileA(fixture.c_str(), (d + "\\GONE.ZIP").c_str(), FALSE);
+  CopyFileA(fixture.c_str(), (d + "\\KEEP.ZIP").c_str(), FALSE);
+  SetFileAttributesA((d + "\\GONE.ZIP").c_str(), FILE_ATTRIBUTE_NORMAL);
+  HWND gone = OpenIn(d, d + "\\GONE.ZIP");
+  HWND keep = OpenIn(d, d + "\\KEEP.ZIP");
+  ASSERT_TRUE(gone && keep);
+  Activate(keep);
+  // The archive of a window that is not active goes; its reload clears that window only.
+  ASSERT_TRUE(DeleteFileA((d + "\\GONE.ZIP").c_str()));
+  ReloadArchiveList(static_cast<int>(SlotOf(gone) - WindowSlots));
+  Pump(50);
+  EXPECT_EQ("[Untitled]", WindowText(gone));
+  EXPECT_STREQ("", SlotOf(gone)->ArchivePath);
+  EXPECT_EQ(d + "\\KEEP.ZIP", WindowText(keep));
+  EXPECT_EQ(d + "\\KEEP.ZIP", std::string(SlotOf(keep)->ArchivePath));
+  EXPECT_GT(ListCount(SlotOf(keep)->ArchiveList), 0);
+
+  // A current directory of 257 characters, and the parent command from a folder inside it.
+  std::string parent = d + "\\" + std::string(257 - d.size() - 1, 'p');
+  std::string child = parent + "\\c";
+  CreateDirectoryA(parent.c_str(), nullptr);
+  CreateDirectoryA(child.c_str(), nullptr);
+  ASSERT_TRUE(SetCurrentDirectoryA(child.c_str()));
+  ArchiveWindowSlot* s = SlotOf(keep);
+  lstrcpynA(s->CurrentDirectory, child.c_str(), kPathField);
+  lstrcpyA(TextBuf, "C:\\stale");
+  SendMessageA(FrameWindow, WM_COMMAND, CMD_PARENT_DIR, 0);
+  EXPECT_EQ(parent, std::string(s->CurrentDirectory));
+  const char drive_var[4] = {'=', d[0], ':', 0};
+  SetEnvironmentVariableA(drive_var, "C:\\stale");
+  EXPECT_EQ(0, SetCurrentDir(parent.c_str()));
+  char env[MAX_PATH + 1] = "";
+  GetEnvironmentVariableA(drive_var, env, sizeof env);
+  EXPECT_EQ(parent, std::string(env)) << "the drive's directory follows the long one";
+  SetCurrentDirectoryA(d.c_str());
   EXPECT_PILOT_CLEAN(p);
 }
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "manager/core/start_rules.h"
 #include "manager/frame/commands.h"
 #include "manager/frame/frame.h"
+#include "manager/frame/settings.h"
 #include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
@@ -83,11 +85,16 @@ TEST(ManagerFrame, StartsWithItsChildrenPanesAndRegistry) {
   ASSERT_EQ(ERROR_SUCCESS, RegQueryValueA(HKEY_CLASSES_ROOT, ".ZIP", command, &size));
   EXPECT_EQ("Tamrik", std::string(command));
 
-  // The work directory exists while the program runs and goes with it.
+  // The work directory exists while the program runs and goes with it; so do the bitmaps
+  // the lists draw with.
   std::string work = m.folder() + "\\TK5TEMP";
   EXPECT_TRUE(testutil::Exists(work));
+  HBITMAP dir_bitmap = ListBitmapNamed("dir");
+  EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(dir_bitmap));
   m.Close();
   EXPECT_FALSE(testutil::Exists(work));
+  EXPECT_EQ(0u, GetObjectType(dir_bitmap));
+  EXPECT_FALSE(ListBitmapNamed("dir"));
   EXPECT_PILOT_CLEAN(p);
 }
 
@@ -222,6 +229,40 @@ TEST(ManagerFrame, MissingRunnerStopsWithMessage3031AndNoFrame) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+TEST(ManagerFrame, NoMemoryForTheSettingsSaysSoAndEnds) {
+  pilot::Pilot p({pilot::Press("Tamrik", "allocate enough memory", IDOK)});
+  SetSettingsAllocationFailsForTests(true);
+  Manager m("frame no memory");
+  SetSettingsAllocationFailsForTests(false);
+  Pump(300);
+  EXPECT_FALSE(m.frame() && IsWindow(m.frame())) << "the frame closes itself";
+  EXPECT_FALSE(FindWindowA("Tamrik5", nullptr)) << "no hidden frame is left to take a hand-over";
+  m.Close();
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(ManagerFrame, AHandOverIsMarkedTakenBeforeAnyBox) {
+  pilot::Pilot p;
+  Manager m("frame hand-over taken");
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      static_cast<DWORD>(mgr::kHandOverView), "TAMRIK");
+  ASSERT_TRUE(mapping);
+  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_TRUE(view);
+  ZeroMemory(view, mgr::kHandOverView);
+  lstrcpyA(view, ("C:\\" + std::string(300, 'n') + ".ZIP").c_str());
+  // While the frame's box is up, a sender that stopped waiting sees that its name arrived.
+  bool taken_during_box = false;
+  pilot::Step box = pilot::Press("Tamrik", "too long", IDOK);
+  box.before = [&] { taken_during_box = view[mgr::kHandOverTakenByte] != 0; };
+  p.Add(box);
+  SendMessageA(m.frame(), kHandOverMessage, 0, 0);
+  EXPECT_TRUE(taken_during_box);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(ManagerFrame, ArgumentsAtStart) {
   {
     pilot::Pilot p({pilot::Press("Tamrik", "Invalid archive filename!", IDOK)});
@@ -244,6 +285,34 @@ TEST(ManagerFrame, ArgumentsAtStart) {
     EXPECT_EQ(1, ManagerMode) << "an archive argument starts Manager mode";
     EXPECT_EQ(data + "\\NEW ONE.ZIP", WindowText(ActiveArchiveWindow));
     EXPECT_EQ(data, testutil::CurrentDirectory());
+    EXPECT_PILOT_CLEAN(p);
+  }
+  {
+    // A relative name is taken against the directory the program starts in, and another
+    // spelling of the open archive is the same archive.
+    pilot::Pilot p({pilot::Press("Tamrik", "already open", IDOK)});
+    std::string data = testutil::ScratchDir("frame arg relative");
+    CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204E0.ZIP").c_str(), (data + "\\REL.ZIP").c_str(), FALSE);
+    SetCurrentDirectoryA(data.c_str());
+    Manager m("frame zip relative", "", true, "REL.ZIP");
+    EXPECT_EQ(data + "\\REL.ZIP", WindowText(ActiveArchiveWindow));
+    EXPECT_EQ(data + "\\REL.ZIP", std::string(SlotOf(ActiveArchiveWindow)->ArchivePath));
+    char other[300];
+    lstrcpynA(other, (data + "\\.\\rel.zip").c_str(), sizeof other);
+    OpenArchiveWindow(other, kListZip, "*.*", "*.*");
+    EXPECT_EQ(1, ArchiveWindowsInUse());
+    EXPECT_PILOT_CLEAN(p);
+  }
+  {
+    // Express with saved windows and an archive: the workspace the Manager start needs is shown.
+    pilot::Pilot p;
+    std::string data = testutil::ScratchDir("frame arg saved");
+    Manager m("frame zip saved", "[switches]\r\nMode=Express\r\nSaveArchiveNames=On\r\n", true,
+              "\"" + data + "\\NEW.ZIP\"");
+    EXPECT_EQ(1, ManagerMode);
+    EXPECT_TRUE(IsWindowVisible(MdiClientWindow));
+    EXPECT_TRUE(IsWindowVisible(ToolbarWindow));
+    EXPECT_EQ(data + "\\NEW.ZIP", WindowText(ActiveArchiveWindow));
     EXPECT_PILOT_CLEAN(p);
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/core/start_rules.h"
 #include "test_paths.h"
 #include "win32_util.h"
 
@@ -201,6 +202,30 @@ TEST(ManagerProgram, FrameHandOverAndClose) {
     }
   }
   EXPECT_FALSE(testutil::Exists(data + "\\temp.tk5")) << "nothing is written into the user's folder";
+
+  // A relative name is the sender's: taken against the folder the second start runs in.
+  {
+    std::string elsewhere = testutil::ScratchDir("program run elsewhere");
+    PROCESS_INFORMATION second = p.Start("OTHER.ZIP", elsewhere);
+    ASSERT_TRUE(second.hProcess);
+    EXPECT_EQ(0u, WaitExit(second, 30000));
+    EXPECT_TRUE(Contains(ArchiveWindowTitles(frame), elsewhere + "\\OTHER.ZIP"));
+  }
+
+  // Second starts take turns with the one view: while another holds the turn, a start waits,
+  // and its name arrives once the turn is free.
+  {
+    HANDLE turn = CreateMutexA(nullptr, TRUE, mgr::kHandOverLockName);
+    ASSERT_TRUE(turn);
+    PROCESS_INFORMATION second = p.Start("\"" + data + "\\WAITED.ZIP\"", data);
+    ASSERT_TRUE(second.hProcess);
+    Sleep(2000);
+    EXPECT_FALSE(Contains(ArchiveWindowTitles(frame), data + "\\WAITED.ZIP")) << "sent while the turn was held";
+    ReleaseMutex(turn);
+    CloseHandle(turn);
+    EXPECT_EQ(0u, WaitExit(second, 30000));
+    EXPECT_TRUE(Contains(ArchiveWindowTitles(frame), data + "\\WAITED.ZIP"));
+  }
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitExit(main, 30000));

@@ -116,6 +116,17 @@ std::string DirectoryPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string FreeSpaceRoot(const std::string& full_path) {
+  const std::string& p = full_path;
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+    return std::string(1, p[0]) + ":\\";
+  if (p.compare(0, 2, "\\\\") != 0 || p.size() < 3 || p[2] == '\\') return std::string();
+  size_t share = p.find('\\', 2);
+  if (share == std::string::npos || share + 1 >= p.size() || p[share + 1] == '\\') return std::string();
+  size_t end = p.find('\\', share + 1);
+  return (end == std::string::npos ? p : p.substr(0, end)) + "\\";
+}
+
 std::string QuoteCommandWord(const std::string& path) {
   std::string p;
   for (char c : path)
@@ -176,7 +187,8 @@ const char kZipPageHeader[] = "Name\t Length\t Size\t Ratio\t Date\t Time";
 std::string ListingTitle(const std::string& archive) { return "File Listing For " + archive + ":"; }
 
 std::string ListingSummary(int32_t files, uint32_t compressed, uint32_t size) {
-  double ratio = size > 0 ? 100.0 - compressed * 100.0 / size : 0.0;
+  // No members, no saving: a listing without member totals carries only the file's size.
+  double ratio = files > 0 && size > 0 ? 100.0 - compressed * 100.0 / size : 0.0;
   char buf[160];
   std::snprintf(buf, sizeof buf, "%d Files, Comp: %lu /  Size: %lu Bytes, %.1f%%", static_cast<int>(files),
                 static_cast<unsigned long>(compressed), static_cast<unsigned long>(size), ratio);
