@@ -21,6 +21,7 @@
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
@@ -361,6 +362,12 @@ LRESULT FrameClose(HWND frame) {
     MsgBoxId(frame, IDS_SHELL_OPEN);
     return 0;
   }
+  // The running operation's wait delivered this close: its windows, its work directory and
+  // the settings must outlive it.
+  if (ops::OperationRunning()) {
+    MsgBoxId(frame, IDS_CLOSE_WHILE_RUNNING);
+    return 0;
+  }
   if (!FrameStartFailed) {
     SettingsLock s;
     if (MailLoggedOn == 1) SendMessageA(frame, WM_COMMAND, CMD_MAIL_LOG_OFF, 0);
@@ -384,6 +391,7 @@ LRESULT OnFrameDestroy(HWND frame) {
   {
     SettingsLock s;
     if (s && s->WorkDir[0]) {
+      ops::RemoveCommandFile(std::string(s->WorkDir) + "\\cmndargs");
       std::string nested = std::string(s->WorkDir) + "\\tmp41720";
       DeleteTree(nested.c_str());
       DeleteTree(s->WorkDir);
@@ -463,9 +471,13 @@ void ReloadAssociations() {
 
 LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
       DragAcceptFiles(frame, TRUE);
-      return InitFrame(frame);
+      LRESULT created = InitFrame(frame);
+      // A run that never finished may have left its command line, password and all.
+      if (!FrameStartFailed) RemoveLeftoverCommandFile();
+      return created;
+    }
     case WM_DESTROY:
       DragAcceptFiles(frame, FALSE);
       return OnFrameDestroy(frame);

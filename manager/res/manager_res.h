@@ -335,6 +335,8 @@
 #define IDS_PASSWORD_NOT_DOS 3902    /* a password a DOS line cannot carry whole */
 
 /* ==== Frame commands: About, support, printing, mail, drive bar (ids 5000-5099 free for new ones) ==== */
+#define IDS_CLOSE_WHILE_RUNNING 5090  /* a close while an operation waits for its program */
+#define IDS_DROP_WHILE_RUNNING 5091   /* files dropped while an operation runs */
 /* ==== end of frame commands ==== */
 
 /* ==== Archive windows and lists: popups, file panel, reports (ids 5200-5299 free for new ones) ==== */
