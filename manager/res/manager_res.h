@@ -553,4 +553,6 @@
 #define IDS_SCAN_NO_SCANNER 5654
 #define IDS_SCAN_SCANNER_MISSING 5655  /* %s: the scanner */
 #define IDS_SCAN_NOT_STARTED 5656      /* %s: the scanner */
+#define IDS_SCAN_NOT_EXTRACTED 5657    /* %s: the archive whose members did not all come out */
+#define IDS_SCAN_FOLDER_BUSY 5658      /* %s: the scan folder that could not be emptied */
 /* ==== end of operations: conversions and scans ==== */

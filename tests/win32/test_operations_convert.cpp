@@ -4,7 +4,9 @@
 // 2.x form in its source's place (and not from an earlier conversion's leftovers) or beside a
 // self-extractor, ARC and LZH to ZIP, ZIP to ARJ and back, a first phase that fails and a file
 // of the wrong kind (the source kept untouched), scans without a scanner (nothing scanned, and
-// said so) and scans that reach each scanner with the right target.
+// said so), scans that reach each scanner with the right target, and an archive scan that sees
+// only that archive's members (a failed extraction scans nothing; a self-extractor goes to the
+// engine).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -250,8 +252,6 @@ TEST(Scan, EachScannerReceivesItsTarget) {
   ASSERT_TRUE(s);
   pilot::Pilot p;
   std::string work = m.folder() + "\\TK5TEMP";
-  char short_work[MAX_PATH] = "";
-  GetShortPathNameA(work.c_str(), short_work, sizeof short_work);
 
   // The directory: the runner with " -V", shown, and the window's directory as the target.
   m.Command(CMD_SCAN_DIRECTORY);
@@ -262,17 +262,19 @@ TEST(Scan, EachScannerReceivesItsTarget) {
   EXPECT_NE(j.find(" -V]"), std::string::npos) << j;
   EXPECT_EQ(j.find(" -B"), std::string::npos) << j;
 
-  // The archive chosen in the directory list: its members extracted into the work directory,
-  // which is what the scanner is given.
+  // The archive chosen in the directory list: its members extracted into the scan folder of
+  // the work directory, which is what the scanner is given.
   SelectFile(s, "A.ZIP");
   m.Command(CMD_SCAN_ARCHIVE);
   j = Journal();
-  EXPECT_NE(j.find("scandos: target [" + std::string(short_work) + "\\*.*]"), std::string::npos) << j;
+  char short_scan[MAX_PATH] = "";
+  GetShortPathNameA((work + "\\tmpscan").c_str(), short_scan, sizeof short_scan);
+  EXPECT_NE(j.find("scandos: target [" + std::string(short_scan) + "\\*.*]"), std::string::npos) << j;
   size_t at = j.rfind("scandos:");
   ASSERT_NE(at, std::string::npos) << j;
   std::string last = j.substr(at);
   for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
-  EXPECT_EQ(ReadFile(work + "\\b.txt").size(), 496u);
+  EXPECT_EQ(ReadFile(work + "\\tmpscan\\b.txt").size(), 496u);
 
   // A Windows scanner: started alone in the window's directory, and with the drive typed.
   WritePrivateProfileStringA("Utilities", "WinEnv", "True", m.ini().c_str());
@@ -289,6 +291,59 @@ TEST(Scan, EachScannerReceivesItsTarget) {
   m.Command(CMD_SCAN_DRIVE);
   j = AwaitJournal("scanwin: target [z:]");
   EXPECT_NE(j.find("scanwin: target [z:] folder [z:\\]"), std::string::npos) << j;
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// The files the DOS scanner found in its last run.
+std::string LastScan() {
+  std::string j = Journal();
+  size_t at = j.rfind("scandos:");
+  if (at == std::string::npos) return "";
+  at = j.find("files [", at);
+  return at == std::string::npos ? "" : j.substr(at, j.find(']', at) - at + 1);
+}
+
+TEST(Scan, OnlyThisArchivesMembersAreScannedAndAFailedExtractionScansNothing) {
+  std::string dir = testutil::ScratchDir("scan_members");
+  UseJournal(dir);
+  std::string tools = Tools();
+  Manager m("scan members", Ini(tools, "Virus Detector=" + tools + "\\SCANDOS.EXE\r\nWinEnv=False\r\n"));
+  AddPrograms(m);
+  Put("conv.zip", dir, "A.ZIP");
+  Put("crc.zip", dir, "E.ZIP");
+  Put("sfx.exe", dir, "D.EXE");
+  // What earlier views and scans left in the work directory is not this archive's.
+  const std::string work = m.folder() + "\\TK5TEMP";
+  CreateDirectoryA((work + "\\tmpscan").c_str(), nullptr);
+  testutil::WriteFile(work + "\\viewed.txt", "an earlier view");
+  testutil::WriteFile(work + "\\tmpscan\\scanned.txt", "an earlier scan");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Pilot p;
+  SelectFile(s, "A.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  std::string last = LastScan();
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
+  for (const char* f : {"viewed.txt", "scanned.txt"}) EXPECT_EQ(last.find(f), std::string::npos) << f << " " << last;
+
+  // A member that does not come out clean: the scanner is not started on what did.
+  pilot::Step errors = pilot::Press("", "Would You Like To View Them", IDNO);
+  errors.repeat = true;
+  p.Add(errors);
+  p.Add(pilot::Press("Tamrik", "could not all be extracted", IDOK));
+  SelectFile(s, "E.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  EXPECT_EQ(testutil::Occurrences(Journal(), "scandos:"), 1) << Journal();
+
+  // A ZIP self-extractor open in the window goes to the engine, not to ARJ.
+  ArchiveWindowSlot* x = OpenIn(dir, dir + "\\D.EXE");
+  ASSERT_TRUE(x);
+  x->LastFocusedList = x->ArchiveList;
+  m.Command(CMD_SCAN_ARCHIVE);
+  last = LastScan();
+  for (const char* f : {"a.txt", "b.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
+  EXPECT_EQ(last.find("c.txt"), std::string::npos) << last;
+  EXPECT_EQ(Journal().find("arj:"), std::string::npos) << Journal();
   EXPECT_PILOT_CLEAN(p);
 }
 

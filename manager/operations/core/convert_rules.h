@@ -74,6 +74,9 @@ std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>&
                                                 const std::vector<ZipMemberSum>& converted);
 
 // ---- Virus scans.
+// The folder of the work directory an archive's members are extracted into for a scan:
+// emptied first, so that the scanner sees this archive's members and nothing else.
+constexpr const char* kScanFolder = "tmpscan";
 // The scanner as the settings hold it: empty or "None" means none is set up.
 bool ScannerConfigured(const std::string& scanner);
 // The program of the scanner's text: the whole text when it names a file (exists says so),
