@@ -21,6 +21,7 @@
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
+#include "manager/operations/core/convert_rules.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
@@ -378,6 +379,30 @@ LRESULT FrameClose(HWND frame) {
   return DefFrameProcA(frame, MdiClientWindow, WM_CLOSE, 0, 0);
 }
 
+namespace {
+
+// The work directory goes with the frame, but for the proved archive that a conversion could
+// not put in its source's place: it may be the only good copy, and the user was told where.
+void RemoveWorkDirectory(const std::string& work) {
+  const std::string proof = work + "\\" + mgr::kConvertProofArchive;
+  if (GetFileAttributesA(proof.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    DeleteTree(work.c_str());
+    return;
+  }
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((work + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = fd.cFileName, path = work + "\\" + name;
+    if (name == "." || name == ".." || !lstrcmpiA(name.c_str(), mgr::kConvertProofArchive)) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(path.c_str());
+    else DeleteFileA(path.c_str());
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+}  // namespace
+
 LRESULT OnFrameDestroy(HWND frame) {
   FreeMailBlocks();
   if (HelpFilePath[0]) WinHelpA(frame, HelpFilePath, HELP_QUIT, 0);
@@ -394,7 +419,7 @@ LRESULT OnFrameDestroy(HWND frame) {
       ops::RemoveCommandFile(std::string(s->WorkDir) + "\\cmndargs");
       std::string nested = std::string(s->WorkDir) + "\\tmp41720";
       DeleteTree(nested.c_str());
-      DeleteTree(s->WorkDir);
+      RemoveWorkDirectory(s->WorkDir);
     }
   }
   FreeSettings();

@@ -555,4 +555,5 @@
 #define IDS_SCAN_NOT_STARTED 5656      /* %s: the scanner */
 #define IDS_SCAN_NOT_EXTRACTED 5657    /* %s: the archive whose members did not all come out */
 #define IDS_SCAN_FOLDER_BUSY 5658      /* %s: the scan folder that could not be emptied */
+#define IDS_CONVERT_PROOF_LEFT 5659    /* %s: the proved copy an earlier conversion kept */
 /* ==== end of operations: conversions and scans ==== */

@@ -87,7 +87,7 @@ void SelectFile(ArchiveWindowSlot* s, const std::string& name) {
   ADD_FAILURE() << name << " is not in the directory list";
 }
 
-// convert_check.py: 7z t and zipfile, the members by base name with their contents; "" when all holds.
+// convert_check.py: 7z t and zipfile, the members by full name with their contents; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& names, const std::string& work) {
   return testutil::RunChecker(TK_CONVERT_CHECK, {archive, names}, work);
 }
@@ -127,7 +127,8 @@ TEST(Convert, Zip2xTakesTheSourcesPlaceOnlyOnceProvedAndArcAndLzhBecomeZips) {
   pilot::Pilot p({test_window});
   SelectFile(s, "C.ZIP");
   m.Command(CMD_ZIP_TO_ZIP2);
-  EXPECT_EQ(CheckArchive(dir + "\\C.ZIP", "a.txt,b.txt,c.txt", dir), "");
+  // Every member keeps its folder.
+  EXPECT_EQ(CheckArchive(dir + "\\C.ZIP", "a.txt,b.txt,sub/c.txt", dir), "");
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.zip"));
   EXPECT_EQ(FilesIn(temp), 0);
 
@@ -192,6 +193,42 @@ TEST(Convert, AFailedFirstPhaseOrTheWrongKindKeepsTheSource) {
   EXPECT_FALSE(Exists(dir + "\\G.ZIP"));
   EXPECT_EQ(ReadFile(dir + "\\G.ARC"), ReadFile(Archives() + "\\conv.arc"));
   EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Convert, AProvedCopyThatCannotTakeItsPlaceIsKeptAndGoesOnlyWhenTheUserSays) {
+  std::string dir = testutil::ScratchDir("convert_kept");
+  Manager m("convert kept", Ini(Tools()));
+  AddPrograms(m);
+  Put("conv.zip", dir, "C.ZIP");
+  const std::string source = dir + "\\C.ZIP", original = ReadFile(source);
+  const std::string proof = m.folder() + "\\TK5TEMP\\tmp41720.zip";
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Step progress = pilot::Leave("Unzipping");
+  progress.repeat = true;
+  pilot::Pilot p({progress, pilot::Press("Tamrik", "could not take its place", IDOK)});
+  // Open without leave to delete: the new archive cannot replace it.
+  HANDLE held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  SelectFile(s, "C.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  CloseHandle(held);
+  EXPECT_EQ(ReadFile(source), original);
+  EXPECT_EQ(CheckArchive(proof, "a.txt,b.txt,sub/c.txt", dir), "");
+  const std::string kept = ReadFile(proof);
+
+  // The next conversion asks before it lets the kept copy go: No converts nothing.
+  p.Add(pilot::Press("Tamrik", "Delete it and convert now?", IDNO));
+  SelectFile(s, "C.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(ReadFile(proof), kept);
+  EXPECT_EQ(ReadFile(source), original);
+  EXPECT_PILOT_CLEAN(p);
+  // Closing the manager clears the work directory, but for the kept copy.
+  m.Close();
+  EXPECT_EQ(ReadFile(proof), kept);
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
 }
 
 #ifdef TK_HAVE_ARJ
