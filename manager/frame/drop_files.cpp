@@ -10,6 +10,8 @@
 #include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
+#include "manager/operations/run_command.h"
+#include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/core/zip_listing.h"
@@ -57,6 +59,12 @@ void BackToActiveDirectory() {
 }  // namespace
 
 LRESULT DropFilesFromOutside(HWND frame, HDROP drop) {
+  // "tk5files" belongs to the running operation until its program has read it.
+  if (ops::OperationRunning()) {
+    DragFinish(drop);
+    MsgBoxId(frame, IDS_DROP_WHILE_RUNNING);
+    return 0;
+  }
   POINT at;
   GetCursorPos(&at);
   HWND target = WindowFromPoint(at);
@@ -120,7 +128,10 @@ LRESULT DropFilesFromOutside(HWND frame, HDROP drop) {
     BackToActiveDirectory();
   } else if (lstrcmpiA(cls, "tklistbox") == 0) {
     SetCurrentDir(FolderOf(last, false).c_str());
-    int kind = static_cast<int>(GetWindowLongA(target, ListBoxExtraBase + 4));
+    // Either list adds to the window's archive: its kind, not the directory list's own.
+    HWND window = GetParent(target);
+    int kind = SlotOf(window) ? static_cast<int>(GetWindowLongA(window, kLongListKind))
+                              : static_cast<int>(GetWindowLongA(target, ListBoxExtraBase + 4));
     AddDroppedFilesToArchive(frame, WM_DROPFILES, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(target));
     BackToActiveDirectory();
   }

@@ -22,6 +22,8 @@
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
+#include "manager/operations/core/convert_rules.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
@@ -373,6 +375,12 @@ LRESULT FrameClose(HWND frame) {
     MsgBoxId(frame, IDS_SHELL_OPEN);
     return 0;
   }
+  // The running operation's wait delivered this close: its windows, its work directory and
+  // the settings must outlive it.
+  if (ops::OperationRunning()) {
+    MsgBoxId(frame, IDS_CLOSE_WHILE_RUNNING);
+    return 0;
+  }
   if (!FrameStartFailed) {
     SettingsLock s;
     if (MailLoggedOn == 1) SendMessageA(frame, WM_COMMAND, CMD_MAIL_LOG_OFF, 0);
@@ -382,6 +390,30 @@ LRESULT FrameClose(HWND frame) {
   }
   return DefFrameProcA(frame, MdiClientWindow, WM_CLOSE, 0, 0);
 }
+
+namespace {
+
+// The work directory goes with the frame, but for the proved archive that a conversion could
+// not put in its source's place: it may be the only good copy, and the user was told where.
+void RemoveWorkDirectory(const std::string& work) {
+  const std::string proof = work + "\\" + mgr::kConvertProofArchive;
+  if (GetFileAttributesA(proof.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    DeleteTree(work.c_str());
+    return;
+  }
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((work + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = fd.cFileName, path = work + "\\" + name;
+    if (name == "." || name == ".." || !lstrcmpiA(name.c_str(), mgr::kConvertProofArchive)) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(path.c_str());
+    else DeleteFileA(path.c_str());
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+}  // namespace
 
 LRESULT OnFrameDestroy(HWND frame) {
   FreeMailBlocks();
@@ -396,9 +428,10 @@ LRESULT OnFrameDestroy(HWND frame) {
   {
     SettingsLock s;
     if (s && s->WorkDir[0]) {
+      ops::RemoveCommandFile(std::string(s->WorkDir) + "\\cmndargs");
       std::string nested = std::string(s->WorkDir) + "\\tmp41720";
       DeleteTree(nested.c_str());
-      DeleteTree(s->WorkDir);
+      RemoveWorkDirectory(s->WorkDir);
     }
   }
   FreeSettings();
@@ -477,9 +510,13 @@ void ReloadAssociations() {
 
 LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
       DragAcceptFiles(frame, TRUE);
-      return InitFrame(frame);
+      LRESULT created = InitFrame(frame);
+      // A run that never finished may have left its command line, password and all.
+      if (!FrameStartFailed) RemoveLeftoverCommandFile();
+      return created;
+    }
     case WM_DESTROY:
       DragAcceptFiles(frame, FALSE);
       return OnFrameDestroy(frame);

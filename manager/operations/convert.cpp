@@ -63,13 +63,16 @@ mgr::ArchiveKind KindOfFile(const std::string& path) {
   return kind;
 }
 
+// The files of a folder and of its folders.
 int CountFiles(const std::string& folder) {
   int n = 0;
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return 0;
   do {
+    const std::string name = fd.cFileName;
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+    else if (name != "." && name != "..") n += CountFiles(folder + "\\" + name);
   } while (FindNextFileA(h, &fd));
   FindClose(h);
   return n;
@@ -140,6 +143,12 @@ class Conversion {
     return 0;
   }
   bool Choose();
+  bool TakesSourcesName() const {
+    return plan_.replaces_source &&
+           !lstrcmpiA(mgr::ConvertedArchivePath(source_, plan_.extension).c_str(), source_.c_str());
+  }
+  std::string ProofPath() const { return work_ + "\\" + mgr::kConvertProofArchive; }
+  bool KeepsLeftProof();
   bool Extract();
   bool Pack();
   void ReplaceSource();
@@ -179,6 +188,23 @@ bool Conversion::Choose() {
   return true;
 }
 
+// A proved copy that an earlier conversion could not put in its source's place may be the
+// only good one: it goes only when the user says so.
+bool Conversion::KeepsLeftProof() {
+  if (!TakesSourcesName()) return false;
+  const std::string proof = ProofPath();
+  if (!Exists(proof)) return false;
+  std::string format = LoadStringText(IDS_CONVERT_PROOF_LEFT);
+  std::vector<char> text(format.size() + proof.size() + 1);
+  std::snprintf(text.data(), text.size(), format.c_str(), proof.c_str());
+  if (ShowMessageBox(ActiveArchiveWindow, text.data(), ProgramCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
+  if (!DeleteFileA(proof.c_str())) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, proof.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return true;
+  }
+  return false;
+}
+
 bool Conversion::Extract() {
   mgr::CommandContext c;
   mgr::BuiltCommand b;
@@ -186,7 +212,7 @@ bool Conversion::Extract() {
   const bool by_engine = zip && engine_ && !with_password_;
   if (by_engine) {
     if (!ops::Context(owner_, false, &c)) return false;
-    b = mgr::ConvertExtractZip(c, dir_, name_, temp_, true, nullptr);
+    b = mgr::ConvertExtractZip(c, dir_, name_, temp_, true, nullptr, plan_.replaces_source);
   } else {
     std::string dos_source, dos_temp;
     if (!ops::Context(owner_, true, &c) || !ops::DosPath(owner_, source_, &dos_source) ||
@@ -201,7 +227,7 @@ bool Conversion::Extract() {
       if (s) program = plan_.source == mgr::ArchiveKind::kArc ? s->ArcProgram : s->LzhProgram;
     }
     switch (plan_.source) {
-      case mgr::ArchiveKind::kZip: b = mgr::ConvertExtractZip(c, d, n, dos_temp, false, pw); break;
+      case mgr::ArchiveKind::kZip: b = mgr::ConvertExtractZip(c, d, n, dos_temp, false, pw, plan_.replaces_source); break;
       case mgr::ArchiveKind::kArj: b = mgr::ConvertExtractArj(c, d, n, dos_temp, pw); break;
       case mgr::ArchiveKind::kArc: b = mgr::ConvertExtractArc(c, program, d, n, dos_temp); break;
       default: b = mgr::ConvertExtractLzh(c, program, d, n, dos_temp); break;
@@ -220,21 +246,22 @@ bool Conversion::Extract() {
 bool Conversion::Pack() {
   new_path_ = mgr::ConvertedArchivePath(source_, plan_.extension);
   built_ = new_path_;
-  // A ZIP that takes its source's own name is made aside until it is proved.
-  if (plan_.replaces_source && !lstrcmpiA(new_path_.c_str(), source_.c_str())) {
-    built_ = work_ + "\\" + mgr::kConvertProofArchive;
-    DeleteFileA(built_.c_str());
+  // A ZIP that takes its source's own name is made aside until it is proved; a copy left
+  // there by an earlier conversion went only with the user's leave (KeepsLeftProof).
+  if (TakesSourcesName()) {
+    built_ = ProofPath();
+    if (Exists(built_)) return false;
   }
   mgr::CommandContext c;
   mgr::BuiltCommand b;
   if (plan_.target == mgr::ArchiveKind::kZip && engine_) {
     if (!ops::Context(owner_, false, &c)) return false;
-    b = mgr::ConvertMoveToZip(c, built_, true);
+    b = mgr::ConvertMoveToZip(c, built_, true, plan_.replaces_source);
   } else {
     std::string dos_target;
     if (!ops::Context(owner_, true, &c) || !DosTarget(owner_, built_, &dos_target)) return false;
     if (plan_.target == mgr::ArchiveKind::kZip)
-      b = mgr::ConvertMoveToZip(c, dos_target, false);
+      b = mgr::ConvertMoveToZip(c, dos_target, false, plan_.replaces_source);
     else
       b = mgr::ConvertMoveToArj(c, dos_target, with_password_ ? &password_ : nullptr);
   }
@@ -264,7 +291,7 @@ int Conversion::Run() {
   if (temp_.empty()) return 0;
   with_password_ = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
   engine_ = !mgr::ZipUsesOutsideProgram(SwitchFlags) && !with_password_;
-  if (!Choose()) return Fail();
+  if (!Choose() || KeepsLeftProof()) return Fail();
   // The password extracts the ZIP or ARJ source, and garbles an ARJ target; ARC and LZH
   // sources ask for it only for that.
   bool asks = with_password_ && (plan_.source == mgr::ArchiveKind::kZip || plan_.source == mgr::ArchiveKind::kArj ||

@@ -40,6 +40,10 @@ int RunJoinArjFiles(HWND dialog) {
   std::string target = DialogItemText(dialog, IDC_JOIN_NEW_NAME, kTargetChars);
   // A typed name reaches the DOS line as it is: one that would split into more arguments
   // (or read as a switch) is refused.
+  if (target.empty()) {
+    MsgBoxId(dialog, IDS_NEED_FILENAME);
+    return 0;
+  }
   if (!mgr::NameFitsDosLine(target)) {
     MsgBoxIdFormat(dialog, IDS_ARCHIVE_NOT_CREATED, target.c_str(), MB_ICONEXCLAMATION);
     return 0;

@@ -49,21 +49,15 @@ uint64_t FreeBytes(char letter) {
 
 char Upper(char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
-// The runner's wait: until "cmndargs" is gone or the runner has ended, pumping messages. A
-// quit message is kept and posted again once the wait is over.
-void WaitForRunner(HANDLE process, const std::string& cmndargs) {
+// The runner's wait, pumping messages: until the runner has ended. "cmndargs" gone alone
+// says nothing while the runner still runs (someone else may have taken it away); a runner
+// that ended and left it behind never ran the command. A quit message is kept and posted
+// again once the wait is over.
+bool WaitForRunner(HANDLE process, const std::string& cmndargs) {
   WaitMilliseconds(1000);
   bool quit = false;
   WPARAM quit_code = 0;
-  for (;;) {
-    if (!Exists(cmndargs)) break;
-    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
-      if (Exists(cmndargs)) {
-        DeleteFileA(cmndargs.c_str());
-        MsgBoxIdFormat(Owner(), IDS_ARCHIVE_NOT_CREATED, cmndargs.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
-      }
-      break;
-    }
+  while (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
     MsgWaitForMultipleObjects(1, &process, FALSE, 250, QS_ALLINPUT);
     MSG msg;
     while (!quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -78,7 +72,19 @@ void WaitForRunner(HANDLE process, const std::string& cmndargs) {
       }
     }
   }
+  bool ran = true;
+  if (Exists(cmndargs)) {
+    ops::RemoveCommandFile(cmndargs);
+    MsgBoxIdFormat(Owner(), IDS_ARCHIVE_NOT_CREATED, cmndargs.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    ran = false;
+  }
   if (quit) PostQuitMessage(static_cast<int>(quit_code));
+  return ran;
+}
+
+std::string CommandFilePath() {
+  std::string work = ops::WorkDirectory();
+  return work + (!work.empty() && work.back() == '\\' ? "" : "\\") + "cmndargs";
 }
 
 }  // namespace
@@ -115,7 +121,7 @@ int CallZipEngine(const char* text) {
 
 bool RunDosCommand(const char* command, const char* runner_switch, bool background) {
   std::string work = ops::WorkDirectory();
-  std::string cmndargs = work + (!work.empty() && work.back() == '\\' ? "" : "\\") + "cmndargs";
+  std::string cmndargs = CommandFilePath();
   HANDLE f = CreateFileA(cmndargs.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
@@ -127,7 +133,7 @@ bool RunDosCommand(const char* command, const char* runner_switch, bool backgrou
   BOOL wrote = WriteFile(f, command, length, &written, nullptr) && written == length;
   CloseHandle(f);
   if (!wrote) {
-    DeleteFileA(cmndargs.c_str());
+    ops::RemoveCommandFile(cmndargs);
     MsgBoxIdFormat(Owner(), IDS_ARCHIVE_NOT_CREATED, cmndargs.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return false;
   }
@@ -137,7 +143,7 @@ bool RunDosCommand(const char* command, const char* runner_switch, bool backgrou
     if (s) runner = s->RunnerPath;
   }
   if (!ops::DosPath(Owner(), work, &dos_work)) {
-    DeleteFileA(cmndargs.c_str());
+    ops::RemoveCommandFile(cmndargs);
     return false;
   }
   std::string line = mgr::RunnerLine(runner, dos_work, runner_switch ? runner_switch : "", background);
@@ -151,16 +157,22 @@ bool RunDosCommand(const char* command, const char* runner_switch, bool backgrou
   PROCESS_INFORMATION pi = {};
   std::string mutable_line = line;
   if (!CreateProcessA(nullptr, &mutable_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    DeleteFileA(cmndargs.c_str());
+    ops::RemoveCommandFile(cmndargs);
     SetEnvironmentVariableA("TKWORK", nullptr);
     MsgBoxIdFormat(Owner(), IDS_RUNNER_MISSING, runner.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return false;
   }
   CloseHandle(pi.hThread);
-  WaitForRunner(pi.hProcess, cmndargs);
+  bool ran = WaitForRunner(pi.hProcess, cmndargs);
   CloseHandle(pi.hProcess);
   SetEnvironmentVariableA("TKWORK", nullptr);
-  return true;
+  return ran;
+}
+
+void RemoveLeftoverCommandFile() {
+  if (ops::OperationRunning()) return;
+  std::string cmndargs = CommandFilePath();
+  if (Exists(cmndargs)) ops::RemoveCommandFile(cmndargs);
 }
 
 bool WriteListFile(HWND owner, const std::vector<std::string>& names) {
@@ -246,6 +258,25 @@ OperationScope::~OperationScope() {
 }
 
 bool OperationRunning() { return Running != 0; }
+
+void RemoveCommandFile(const std::string& path) {
+  // It may carry a password: its bytes are overwritten before the name goes.
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    DWORD high = 0, size = GetFileSize(f, &high);
+    if (size != INVALID_FILE_SIZE && high == 0) {
+      std::vector<char> zeros(size < 65536 ? size : 65536, 0);
+      for (DWORD left = size; left > 0;) {
+        DWORD n = left < zeros.size() ? left : static_cast<DWORD>(zeros.size()), written = 0;
+        if (!WriteFile(f, zeros.data(), n, &written, nullptr) || written != n) break;
+        left -= n;
+      }
+      FlushFileBuffers(f);
+    }
+    CloseHandle(f);
+  }
+  DeleteFileA(path.c_str());
+}
 
 std::string WorkDirectory() {
   SettingsLock s;

@@ -16,10 +16,13 @@ struct ArchiveWindowSlot;
 // The engine's result, or -1 after 3057 / 3058 (nothing ran).
 int CallUnzipEngine(const char* text);
 int CallZipEngine(const char* text);
-// Writes "cmndargs", starts the runner and waits until the DOS program has ended. False when
-// "cmndargs" could not be written or the runner did not start (with a message; "cmndargs" is
-// gone either way).
+// Writes "cmndargs", starts the runner and waits until it has ended. False when "cmndargs"
+// could not be written, the runner did not start, or it ended and left "cmndargs" behind
+// (with a message; "cmndargs" is gone either way).
 bool RunDosCommand(const char* command, const char* runner_switch, bool background);
+// A "cmndargs" that a run which never finished left in the work directory, overwritten and
+// removed; nothing while an operation runs.
+void RemoveLeftoverCommandFile();
 // The selected lines of the active window's focused list into "tk5files"; the count written.
 int WriteSelectionListFile();
 // One name a line into "tk5files"; false after message 3006.
@@ -48,6 +51,8 @@ class OperationScope {
   bool ok_ = false;
 };
 bool OperationRunning();
+// Overwrites a file's bytes, then deletes it: "cmndargs" may carry a password.
+void RemoveCommandFile(const std::string& path);
 
 // The settings a command reads; for a DOS line the directories in their 8.3 forms. False
 // (with a message) when a directory has no short form a DOS line can carry.

@@ -1,6 +1,6 @@
-// test_archive.cpp -- Test: CRC checks of the window's archive, or of the first file selected
-// in its directory list, by the unzip engine, PKUNZIP or ARJ. Nothing changes, so nothing is
-// refreshed.
+// test_archive.cpp -- Test: CRC checks of the window's archive, of the first file selected in
+// its directory list, or (Express mode) of an archive picked in the open dialog, by the unzip
+// engine, PKUNZIP or ARJ. Nothing changes, so nothing is refreshed.
 #include <string>
 #include <vector>
 
@@ -10,13 +10,74 @@
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 
 using ops::Kind;
 using ops::KindByName;
 
+namespace {
+
+// Express mode: an archive picked in the open dialog, from the Express archive directory,
+// whatever window is open.
+void TestPickedArchive(HWND owner) {
+  std::string source;
+  {
+    SettingsLock s;
+    if (s) source = s->Source;
+  }
+  const std::string ini = IniFilePath();
+  SetCurrentDir(ProfileIni(ini).Get("Express File Dir", "ExpArcDir", source.c_str(), 260).c_str());
+  if (!SelectArchiveFile(owner)) {
+    DialogCancelled = 1;
+    return;
+  }
+  // The folder the archive was picked in is offered next time.
+  const std::string path = FileNameBuf;
+  const std::string picked_in = mgr::FolderOf(path);
+  if (!picked_in.empty()) WritePrivateProfileStringA("Express File Dir", "ExpArcDir", picked_in.c_str(), ini.c_str());
+  const Kind kind = KindByName(path);
+  if (kind == Kind::kNone) {
+    MsgBoxId(nullptr, IDS_ZIP_INVALID);
+    return;
+  }
+  if (!ops::EnterFolderOf(path)) {
+    MsgBoxIdFormat(owner, IDS_ARCHIVE_NOT_CREATED, path.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return;
+  }
+  std::string password, dos_path;
+  mgr::CommandContext c;
+  mgr::BuiltCommand b;
+  if (kind == Kind::kZip) {
+    const bool with = (SwitchFlags & (mgr::kSwExtractWithPassword | mgr::kSwPassword)) != 0;
+    const bool dos = with || mgr::ZipUsesOutsideProgram(SwitchFlags);
+    if (with && !ops::AskForPassword(owner, &password)) return;
+    if (!ops::Context(owner, dos, &c) || (dos && !ops::DosPath(owner, path, &dos_path))) {
+      ops::Wipe(&password);
+      return;
+    }
+    b = mgr::ExpressTestZip(c, dos ? dos_path : path, dos, with ? &password : nullptr);
+  } else {
+    const bool with = (SwitchFlags & mgr::kSwPassword) != 0;
+    if (with && !ops::AskForPassword(owner, &password)) return;
+    if (!ops::Context(owner, true, &c) || !ops::DosPath(owner, path, &dos_path)) {
+      ops::Wipe(&password);
+      return;
+    }
+    b = mgr::ExpressTestArj(c, dos_path, with ? &password : nullptr);
+  }
+  ops::Wipe(&password);
+  ops::Run(&b);
+}
+
+}  // namespace
+
 LRESULT TestArchive(HWND owner, UINT, WPARAM, LPARAM) {
-  if (!ManagerMode) return 1;  // the Express test, with its own archive pick, is not carried yet
+  if (!ManagerMode) {
+    ops::OperationScope scope;
+    if (scope.ok()) TestPickedArchive(owner);
+    return 1;
+  }
   ArchiveWindowSlot* slot = ops::ActiveSlot();
   if (!slot) return 1;
   ops::OperationScope scope;

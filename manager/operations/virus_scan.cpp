@@ -1,7 +1,8 @@
 // virus_scan.cpp -- the Scan commands: a drive, the window's directory, or an archive's members
 // extracted into the work directory, handed to the scanner of the settings. A Windows scanner
-// is started and not waited for; a DOS one runs through the runner with " -V". A scan that
-// cannot run says that nothing was scanned.
+// is started and not waited for; a DOS one runs through the runner with " -V". An archive's
+// members come out into a scan folder of their own, emptied first. A scan that cannot run, or
+// whose extraction failed, says that nothing was scanned.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
 #include "shared/wildcard.h"
 
 namespace {
@@ -76,6 +78,34 @@ void RunDosScan(HWND owner, const std::string& scanner, const std::string& folde
   RunDosCommand(mgr::DirectoryScanLine(scanner, dos).c_str(), " -V", false);
 }
 
+bool HoldsFiles(const std::string& folder) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    const std::string n = fd.cFileName;
+    if (n == "." || n == "..") continue;
+    found = !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || HoldsFiles(folder + "\\" + n);
+  } while (!found && FindNextFileA(h, &fd));
+  FindClose(h);
+  return found;
+}
+
+// The scan folder, emptied of an earlier scan and made current; "" after a message.
+std::string EmptyScanFolder(HWND owner) {
+  std::string work = WithoutSlash(ops::WorkDirectory());
+  std::string folder = work + "\\" + mgr::kScanFolder;
+  SetCurrentDir(work.c_str());
+  if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteTree(folder.c_str());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  if (SetCurrentDir(folder.c_str()) != 0 || HoldsFiles(folder)) {
+    MsgBoxIdFormat(owner, IDS_SCAN_FOLDER_BUSY, folder.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return "";
+  }
+  return folder;
+}
+
 int ScanDriveForVirus(HWND dialog) {
   ops::OperationScope scope;
   if (!scope.ok()) return 1;
@@ -123,6 +153,7 @@ LRESULT ScanArchiveForVirus(HWND, UINT, WPARAM, LPARAM) {
   std::string scanner = ReadyScanner(ActiveArchiveWindow);
   if (scanner.empty()) return 1;
   std::string archive;
+  bool zip = false;
   if (slot->LastFocusedList && slot->LastFocusedList == slot->DirectoryList) {
     std::vector<std::string> lines = SelectedLines(slot->DirectoryList, 3);
     if (lines.empty()) return 1;
@@ -134,12 +165,15 @@ LRESULT ScanArchiveForVirus(HWND, UINT, WPARAM, LPARAM) {
     archive = SavedDirectory;
     if (archive.empty() || archive.back() != '\\') archive += '\\';
     archive += name;
+    zip = MatchWildcard(name.c_str(), "*.ZIP") != 0;
   } else {
     archive = slot->ArchivePath;
     if (archive.empty()) return 1;
+    // The window knows what it holds: a ZIP self-extractor goes to the ZIP programs.
+    zip = ops::WindowLong(slot->ChildWindow, kLongListKind) == kListZip;
   }
-  const std::string work = ops::WorkDirectory();
-  SetCurrentDir(work.c_str());
+  const std::string folder = EmptyScanFolder(ActiveArchiveWindow);
+  if (folder.empty()) return 1;
   bool engine = !mgr::ZipUsesOutsideProgram(SwitchFlags);
   std::string password;
   const bool with_password = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
@@ -150,7 +184,6 @@ LRESULT ScanArchiveForVirus(HWND, UINT, WPARAM, LPARAM) {
   mgr::CommandContext c;
   mgr::BuiltCommand b;
   std::string path;
-  const bool zip = MatchWildcard(archive.c_str(), "*.ZIP") != 0;
   const bool dos = !zip || !engine;
   if (!ops::Context(ActiveArchiveWindow, dos, &c) || (dos && !ops::DosPath(ActiveArchiveWindow, archive, &path))) {
     ops::Wipe(&password);
@@ -160,12 +193,27 @@ LRESULT ScanArchiveForVirus(HWND, UINT, WPARAM, LPARAM) {
   const std::string* pw = with_password ? &password : nullptr;
   b = zip ? mgr::ScanExtractZip(c, path, engine, pw) : mgr::ScanExtractArj(c, path, pw);
   ops::Wipe(&password);
-  if (!ops::Run(&b)) return 1;
-  SetCurrentDir(work.c_str());
+  // The members come out into the scan folder, the current directory.
+  bool extracted = true;
+  if (b.backend == mgr::Backend::kUnzipEngine) {
+    int result = CallUnzipEngine(b.text.c_str());
+    ops::Wipe(&b.text);
+    if (result == -1) return 1;  // the engine is missing, and said so
+    extracted = result == 0;
+  } else if (!ops::Run(&b)) {
+    return 1;
+  }
+  SetCurrentDir(folder.c_str());
+  // A failed extraction must not end in a clean report: the scanner never sees what did not
+  // come out. Neither the DOS program nor the runner says; the folder does.
+  if (!extracted || !HoldsFiles(folder)) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_SCAN_NOT_EXTRACTED, archive.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return 1;
+  }
   if (WindowsScanner())
     StartWindowsScanner(ActiveArchiveWindow, scanner, scanner);
   else
-    RunDosScan(ActiveArchiveWindow, scanner, work);
+    RunDosScan(ActiveArchiveWindow, scanner, folder);
   return 1;
 }
 

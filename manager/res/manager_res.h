@@ -335,6 +335,8 @@
 #define IDS_PASSWORD_NOT_DOS 3902    /* a password a DOS line cannot carry whole */
 
 /* ==== Frame commands: About, support, printing, mail, drive bar (ids 5000-5099 free for new ones) ==== */
+#define IDS_CLOSE_WHILE_RUNNING 5090  /* a close while an operation waits for its program */
+#define IDS_DROP_WHILE_RUNNING 5091   /* files dropped while an operation runs */
 /* ==== end of frame commands ==== */
 
 /* ==== Archive windows and lists: popups, file panel, reports (ids 5200-5299 free for new ones) ==== */
@@ -551,4 +553,7 @@
 #define IDS_SCAN_NO_SCANNER 5654
 #define IDS_SCAN_SCANNER_MISSING 5655  /* %s: the scanner */
 #define IDS_SCAN_NOT_STARTED 5656      /* %s: the scanner */
+#define IDS_SCAN_NOT_EXTRACTED 5657    /* %s: the archive whose members did not all come out */
+#define IDS_SCAN_FOLDER_BUSY 5658      /* %s: the scan folder that could not be emptied */
+#define IDS_CONVERT_PROOF_LEFT 5659    /* %s: the proved copy an earlier conversion kept */
 /* ==== end of operations: conversions and scans ==== */

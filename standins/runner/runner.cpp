@@ -1,7 +1,7 @@
 // runner.cpp -- stand-in for the runner "tkkbdtrp.exe": tkkbdtrp <work directory> [-T|-V] [-B].
 // It reads the DOS command line from "cmndargs" in the work directory, runs it with the
-// directory named by TKWORK current (minimised for -B), waits for it, and deletes "cmndargs"
-// when it has ended, whatever happened. It journals what it was given, passwords masked.
+// directory named by TKWORK current (minimised for -B), waits for it, and overwrites and
+// deletes "cmndargs" when it has ended, whatever happened. It journals what it was given, passwords masked.
 // TK_RUNNER_FAULT=die makes it end at once without deleting "cmndargs" (a runner that died);
 // TK_RUNNER_FAULT=slow makes it wait 2.5 s first (a long DOS program).
 #include <windows.h>
@@ -59,6 +59,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR tail, int show) {
       code = 9009;
       standin::Journal("tkkbdtrp", "could not start the command");
     }
+  }
+  // The line may carry a password: its bytes go before its name does.
+  HANDLE w = CreateFileA(cmndargs.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (w != INVALID_HANDLE_VALUE) {
+    std::string zeros(command.size(), '\0');
+    DWORD n = 0;
+    WriteFile(w, zeros.data(), static_cast<DWORD>(zeros.size()), &n, nullptr);
+    FlushFileBuffers(w);
+    CloseHandle(w);
   }
   DeleteFileA(cmndargs.c_str());
   return static_cast<int>(code);

@@ -94,6 +94,15 @@ TEST(ConvertRules, PhaseOneCommands) {
       {"pkunzip with the password, even where the engine would do",
        ConvertExtractZip(Ctx(kQuietGroup), "C:\\X", "A.ZIP", "C:\\T", true, &pw), Backend::kRunner,
        "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -ssesame C:\\T\\ -+ --", true},
+      // A ZIP that replaces its source keeps every member's folder.
+      {"zip by the engine, folders kept",
+       ConvertExtractZip(Ctx(kSwOverwriteExisting), "C:\\X", "A.ZIP", "C:\\T\\tmp41720", true, nullptr, true),
+       Backend::kUnzipEngine, "C:\\X\\A.ZIP| C:\\T\\tmp41720\\| -o| -d| -)| -3| -+| --|-q", false},
+      {"pkunzip, folders kept", ConvertExtractZip(Ctx(kSwUsePkzip | kQuietGroup), "C:\\X", "A.ZIP", "C:\\T", false, nullptr, true),
+       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP C:\\T\\ -o -d -+ --", true},
+      {"pkunzip with the password, folders kept",
+       ConvertExtractZip(Ctx(kQuietGroup), "C:\\X", "A.ZIP", "C:\\T", true, &pw, true), Backend::kRunner,
+       "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -ssesame C:\\T\\ -d -+ --", true},
       {"arj", ConvertExtractArj(Ctx(0), "C:\\X", "B.ARJ", "C:\\T", nullptr), Backend::kRunner,
        "C:\\TOOLS\\ARJ E C:\\X\\B.ARJ C:\\T\\ -jyo", true},
       {"arj with the password", ConvertExtractArj(Ctx(0, true), "C:\\X", "B.ARJ", "C:\\T", &pw), Backend::kRunner,
@@ -145,6 +154,13 @@ TEST(ConvertRules, PhaseTwoCommands) {
        ConvertMoveToZip(Ctx(kSwMultiVolume | kQuietGroup | kSwZipCompatibility | kSwNetDetect | kSwKeepOrigArcDate),
                         "A:\\B.ZIP", false),
        Backend::kRunner, "C:\\TOOLS\\pkzip -m A:\\B.ZIP *.* -& -+ -- -k", true},
+      {"zip engine, folders taken along without recurse_subdirs",
+       ConvertMoveToZip(Ctx(kSwOverwriteExisting | kQuietGroup | kSwZipCompatibility | kSwNetDetect), "C:\\X\\B.ZIP",
+                        true, true),
+       Backend::kZipEngine, " -r| -p| -m |C:\\X\\B.ZIP| *.*| -+| --| -bC:\\TOOLS\\TK5TEMP\\|-q", false},
+      {"pkzip, folders taken along once with recurse_subdirs",
+       ConvertMoveToZip(Ctx(kSwUsePkzip | kSwRecurseSubdirs, true, true), "B.ZIP", false, true),
+       Backend::kRunner, "C:\\TOOLS\\pkzip -r -p -m B.ZIP *.* -bC:\\TOOLS\\TK5TEMP\\", false},
       {"old pkzip: group B only",
        ConvertMoveToZip(Ctx(kSwUsePkzip | kSwMaximumCompression | kSwRecurseSubdirs, true, true), "B.ZIP", false),
        Backend::kRunner, "C:\\TOOLS\\pkzip -m B.ZIP *.* -rp -bC:\\TOOLS\\TK5TEMP\\", false},
@@ -214,19 +230,25 @@ TEST(ConvertRules, TheProofOfAReplacingConversion) {
     std::vector<ZipMemberSum> converted;
     std::vector<std::string> missing;
   } cases[] = {
-      {"flattened, other case: all carried",
-       {{"A.TXT", 0x11111111, 300, false}, {"c.txt", 0x33333333, 5, false}}, {}},
-      {"a member whose bytes changed", {{"a.txt", 0x11111112, 300, false}, {"c.txt", 0x33333333, 5, false}}, {"a.txt"}},
-      {"a member cut short", {{"a.txt", 0x11111111, 299, false}, {"c.txt", 0x33333333, 5, false}}, {"a.txt"}},
-      {"a member missing", {{"c.txt", 0x33333333, 5, false}}, {"a.txt"}},
+      {"folders kept, other case and separator: all carried",
+       {{"A.TXT", 0x11111111, 300, false}, {"SUB\\c.txt", 0x33333333, 5, false}}, {}},
+      {"flattened: the member in a folder is not carried",
+       {{"a.txt", 0x11111111, 300, false}, {"c.txt", 0x33333333, 5, false}}, {"sub/c.txt"}},
+      {"a member whose bytes changed", {{"a.txt", 0x11111112, 300, false}, {"sub/c.txt", 0x33333333, 5, false}}, {"a.txt"}},
+      {"a member cut short", {{"a.txt", 0x11111111, 299, false}, {"sub/c.txt", 0x33333333, 5, false}}, {"a.txt"}},
+      {"a member missing", {{"sub/c.txt", 0x33333333, 5, false}}, {"a.txt"}},
       {"an archive that held more already", {{"old.txt", 1, 1, false}, {"a.txt", 0x11111111, 300, false},
-                                             {"c.txt", 0x33333333, 5, false}}, {}},
+                                             {"sub/c.txt", 0x33333333, 5, false}}, {}},
       {"nothing", {}, {"a.txt", "sub/c.txt"}},
   };
   for (const Case& k : cases) EXPECT_EQ(MissingAfterConversion(source, k.converted), k.missing) << k.what;
-  // Two members of one base name in different folders: a flat extraction keeps one of them.
-  const std::vector<ZipMemberSum> twins = {{"x/r.txt", 1, 4, false}, {"y/r.txt", 2, 4, false}};
-  EXPECT_EQ(MissingAfterConversion(twins, {{"r.txt", 2, 4, false}}), std::vector<std::string>{"x/r.txt"});
+  // Two members of one base name and the same bytes in different folders, or at the root and
+  // in a folder: one member at the root carries neither the other nor both.
+  const std::vector<ZipMemberSum> twins = {{"x/r.txt", 2, 4, false}, {"y/r.txt", 2, 4, false}};
+  EXPECT_EQ(MissingAfterConversion(twins, {{"r.txt", 2, 4, false}}), (std::vector<std::string>{"x/r.txt", "y/r.txt"}));
+  EXPECT_EQ(MissingAfterConversion(twins, twins), std::vector<std::string>{});
+  const std::vector<ZipMemberSum> root_and_sub = {{"X.TXT", 7, 9, false}, {"SUB/X.TXT", 7, 9, false}};
+  EXPECT_EQ(MissingAfterConversion(root_and_sub, {{"x.txt", 7, 9, false}}), std::vector<std::string>{"SUB/X.TXT"});
 }
 
 bool OnlyThisExists(const std::string& p) { return p == "C:\\Program Files\\Scan\\scan.exe"; }

@@ -131,14 +131,14 @@ TEST(MoreRules, JoinsAndTheirNames) {
   BuiltCommand b = JoinArj(Ctx(0), "ALL.ARJ", nullptr);
   EXPECT_EQ(b.text, "C:\\TK\\ARJ J ALL.ARJ !C:\\TK\\TK5TEMP\\tk5files");
   EXPECT_TRUE(b.background);
-  b = JoinArj(Ctx(kSwMultiVolume | kSwPassword), "", &pw);  // an empty target is not refused
-  EXPECT_EQ(b.text, "C:\\TK\\ARJ J  -va -gsesame !C:\\TK\\TK5TEMP\\tk5files");
+  b = JoinArj(Ctx(kSwMultiVolume | kSwPassword), "ALL.ARJ", &pw);
+  EXPECT_EQ(b.text, "C:\\TK\\ARJ J ALL.ARJ -va -gsesame !C:\\TK\\TK5TEMP\\tk5files");
   EXPECT_FALSE(b.background);
   EXPECT_EQ(ArjListText({"A.ARJ", "B.ARJ", "C.ARJ"}), "A.ARJ\nB.ARJ\nC.ARJ\n");
   struct {
     const char* name;
     bool fits;
-  } names[] = {{"ALL.ARJ", true}, {"", true}, {"C:\\X\\ALL.ARJ", true}, {"ALL.ARJ -va", false},
+  } names[] = {{"ALL.ARJ", true}, {"", false}, {"C:\\X\\ALL.ARJ", true}, {"ALL.ARJ -va", false},
                {"-jyo", false},   {"/x", false}, {"!LIST", false},     {"@x", false},
                {"A\"B", false},   {"A>B", false}, {"A|B", false},       {"A\tB", false}};
   for (const auto& n : names) EXPECT_EQ(NameFitsDosLine(n.name), n.fits) << n.name;

@@ -88,6 +88,38 @@ TEST(OperationRules, TestCommands) {
   EXPECT_FALSE(b.background);
 }
 
+TEST(OperationRules, ExpressTestCommands) {
+  const std::string pw = "pw";
+  struct Case {
+    uint32_t flags;
+    bool zip, outside;
+    const std::string* password;
+    Backend backend;
+    const char* text;
+  } cases[] = {
+      // The engine: "-t", "|", a blank, the path; never quiet enough to hide a test.
+      {kSwOverwriteExisting, true, false, nullptr, Backend::kUnzipEngine, "-t| C:\\A B\\X.ZIP|-q"},
+      {0, true, false, nullptr, Backend::kUnzipEngine, "-t| C:\\A B\\X.ZIP"},
+      {kSwUsePkzip, true, true, nullptr, Backend::kRunner, "C:\\TOOLS\\pkunzip -t C:\\A B\\X.ZIP -) -3 -+ --"},
+      {kSwPassword, true, false, &pw, Backend::kRunner, "C:\\TOOLS\\pkunzip -t C:\\A B\\X.ZIP -) -3 -+ -- -spw"},
+      // ARJ: the add-style switches in their order, paths kept only for Full.
+      {0, false, false, nullptr, Backend::kRunner, "C:\\TOOLS\\ARJ T C:\\A B\\X.ZIP -e -wC:\\TOOLS\\TK5TEMP\\"},
+      {kSwIncAnyFileAttrib | kSwRecurseSubdirs | kSwKeepOrigArcDate | kSwMaximumCompression | kSwFasterCompression |
+           kSwNoCompression | kSwKeepBackup | kSwMultiVolume | kSwPassword,
+       false, false, &pw, Backend::kRunner,
+       "C:\\TOOLS\\ARJ T C:\\A B\\X.ZIP -a -r -e -s1 -m1 -jm -m4 -k -va -wC:\\TOOLS\\TK5TEMP\\ -gpw"},
+      {kSwStoreFullPaths | kSwFastestCompression, false, false, nullptr, Backend::kRunner,
+       "C:\\TOOLS\\ARJ T C:\\A B\\X.ZIP -m3 -wC:\\TOOLS\\TK5TEMP\\"},
+  };
+  for (const Case& k : cases) {
+    BuiltCommand b = k.zip ? ExpressTestZip(Ctx(k.flags), "C:\\A B\\X.ZIP", k.outside, k.password)
+                           : ExpressTestArj(Ctx(k.flags), "C:\\A B\\X.ZIP", k.password);
+    EXPECT_EQ(b.backend, k.backend) << k.text;
+    EXPECT_EQ(b.text, k.text);
+    EXPECT_FALSE(b.background) << k.text;
+  }
+}
+
 TEST(OperationRules, DeleteCommands) {
   const std::string pw = "pw";
   BuiltCommand b = DeleteZipMembers(Ctx(kSwOverwriteExisting), "C:\\A.ZIP", false, nullptr);

@@ -2,7 +2,8 @@
 """convert_check.py -- checks an archive a conversion wrote, with two independent readers.
 
 Usage: convert_check.py ARCHIVE NAME[,NAME...]. 7-Zip must test it clean and Python's zipfile
-must hold exactly the named members (by base name, any order), each with content(name).
+must hold exactly the named files (by full stored name, any order; folder entries aside), each
+with content(base name).
 Prints what differs; exit status 0 when all holds.
 """
 import os
@@ -24,10 +25,11 @@ def main():
         problems.append("7z t failed: %s" % r.stdout.decode(errors="replace")[-300:])
     try:
         with zipfile.ZipFile(archive) as z:
-            got = sorted(os.path.basename(i.filename) for i in z.infolist())
+            files = [i for i in z.infolist() if not i.is_dir()]
+            got = sorted(i.filename for i in files)
             if got != names:
                 problems.append("members: want %s got %s" % (names, got))
-            for i in z.infolist():
+            for i in files:
                 if z.read(i) != content(os.path.basename(i.filename)):
                     problems.append("contents of %s differ" % i.filename)
     except Exception as e:

@@ -90,11 +90,13 @@ void Driven(std::vector<std::function<void()>> actions, const std::function<void
   g_driver = nullptr;
 }
 
-Manager::Manager(const std::string& name, const std::string& ini_text, bool runner, const std::string& tail) {
+Manager::Manager(const std::string& name, const std::string& ini_text, bool runner, const std::string& tail,
+                 const std::function<void(const std::string&)>& before_start) {
   folder_ = testutil::ScratchDir(name) + "\\Tamrik Folder";
   CreateDirectoryA(folder_.c_str(), nullptr);
   if (runner) CopyFileA((testutil::ProgramFolder() + "\\tkkbdtrp.exe").c_str(), (folder_ + "\\tkkbdtrp.exe").c_str(), FALSE);
   if (!ini_text.empty()) testutil::WriteFile(ini(), ini_text);
+  if (before_start) before_start(folder_);
   SetProgramModulePathForTests((folder_ + "\\TK53INTL.EXE").c_str());
   HINSTANCE instance = GetModuleHandleA(nullptr);
   int show = SW_SHOWNORMAL;

@@ -34,8 +34,10 @@ void Driven(std::vector<std::function<void()>> actions, const std::function<void
 // frees what start-up allocated. One at a time.
 class Manager {
  public:
+  // before_start, when given, runs on the new program folder before the manager starts.
   explicit Manager(const std::string& name, const std::string& ini_text = "", bool runner = true,
-                   const std::string& tail = "");
+                   const std::string& tail = "",
+                   const std::function<void(const std::string& folder)>& before_start = nullptr);
   ~Manager();
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;

@@ -4,7 +4,9 @@
 // 2.x form in its source's place (and not from an earlier conversion's leftovers) or beside a
 // self-extractor, ARC and LZH to ZIP, ZIP to ARJ and back, a first phase that fails and a file
 // of the wrong kind (the source kept untouched), scans without a scanner (nothing scanned, and
-// said so) and scans that reach each scanner with the right target.
+// said so), scans that reach each scanner with the right target, and an archive scan that sees
+// only that archive's members (a failed extraction scans nothing; a self-extractor goes to the
+// engine).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -85,7 +87,7 @@ void SelectFile(ArchiveWindowSlot* s, const std::string& name) {
   ADD_FAILURE() << name << " is not in the directory list";
 }
 
-// convert_check.py: 7z t and zipfile, the members by base name with their contents; "" when all holds.
+// convert_check.py: 7z t and zipfile, the members by full name with their contents; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& names, const std::string& work) {
   return testutil::RunChecker(TK_CONVERT_CHECK, {archive, names}, work);
 }
@@ -125,7 +127,8 @@ TEST(Convert, Zip2xTakesTheSourcesPlaceOnlyOnceProvedAndArcAndLzhBecomeZips) {
   pilot::Pilot p({test_window});
   SelectFile(s, "C.ZIP");
   m.Command(CMD_ZIP_TO_ZIP2);
-  EXPECT_EQ(CheckArchive(dir + "\\C.ZIP", "a.txt,b.txt,c.txt", dir), "");
+  // Every member keeps its folder.
+  EXPECT_EQ(CheckArchive(dir + "\\C.ZIP", "a.txt,b.txt,sub/c.txt", dir), "");
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.zip"));
   EXPECT_EQ(FilesIn(temp), 0);
 
@@ -192,6 +195,42 @@ TEST(Convert, AFailedFirstPhaseOrTheWrongKindKeepsTheSource) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+TEST(Convert, AProvedCopyThatCannotTakeItsPlaceIsKeptAndGoesOnlyWhenTheUserSays) {
+  std::string dir = testutil::ScratchDir("convert_kept");
+  Manager m("convert kept", Ini(Tools()));
+  AddPrograms(m);
+  Put("conv.zip", dir, "C.ZIP");
+  const std::string source = dir + "\\C.ZIP", original = ReadFile(source);
+  const std::string proof = m.folder() + "\\TK5TEMP\\tmp41720.zip";
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Step progress = pilot::Leave("Unzipping");
+  progress.repeat = true;
+  pilot::Pilot p({progress, pilot::Press("Tamrik", "could not take its place", IDOK)});
+  // Open without leave to delete: the new archive cannot replace it.
+  HANDLE held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  SelectFile(s, "C.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  CloseHandle(held);
+  EXPECT_EQ(ReadFile(source), original);
+  EXPECT_EQ(CheckArchive(proof, "a.txt,b.txt,sub/c.txt", dir), "");
+  const std::string kept = ReadFile(proof);
+
+  // The next conversion asks before it lets the kept copy go: No converts nothing.
+  p.Add(pilot::Press("Tamrik", "Delete it and convert now?", IDNO));
+  SelectFile(s, "C.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(ReadFile(proof), kept);
+  EXPECT_EQ(ReadFile(source), original);
+  EXPECT_PILOT_CLEAN(p);
+  // Closing the manager clears the work directory, but for the kept copy.
+  m.Close();
+  EXPECT_EQ(ReadFile(proof), kept);
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+}
+
 #ifdef TK_HAVE_ARJ
 TEST(Convert, ZipToArjAndBack) {
   std::string dir = testutil::ScratchDir("convert_arj");
@@ -250,8 +289,6 @@ TEST(Scan, EachScannerReceivesItsTarget) {
   ASSERT_TRUE(s);
   pilot::Pilot p;
   std::string work = m.folder() + "\\TK5TEMP";
-  char short_work[MAX_PATH] = "";
-  GetShortPathNameA(work.c_str(), short_work, sizeof short_work);
 
   // The directory: the runner with " -V", shown, and the window's directory as the target.
   m.Command(CMD_SCAN_DIRECTORY);
@@ -262,17 +299,19 @@ TEST(Scan, EachScannerReceivesItsTarget) {
   EXPECT_NE(j.find(" -V]"), std::string::npos) << j;
   EXPECT_EQ(j.find(" -B"), std::string::npos) << j;
 
-  // The archive chosen in the directory list: its members extracted into the work directory,
-  // which is what the scanner is given.
+  // The archive chosen in the directory list: its members extracted into the scan folder of
+  // the work directory, which is what the scanner is given.
   SelectFile(s, "A.ZIP");
   m.Command(CMD_SCAN_ARCHIVE);
   j = Journal();
-  EXPECT_NE(j.find("scandos: target [" + std::string(short_work) + "\\*.*]"), std::string::npos) << j;
+  char short_scan[MAX_PATH] = "";
+  GetShortPathNameA((work + "\\tmpscan").c_str(), short_scan, sizeof short_scan);
+  EXPECT_NE(j.find("scandos: target [" + std::string(short_scan) + "\\*.*]"), std::string::npos) << j;
   size_t at = j.rfind("scandos:");
   ASSERT_NE(at, std::string::npos) << j;
   std::string last = j.substr(at);
   for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
-  EXPECT_EQ(ReadFile(work + "\\b.txt").size(), 496u);
+  EXPECT_EQ(ReadFile(work + "\\tmpscan\\b.txt").size(), 496u);
 
   // A Windows scanner: started alone in the window's directory, and with the drive typed.
   WritePrivateProfileStringA("Utilities", "WinEnv", "True", m.ini().c_str());
@@ -289,6 +328,59 @@ TEST(Scan, EachScannerReceivesItsTarget) {
   m.Command(CMD_SCAN_DRIVE);
   j = AwaitJournal("scanwin: target [z:]");
   EXPECT_NE(j.find("scanwin: target [z:] folder [z:\\]"), std::string::npos) << j;
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// The files the DOS scanner found in its last run.
+std::string LastScan() {
+  std::string j = Journal();
+  size_t at = j.rfind("scandos:");
+  if (at == std::string::npos) return "";
+  at = j.find("files [", at);
+  return at == std::string::npos ? "" : j.substr(at, j.find(']', at) - at + 1);
+}
+
+TEST(Scan, OnlyThisArchivesMembersAreScannedAndAFailedExtractionScansNothing) {
+  std::string dir = testutil::ScratchDir("scan_members");
+  UseJournal(dir);
+  std::string tools = Tools();
+  Manager m("scan members", Ini(tools, "Virus Detector=" + tools + "\\SCANDOS.EXE\r\nWinEnv=False\r\n"));
+  AddPrograms(m);
+  Put("conv.zip", dir, "A.ZIP");
+  Put("crc.zip", dir, "E.ZIP");
+  Put("sfx.exe", dir, "D.EXE");
+  // What earlier views and scans left in the work directory is not this archive's.
+  const std::string work = m.folder() + "\\TK5TEMP";
+  CreateDirectoryA((work + "\\tmpscan").c_str(), nullptr);
+  testutil::WriteFile(work + "\\viewed.txt", "an earlier view");
+  testutil::WriteFile(work + "\\tmpscan\\scanned.txt", "an earlier scan");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Pilot p;
+  SelectFile(s, "A.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  std::string last = LastScan();
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
+  for (const char* f : {"viewed.txt", "scanned.txt"}) EXPECT_EQ(last.find(f), std::string::npos) << f << " " << last;
+
+  // A member that does not come out clean: the scanner is not started on what did.
+  pilot::Step errors = pilot::Press("", "Would You Like To View Them", IDNO);
+  errors.repeat = true;
+  p.Add(errors);
+  p.Add(pilot::Press("Tamrik", "could not all be extracted", IDOK));
+  SelectFile(s, "E.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  EXPECT_EQ(testutil::Occurrences(Journal(), "scandos:"), 1) << Journal();
+
+  // A ZIP self-extractor open in the window goes to the engine, not to ARJ.
+  ArchiveWindowSlot* x = OpenIn(dir, dir + "\\D.EXE");
+  ASSERT_TRUE(x);
+  x->LastFocusedList = x->ArchiveList;
+  m.Command(CMD_SCAN_ARCHIVE);
+  last = LastScan();
+  for (const char* f : {"a.txt", "b.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
+  EXPECT_EQ(last.find("c.txt"), std::string::npos) << last;
+  EXPECT_EQ(Journal().find("arj:"), std::string::npos) << Journal();
   EXPECT_PILOT_CLEAN(p);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/core/settings_rules.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager_fixture.h"
@@ -306,6 +307,65 @@ TEST(Express, ChosenRootMemberIsNotItsNamesakeInAFolder) {
   m.Command(CMD_EXPRESS_DELETE);
   Pump(50);
   EXPECT_EQ(CheckArchive(archive, "{\"same_as\": \"" + UnixPath(before) + "\", \"removed\": [\"X.TXT\"]}", root), "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Express, TestTestsThePickedArchiveByEnginePkunzipOrArj) {
+  const std::string root = testutil::ScratchDir("express_test_data");
+  const std::string arcs = root + "\\archives", other = root + "\\elsewhere";
+  for (const std::string& d : {arcs, other}) CreateDirectoryA(d.c_str(), nullptr);
+  testutil::UseJournal(root);
+  CopyFileA((std::string(TK_CONVERT_ARCHIVES) + "\\crc.zip").c_str(), (arcs + "\\bad crc.zip").c_str(), FALSE);
+  CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip").c_str(), (arcs + "\\good.zip").c_str(), FALSE);
+  testutil::WriteFile(arcs + "\\b.arj", "not much of an archive");
+  testutil::WriteFile(arcs + "\\notes.txt", "text");
+  Manager m("express test",
+            "[switches]\r\nMode=Express\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\n"
+            "recurse_subdirs=On\r\nkeep_backup=On\r\n[Express File Dir]\r\nExpArcDir=" + other + "\r\n");
+  for (const char* f : {"TK53NTI1.DLL", "PKUNZIP.EXE", "ARJ.EXE"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
+  ASSERT_TRUE(m.frame());
+  pilot::Step progress = pilot::Leave("Unzipping");
+  progress.repeat = true;
+  // The engine tests the picked archive and finds the member whose CRC is wrong.
+  pilot::Pilot p({PickArchive(arcs + "\\bad crc.zip"), pilot::Press("", "Would You Like To View Them", IDNO), progress});
+  m.Command(CMD_EXPRESS_TEST);
+  EXPECT_PILOT_CLEAN(p);
+  // The folder of the pick is offered next time.
+  EXPECT_EQ(Ini(m.ini(), "Express File Dir", "ExpArcDir"), arcs);
+
+  // An ARJ archive goes to ARJ with the add-style switches, shown normally.
+  p.Add(PickArchive("b.arj"));
+  m.Command(CMD_EXPRESS_TEST);
+  std::string j = testutil::Journal();
+  std::string upper = j;
+  for (char& ch : upper) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  EXPECT_NE(upper.find("\\B.ARJ -R -E -K -W"), std::string::npos) << j;
+  EXPECT_NE(upper.find("ARJ T "), std::string::npos) << j;
+  EXPECT_EQ(j.find(" -B"), std::string::npos) << j;
+
+  // With the password switch a ZIP goes to PKUNZIP with " -s".
+  WritePrivateProfileStringA("switches", "password", "On", m.ini().c_str());
+  SwitchFlags |= mgr::kSwPassword;
+  pilot::Step pw = pilot::Press("", "", IDOK);
+  pw.type = {{IDC_PASSWORD_EDIT, "Secret42"}};
+  p.Add(PickArchive("good.zip"));
+  p.Add(pw);
+  m.Command(CMD_EXPRESS_TEST);
+  j = testutil::Journal();
+  EXPECT_NE(j.find("pkunzip: line="), std::string::npos) << j;
+  EXPECT_NE(j.find(" -t "), std::string::npos) << j;
+  EXPECT_NE(j.find("-s***"), std::string::npos) << j;
+  EXPECT_EQ(j.find("Secret42"), std::string::npos) << j;
+  SwitchFlags &= ~mgr::kSwPassword;
+
+  // Neither ZIP nor ARJ: 3039, nothing runs; Cancel runs nothing either.
+  p.Add(PickArchive("notes.txt"));
+  p.Add(pilot::Press("Tamrik", "", IDOK));  // 3039, in a box without owner
+  m.Command(CMD_EXPRESS_TEST);
+  p.Add(pilot::Press("Select An Archive File", "", IDCANCEL));
+  m.Command(CMD_EXPRESS_TEST);
+  EXPECT_EQ(testutil::Journal(), j);
   EXPECT_PILOT_CLEAN(p);
 }
 

@@ -346,6 +346,11 @@ TEST(OperationsMore, ArjJoinRenameCommentRepairAndSelfExtractor) {
   p.Add(Type("Join Arj Files", IDC_JOIN_NEW_NAME, "NEW.ARJ !X"));
   p.Add(pilot::Press("Tamrik", "NEW.ARJ !X", IDOK));
   m.Command(CMD_JOIN_ARJ);
+  // An empty name would leave ARJ without its target: asked for, nothing runs.
+  Select(slot, slot->DirectoryList, {"A.ARJ", "B.ARJ"});
+  p.Add(Type("Join Arj Files", IDC_JOIN_NEW_NAME, ""));
+  p.Add(pilot::Press("Tamrik", "Please enter a filename", IDOK));
+  m.Command(CMD_JOIN_ARJ);
   EXPECT_EQ(Occurrences(Journal(), " J "), 2) << Journal();  // the runner's and ARJ's lines of the first
   // A name that is no ARJ archive stops before the dialog.
   Select(slot, slot->DirectoryList, {"A.ARJ", "one.txt"});

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "manager/dialogs/dialogs.h"
+#include "manager/frame/frame.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/drop.h"
@@ -73,6 +77,36 @@ void Select(ArchiveWindowSlot* slot, const std::vector<std::string>& names) {
 // zip_update_check.py: 7z t and zipfile; "" when all holds.
 std::string CheckArchive(const std::string& archive, const std::string& json, const std::string& work) {
   return testutil::CheckZipArchive(TK_ZIP_CHECK, archive, json, work);
+}
+
+// What another program hands over when files are dropped on the frame.
+HDROP DropOf(const std::vector<std::string>& files) {
+  std::string names;
+  for (const std::string& f : files) names += f + '\0';
+  names += '\0';
+  HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size());
+  auto* d = static_cast<DROPFILES*>(GlobalLock(g));
+  d->pFiles = sizeof(DROPFILES);
+  d->fWide = FALSE;
+  std::memcpy(reinterpret_cast<char*>(d) + sizeof(DROPFILES), names.data(), names.size());
+  GlobalUnlock(g);
+  return static_cast<HDROP>(g);
+}
+
+// A second name for a file: what it holds stays readable after the first name is deleted.
+std::string SecondName(const std::string& file, const std::string& link) {
+  DeleteFileA(link.c_str());
+  return CreateHardLinkA(link.c_str(), file.c_str(), nullptr) ? link : "";
+}
+
+// The file a timer deletes while a wait runs.
+std::string& TakenAway() {
+  static std::string path;
+  return path;
+}
+void CALLBACK TakeAway(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  DeleteFileA(TakenAway().c_str());
 }
 
 TEST(Operations, ExtractSelectedMembersByEngineAndByPkunzip) {
@@ -283,15 +317,22 @@ TEST(Operations, RunnerThatNeverStartsOrDiesEndsTheWait) {
     HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
     ASSERT_TRUE(w);
     Select(SlotOf(w), {"a.txt"});
-    // A runner that dies without deleting "cmndargs".
+    // A runner that dies without deleting "cmndargs": it is overwritten before it goes.
+    const std::string cmndargs = m.folder() + "\\TK5TEMP\\cmndargs";
+    testutil::WriteFile(cmndargs, "");
+    std::string seen = SecondName(cmndargs, dir + "\\seen");
+    ASSERT_NE(seen, "");
     SetEnvironmentVariableA("TK_RUNNER_FAULT", "die");
     pilot::Pilot p({pilot::Press("Tamrik", "cmndargs", IDOK)});
     DWORD start = GetTickCount();
     m.Command(CMD_EXTRACT);
     SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
     EXPECT_LT(GetTickCount() - start, 20000u);
-    EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\cmndargs"));
+    EXPECT_FALSE(Exists(cmndargs));
     EXPECT_FALSE(Exists(dir + "\\a.txt"));
+    std::string left = ReadFile(seen);
+    EXPECT_GT(left.size(), 10u);
+    EXPECT_EQ(left, std::string(left.size(), '\0'));
     // A runner that is not there at all.
     DeleteFileA((m.folder() + "\\tkkbdtrp.exe").c_str());
     p.Add(pilot::Press("Tamrik", "can't find", IDOK));
@@ -329,6 +370,80 @@ TEST(Operations, SecondOperationAndQuitDuringAWait) {
   EXPECT_TRUE(quit);
   EXPECT_EQ(Occurrences(Journal(), "tkkbdtrp: "), 1) << Journal();
   EXPECT_EQ(ReadFile(dir + "\\a.txt"), Content("a.txt"));
+}
+
+TEST(Operations, CloseDropAndAVanishedCommandFileDuringAWait) {
+  std::string dir = testutil::ScratchDir("ops_busy_data");
+  UseJournal(dir);
+  Manager m("ops_busy", Ini(dir, "use_pkzip=On\r\n"));
+  AddPrograms(m);
+  HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  ASSERT_TRUE(w);
+  Select(SlotOf(w), {"a.txt"});
+  testutil::WriteFile(dir + "\\dropped.txt", "dropped");
+  // All three arrive while the extraction waits for its slow runner: a close, a drop from
+  // another program, and "cmndargs" taken away before the DOS program has even started.
+  TakenAway() = m.folder() + "\\TK5TEMP\\cmndargs";
+  PostMessageA(m.frame(), WM_CLOSE, 0, 0);
+  PostMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({dir + "\\dropped.txt"})), 0);
+  SetTimer(nullptr, 0, 1500, TakeAway);
+  pilot::Pilot p({pilot::Press("Tamrik", "can be closed when it has finished", IDOK),
+                  pilot::Press("Tamrik", "drop the files again", IDOK)});
+  SetEnvironmentVariableA("TK_RUNNER_FAULT", "slow");
+  m.Command(CMD_EXTRACT);
+  SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
+  // The wait lasted until the runner had run the extraction.
+  EXPECT_EQ(ReadFile(dir + "\\a.txt"), Content("a.txt")) << Journal();
+  EXPECT_TRUE(IsWindow(m.frame()));
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_EQ(ReadFile(m.folder() + "\\TK5TEMP\\tk5files"), "a.txt\r\n");
+  EXPECT_PILOT_CLEAN(p);
+  // Once the operation is over the frame closes as ever, and takes its work directory along.
+  m.Close();
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP"));
+}
+
+TEST(Operations, ACommandFileLeftBehindIsOverwrittenAndRemovedAtTheNextStart) {
+  std::string dir = testutil::ScratchDir("ops_leftover_data");
+  std::string seen;
+  Manager m("ops_leftover", Ini(dir), true, "", [&](const std::string& folder) {
+    CreateDirectoryA((folder + "\\TK5TEMP").c_str(), nullptr);
+    testutil::WriteFile(folder + "\\TK5TEMP\\cmndargs", "C:\\TK\\pkunzip -sSecret42 C:\\A.ZIP");
+    seen = SecondName(folder + "\\TK5TEMP\\cmndargs", dir + "\\seen");
+  });
+  ASSERT_NE(seen, "");
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\cmndargs"));
+  EXPECT_EQ(ReadFile(seen), std::string(33, '\0'));
+}
+
+TEST(Operations, FilesDroppedOnTheDirectoryListOfAZipWindowGoIntoItsZip) {
+  std::string dir = testutil::ScratchDir("ops_dropdir_data");
+  UseJournal(dir);
+  Manager m("ops_dropdir", Ini(dir, "store_pathnames=None\r\n"));
+  AddPrograms(m);
+  std::string archive = CopyArchive(dir);
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  std::string src = testutil::ScratchDir("ops_dropdir_src");
+  testutil::WriteFile(src + "\\new.txt", Content("new.txt"));
+  RECT r;
+  GetWindowRect(slot->DirectoryList, &r);
+  POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  SetCursorPos(at.x, at.y);
+  Pump(50);
+  ASSERT_EQ(WindowFromPoint(at), slot->DirectoryList);
+  pilot::Pilot p;
+  SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({src + "\\new.txt"})), 0);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"names\": [\"a.txt\", \"b.txt\", \"sub/c.txt\", \"-o\", \"new.txt\"], "
+                         "\"data\": {\"new.txt\": \"" + testutil::Hex(Content("new.txt")) + "\"}}",
+                         dir),
+            "")
+      << Journal();
+  EXPECT_EQ(Journal().find("ARJ"), std::string::npos) << Journal();
+  EXPECT_PILOT_CLEAN(p);
 }
 
 TEST(Operations, TestRunsTheEngineAndAMissingEngineSays3057) {

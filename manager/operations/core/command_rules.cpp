@@ -238,6 +238,30 @@ BuiltCommand TestArj(const CommandContext& c, const std::string& path, const std
   return Runner(t, false);
 }
 
+BuiltCommand ExpressTestZip(const CommandContext& c, const std::string& path, bool outside, const std::string* password) {
+  if (!outside && !password)
+    return Engine(Backend::kUnzipEngine, "-t| " + path, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, c.flags));
+  return TestZip(c, path, false, true, password);
+}
+
+BuiltCommand ExpressTestArj(const CommandContext& c, const std::string& path, const std::string* password) {
+  const uint32_t f = c.flags;
+  std::string t = Program(c, "ARJ") + " T " + path;
+  if (On(f, kSwIncAnyFileAttrib)) t += " -a";
+  if (On(f, kSwRecurseSubdirs)) t += " -r";
+  if (!On(f, kSwStoreFullPaths)) t += " -e";
+  if (On(f, kSwKeepOrigArcDate)) t += " -s1";
+  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
+  else if (On(f, kSwFasterCompression)) t += " -m2";
+  else if (On(f, kSwFastestCompression)) t += " -m3";
+  if (On(f, kSwNoCompression)) t += " -m4";
+  if (On(f, kSwKeepBackup)) t += " -k";
+  if (On(f, kSwMultiVolume)) t += " -va";
+  t += " -w" + WorkSlash(c);
+  if (password) t += " -g" + *password;
+  return Runner(t, false);
+}
+
 // ---- Deleting.
 
 bool DeleteNeedsPassword(uint32_t flags, bool has_encrypted) { return On(flags, kSwPassword) || has_encrypted; }

@@ -93,6 +93,10 @@ BuiltCommand ExtractArjArchive(const CommandContext& c, const std::string& archi
 BuiltCommand TestZip(const CommandContext& c, const std::string& path, bool from_directory_list, bool outside,
                      const std::string* password);
 BuiltCommand TestArj(const CommandContext& c, const std::string& path, const std::string* password);
+// The Express test of a picked archive: the engine's "-t| <path>", PKUNZIP as above, and an
+// ARJ test that carries the add-style switches.
+BuiltCommand ExpressTestZip(const CommandContext& c, const std::string& path, bool outside, const std::string* password);
+BuiltCommand ExpressTestArj(const CommandContext& c, const std::string& path, const std::string* password);
 
 // ---- Deleting members named in the list file.
 bool DeleteNeedsPassword(uint32_t flags, bool has_encrypted);

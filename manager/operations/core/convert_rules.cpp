@@ -32,6 +32,13 @@ BuiltCommand Runner(std::string text, bool background) {
   return r;
 }
 
+// A stored name with "/" for every "\\": the two separators name the same folder.
+std::string Slashed(std::string name) {
+  for (char& ch : name)
+    if (ch == '\\') ch = '/';
+  return name;
+}
+
 std::string Trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
@@ -98,7 +105,7 @@ std::string ConvertedArchivePath(const std::string& source_path, const char* ext
 // ---- Phase 1.
 
 BuiltCommand ConvertExtractZip(const CommandContext& c, const std::string& dir, const std::string& name,
-                               const std::string& temp, bool engine, const std::string* password) {
+                               const std::string& temp, bool engine, const std::string* password, bool keep_paths) {
   const uint32_t f = c.flags;
   const std::string source = dir + "\\" + name;
   if (password) engine = false;
@@ -109,6 +116,7 @@ BuiltCommand ConvertExtractZip(const CommandContext& c, const std::string& dir, 
     l.text() = source + "| " + temp + "\\| -o";
   else
     l.text() = Program(c, "pkunzip") + " " + source + " " + temp + "\\ -o";
+  l.AddIf(keep_paths, " -d");
   if (!c.pkzip_is_old || engine)
     for (const std::string& t : Pkware2Group(f)) l.Add(t);
   if (engine) return Engine(Backend::kUnzipEngine, l.text(), QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
@@ -153,13 +161,16 @@ BuiltCommand ConvertMoveToArj(const CommandContext& c, const std::string& archiv
   return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
 }
 
-BuiltCommand ConvertMoveToZip(const CommandContext& c, const std::string& archive, bool engine) {
+BuiltCommand ConvertMoveToZip(const CommandContext& c, const std::string& archive, bool engine, bool keep_paths) {
   const uint32_t f = c.flags;
-  Line l(engine, engine ? " -m |" + archive + "| *.*" : Program(c, "pkzip") + " -m " + archive + " *.*");
+  // The folders' switches stand before the names, one letter each: the zip engine scans a
+  // name as it meets it and reads one letter of an option.
+  Line l(engine, engine ? std::string(keep_paths ? " -r| -p|" : "") + " -m |" + archive + "| *.*"
+                        : Program(c, "pkzip") + (keep_paths ? " -r -p" : "") + " -m " + archive + " *.*");
   if (!c.pkzip_is_old || engine)
     for (const std::string& s : Pkzip2AddSwitches(f, false)) l.Add(s);
   l.AddIf(On(f, kSwIncAnyFileAttrib), " -w");
-  l.AddIf(On(f, kSwRecurseSubdirs), " -rp");
+  l.AddIf(On(f, kSwRecurseSubdirs) && !keep_paths, " -rp");
   const bool keep = On(f, kSwKeepOrigArcDate), newest = On(f, kSwSetToNewestDate);
   l.AddIf(keep && !newest, " -k");
   l.AddIf(!keep && newest, " -o");
@@ -210,7 +221,7 @@ std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>&
     if (s.folder) continue;
     bool carried = false;
     for (const ZipMemberSum& n : converted)
-      if (!n.folder && n.crc == s.crc && n.size == s.size && SameNoCase(MemberBaseName(n.name), MemberBaseName(s.name))) {
+      if (!n.folder && n.crc == s.crc && n.size == s.size && SameNoCase(Slashed(n.name), Slashed(s.name))) {
         carried = true;
         break;
       }

@@ -41,9 +41,11 @@ const char* KindText(ArchiveKind kind);
 std::string ConvertedArchivePath(const std::string& source_path, const char* extension);
 
 // ---- Phase 1: the whole source into the temporary folder (no trailing "\" on folders).
-// ZIP: the unzip engine, or PKUNZIP (outside, or with a password: " -s").
+// ZIP: the unzip engine, or PKUNZIP (outside, or with a password: " -s"). keep_paths adds
+// " -d": the members keep their folders, as a ZIP that replaces its source must.
 BuiltCommand ConvertExtractZip(const CommandContext& c, const std::string& dir, const std::string& name,
-                               const std::string& temp, bool engine, const std::string* password);
+                               const std::string& temp, bool engine, const std::string* password,
+                               bool keep_paths = false);
 BuiltCommand ConvertExtractArj(const CommandContext& c, const std::string& dir, const std::string& name,
                                const std::string& temp, const std::string* password);
 // ARC: "<program> <dir>\<name> <temp>\"; LZH: "<program> e <dir>\<name> <temp>\".
@@ -53,9 +55,10 @@ BuiltCommand ConvertExtractLzh(const CommandContext& c, const std::string& progr
                                const std::string& name, const std::string& temp);
 
 // ---- Phase 2: every file of the current directory (the temporary folder) moved into the
-// new archive. ARJ "M -e" with the switches; ZIP " -m ... *.*" with groups A and B.
+// new archive. ARJ "M -e" with the switches; ZIP " -m ... *.*" with groups A and B
+// (keep_paths: " -r -p" first, whatever recurse_subdirs says, to take the folders along).
 BuiltCommand ConvertMoveToArj(const CommandContext& c, const std::string& archive, const std::string* password);
-BuiltCommand ConvertMoveToZip(const CommandContext& c, const std::string& archive, bool engine);
+BuiltCommand ConvertMoveToZip(const CommandContext& c, const std::string& archive, bool engine, bool keep_paths = false);
 
 // ---- The proof. A member of a ZIP's central directory as the proof compares it.
 struct ZipMemberSum {
@@ -68,12 +71,15 @@ struct ZipMemberSum {
 // directory is found.
 bool ReadZipMembers(const uint8_t* data, size_t size, std::vector<ZipMemberSum>* out);
 // The source members the converted archive does not carry: each file member of the source
-// needs a member of the same base name (letter case ignored), CRC-32 and length, because the
-// conversion extracts without folders. Empty: nothing would be lost.
+// needs a member of the same full stored name (letter case ignored, "\\" and "/" alike), CRC-32
+// and length. Empty: nothing would be lost.
 std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>& source,
                                                 const std::vector<ZipMemberSum>& converted);
 
 // ---- Virus scans.
+// The folder of the work directory an archive's members are extracted into for a scan:
+// emptied first, so that the scanner sees this archive's members and nothing else.
+constexpr const char* kScanFolder = "tmpscan";
 // The scanner as the settings hold it: empty or "None" means none is set up.
 bool ScannerConfigured(const std::string& scanner);
 // The program of the scanner's text: the whole text when it names a file (exists says so),

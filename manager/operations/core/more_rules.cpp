@@ -106,7 +106,8 @@ std::string ArjListText(const std::vector<std::string>& names) {
 }
 
 bool NameFitsDosLine(const std::string& name) {
-  if (name.empty()) return true;
+  // An empty name would leave the DOS line without its argument.
+  if (name.empty()) return false;
   if (name[0] == '-' || name[0] == '/' || name[0] == '!' || name[0] == '@') return false;
   return PasswordFitsDosLine(name);
 }

@@ -32,8 +32,8 @@ uint64_t RepairBytesNeeded(uint64_t archive_size);
 BuiltCommand JoinArj(const CommandContext& c, const std::string& target, const std::string* password);
 // The list file ARJ's own commands get here: each name and a line feed alone.
 std::string ArjListText(const std::vector<std::string>& names);
-// A name a DOS line carries as one argument: no blank, quote, control character or
-// redirection, and nothing that reads as a switch or a list ("-", "/", "!", "@" first).
+// A name a DOS line carries as one argument: not empty, no blank, quote, control character
+// or redirection, and nothing that reads as a switch or a list ("-", "/", "!", "@" first).
 bool NameFitsDosLine(const std::string& name);
 
 // ---- Self-extractors. The path is upper-cased before its test and its use.
