@@ -36,7 +36,7 @@ class TAR_CONTEXT {
   virtual ~TAR_CONTEXT();  // closes the engine for this context (tarFini)
   TAR_CONTEXT(const TAR_CONTEXT&) = delete;
   TAR_CONTEXT& operator=(const TAR_CONTEXT&) = delete;
-  static void* operator new(size_t size);
+  static void* operator new(size_t size) noexcept;  // null without memory
   static void operator delete(void* p);
 
   uint32_t error_code = 0;

@@ -47,12 +47,22 @@ int pathnameisdir(const char* path) {
   return name[0] == '\0';
 }
 
+size_t tar_folder_root_length(const char* path) {
+  if (!is_path_separator(path[0]) || !is_path_separator(path[1])) return 0;
+  size_t i = 2;
+  for (int seps = 0; path[i]; ++i)
+    if (is_path_separator(path[i]) && ++seps == 2) break;
+  return i;
+}
+
 int tar_make_folders(const char* path) {
   char copy[TAR_PATH];
   tar_format(copy, sizeof copy, "%s", path);
   tar_parent_folder(copy);
   size_t n = strlen(copy);
-  for (size_t i = 0; i <= n; ++i) {
+  // Nothing at or above a UNC share's root can be made.
+  size_t first = tar_folder_root_length(copy);
+  for (size_t i = first ? first + 1 : 0; i <= n; ++i) {
     bool end = i == n;
     if (!end && !(is_path_separator(copy[i]) && !(i > 0 && copy[i - 1] == ':'))) continue;
     char saved = copy[i];

@@ -75,6 +75,13 @@ class WindowSink : public tk::codec::OutputSink {
  public:
   explicit WindowSink(ZIP_EXPAND_STATE* s) : s_(s) {}
   bool Write(const uint8_t* data, size_t len) override {
+    // Nothing past the stated size is kept: a member that expands beyond it is damaged, and
+    // going on would fill the disk before the CRC could tell.
+    if (len > uint32_t(s_->usize) - s_->produced) {
+      s_->oversize = true;
+      return false;
+    }
+    s_->produced += uint32_t(len);
     while (len) {
       size_t room = kOutputWindowSize - s_->window_used;
       size_t take = len < room ? len : room;
@@ -255,7 +262,6 @@ int zip_expand(const char* password, ZIP_EXPAND_STATE* s, const TARFILEINFO* r) 
     Fail();
     return kExpandNoMethod;
   }
-  bool aborted = false;
   bool decoded = false;
   try {
     if (r->gp_flags & 0x01) {
@@ -280,22 +286,24 @@ int zip_expand(const char* password, ZIP_EXPAND_STATE* s, const TARFILEINFO* r) 
     crc32_update(nullptr, 0);
     s->crc = 0;
     s->window_used = 0;
-    decoded = RunDecoder(s, method);
-    if (!s->write_failed && s->window_used) {
+    decoded = RunDecoder(s, method) && !s->oversize;
+    if (!s->write_failed && !s->oversize && s->window_used) {
       uint32_t n = s->window_used;
       s->window_used = 0;
       flush_output_window(s, n);
     }
   } catch (const TarAbort&) {
-    aborted = true;
-  }
-  if (aborted) {
     Fail();
-    return kExpandAborted;
+    throw;  // a cancel ends the run, not only this member
   }
   if (s->write_failed) {
     Fail();
     return kExpandWriteFailed;
+  }
+  if (s->oversize) {
+    tar_printf("Damaged data in %s.\n", r->name);
+    Fail();
+    return kExpandBadData;
   }
   if (s->crc != r->crc32) {
     tar_printf("CRC check failed for %s [0x%lx <> 0x%lx]\n", r->name, (unsigned long)s->crc,

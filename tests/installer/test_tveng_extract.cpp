@@ -5,7 +5,9 @@
 // about existing files, and a write that fails and is not retried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -128,7 +130,10 @@ TEST_F(TvengExtract, DamagedMemberKeepsTheOldFileAndTheRunGoesOn) {
   }
   EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("damaged.zip").c_str(), out.c_str()));
   EXPECT_EQ(1u, c_->member_failures);
-  EXPECT_NE(std::string::npos, host_.output.find("CRC check failed for")) << host_.output;
+  // The changed byte may make the stream run past the stated size before the CRC is seen.
+  EXPECT_TRUE(host_.output.find("CRC check failed for") != std::string::npos ||
+              host_.output.find("Damaged data in") != std::string::npos)
+      << host_.output;
   EXPECT_EQ("the old file", Read(Join(out, "BAD.TXT"))) << "never opened before the data expanded well";
   EXPECT_EQ(210u, Read(Join(out, "AFTER.TXT")).size()) << "the next member follows";
   EXPECT_TRUE(Exists(Join(out, "KEEP.TXT")));
@@ -226,6 +231,66 @@ TEST_F(TvengExtract, FullVolumeKeepsWriteError) {
   fclose(in);
 }
 #endif
+
+// Memory streams for the expander: the stored bytes in, the output counted.
+class MemoryIn : public TarSequentialStream {
+ public:
+  explicit MemoryIn(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  int Read(void* buffer, uint32_t n, uint32_t* got) override {
+    uint32_t take = uint32_t(std::min<size_t>(n, bytes_.size() - at_));
+    memcpy(buffer, bytes_.data() + at_, take);
+    at_ += take;
+    *got = take;
+    return 0;
+  }
+  int Write(const void*, uint32_t) override { return 1; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+};
+class CountingOut : public TarSequentialStream {
+ public:
+  int Read(void*, uint32_t, uint32_t* got) override {
+    *got = 0;
+    return 0;
+  }
+  int Write(const void*, uint32_t n) override {
+    written += n;
+    return 0;
+  }
+  size_t written = 0;
+};
+
+// A member that expands past its stated size (a bomb) is damaged, and nothing past the stated
+// size is written: stored and deflated alike.
+TEST_F(TvengExtract, OutputStopsAtTheStatedSize) {
+  // 200,000 zero bytes, deflated.
+  std::vector<uint8_t> bomb = {0xed, 0xc1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xc2, 0xa0, 0xf5, 0x4f, 0x6d, 0x06, 0x7f, 0xa0};
+  bomb.insert(bomb.end(), 193, 0);
+  bomb.insert(bomb.end(), {0x80, 0xd7, 0x00});
+  struct Case {
+    const char* name;
+    uint32_t method;  // plus one, as the encoding's high half holds it
+    std::vector<uint8_t> raw;
+    uint32_t stated;
+  } cases[] = {{"BOMB.BIN", 9, bomb, 1000}, {"LONG.BIN", 1, std::vector<uint8_t>(50000, 'x'), 10}};
+  for (const Case& k : cases) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", k.name);
+    r.encoding = k.method << 16 | 0x8000;
+    r.stored_size = uint32_t(k.raw.size());
+    r.file_size = k.stated;
+    MemoryIn in(k.raw);
+    CountingOut out;
+    c_->member_failures = 0;
+    EXPECT_EQ(kExpandBadData, zip_expand_entry(nullptr, &in, &out, &r, "")) << k.name;
+    EXPECT_LE(out.written, k.stated) << k.name;
+    EXPECT_EQ(1u, c_->member_failures) << k.name;
+    EXPECT_NE(std::string::npos, host_.output.find(std::string("Damaged data in ") + k.name)) << host_.output;
+  }
+}
 
 TEST(TvengNames, RestartNamesAndClimbingNames) {
   char out[256];
