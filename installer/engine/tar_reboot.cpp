@@ -88,7 +88,14 @@ int tar_copy_data(void* source, FILE* destination, uint32_t count, const char* l
   TAR_CONTEXT* c = tar_pEto();
   c->error_code = 0;
   constexpr int kBuffers = 32;
-  unsigned char* buffers[kBuffers] = {};
+  // Freed on every way out, the engine's abort from a cancelled progress step too.
+  struct Buffers {
+    unsigned char* b[kBuffers] = {};
+    ~Buffers() {
+      for (unsigned char* p : b) free(p);
+    }
+  } held;
+  unsigned char** buffers = held.b;
   uint32_t filled[kBuffers] = {};
   uint32_t left = count;
   bool failed = false;
@@ -120,7 +127,6 @@ int tar_copy_data(void* source, FILE* destination, uint32_t count, const char* l
       }
     }
   }
-  for (unsigned char* b : buffers) free(b);
   return failed ? -1 : 0;
 }
 

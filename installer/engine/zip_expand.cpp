@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "engines/unzip/codec/explode.h"
@@ -321,7 +322,9 @@ int zip_expand(const char* password, ZIP_EXPAND_STATE* s, const TARFILEINFO* r) 
 
 int zip_expand_file(TARFILE* archive, FILE* in, FILE* out, uint32_t compressed_size, uint32_t size,
                     const TARFILEINFO* r) {
-  ZIP_EXPAND_STATE* s = new ZIP_EXPAND_STATE;
+  // Freed however the expansion ends, a cancel too.
+  std::unique_ptr<ZIP_EXPAND_STATE> owned(new ZIP_EXPAND_STATE);
+  ZIP_EXPAND_STATE* s = owned.get();
   s->in_file = in;
   s->out_file = out;
   s->csize_total = int32_t(compressed_size);
@@ -330,23 +333,21 @@ int zip_expand_file(TARFILE* archive, FILE* in, FILE* out, uint32_t compressed_s
   s->gp_flags = uint16_t(r->gp_flags);
   tar_progress_begin(int32_t(size));
   tar_progress_status(tar_message("Expanding %s ...", 16), r->name);
-  int result = zip_expand(archive ? archive->password : "", s, r);
-  delete s;
-  return result;
+  return zip_expand(archive ? archive->password : "", s, r);
 }
 
 int zip_expand_entry(void*, TarSequentialStream* in, TarSequentialStream* out, const TARFILEINFO* r,
                      const char* password) {
-  ZIP_EXPAND_STATE* s = new ZIP_EXPAND_STATE;
+  // Freed however the expansion ends, a cancel too.
+  std::unique_ptr<ZIP_EXPAND_STATE> owned(new ZIP_EXPAND_STATE);
+  ZIP_EXPAND_STATE* s = owned.get();
   s->in_stream = in;
   s->out_stream = out;
   s->csize_total = int32_t(r->stored_size);
   s->usize = int32_t(r->file_size);
   s->csize_left = int32_t(r->stored_size);
   s->gp_flags = uint16_t(r->gp_flags);
-  int result = zip_expand(password, s, r);
-  delete s;
-  return result;
+  return zip_expand(password, s, r);
 }
 
 int ZIPTARFILE::expand(uintptr_t in, uintptr_t out, uintptr_t compressed_size, uintptr_t size, uintptr_t record) {
