@@ -106,6 +106,7 @@ void TARFILE::CopyBaseTo(TARFILE* t) const {
   memcpy(t->temp_copy, temp_copy, sizeof temp_copy);
   memcpy(t->default_extension, default_extension, sizeof default_extension);
   memcpy(t->password, password, sizeof password);
+  t->end_is_cut = end_is_cut;
   if (member_list) member_list->AddRef();
   if (keep) keep->Release();
 }
@@ -311,7 +312,7 @@ int tar_getfileinfo(TARFILE* a, TARFILEINFO* r) {
   // The reader's own position tells the end: the stream's end flag is set as soon as the
   // read buffer has taken the file's last bytes.
   if ((a->mode & kModeNewEmpty) || !a->file || (a->file_size > 0 && tar_ftell(a) >= a->file_size)) {
-    c->error_code = kTarEndOfFile;
+    c->error_code = a->end_is_cut && a->file && !(a->mode & kModeNewEmpty) ? kTarUnexpectedEnd : kTarEndOfFile;
     return 0;
   }
   if (!a->getfileinfo(r)) return 0;

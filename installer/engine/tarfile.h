@@ -140,6 +140,9 @@ class TARFILE : public TObject {
   char temp_copy[256] = "";
   char default_extension[8] = "";
   char password[48] = "";
+  // Set by a class whose walk is whole only once it reaches a mark of its own (ZIP: the
+  // central directory): while set, the file's end is a cut, not the normal end.
+  int32_t end_is_cut = 0;
 
  protected:
   void CopyBaseTo(TARFILE* target) const;

@@ -60,6 +60,7 @@ void ZIPTARFILE::copyto(TARFILE* target) {
     z->offset_bias_ = offset_bias_;
     z->central_loaded_ = central_loaded_;
     z->central_ = central_;
+    z->local_members_ = local_members_;
   }
   CopyBaseTo(target);
 }
@@ -192,6 +193,10 @@ int ZIPTARFILE::is_file() {
       if (zf::ParseLocalFileHeader(b, sizeof b, &h)) encrypted = h.flags & zf::kFlagEncrypted;
       if (!(mode & kModeCentral)) {
         first_member = archive_start;
+        // One archive read by its local headers is whole only up to its central directory;
+        // a set's volumes end where their members do.
+        end_is_cut = span_seen ? 0 : 1;
+        local_members_ = 0;
         tar_fseek(this, 0, 0);
         return 1;
       }
@@ -384,20 +389,35 @@ int ZIPTARFILE::getfileinfo(TARFILEINFO* r) {
   r->header_position = uint32_t(position);
   r->local_header_offset = uint32_t(position);
   uint8_t b[zf::kLocalHeaderSize];
-  if (tar_fread(b, 1, 2, this, "signature") != 2 || b[0] != 'P' || b[1] != 'K') return 0;
-  uint32_t got = tar_fread(b + 2, 1, 28, this, "local header");
-  auto at_end = [&]() {
+  // A file that ends inside a header was cut: its members are not all here.
+  auto cut = [&]() {
+    if (!end_is_cut) {  // a volume of a set ends where its last member does
+      volume_state = 2;
+      c->error_code = kTarEndOfFile;
+      return 0;
+    }
+    tar_printf("Error in ZIP file format.\n");
     volume_state = 2;
-    at_central = 1;
-    c->error_code = kTarEndOfFile;
+    c->error_code = kTarUnexpectedEnd;
     return 0;
   };
+  uint32_t got = tar_fread(b, 1, 2, this, "signature");
+  if (got != 2) return cut();
+  if (b[0] != 'P' || b[1] != 'K') {
+    if (!end_is_cut) return 0;
+    tar_printf("Not eq LOCREM\n");
+    volume_state = 2;
+    c->error_code = kTarBadSignature;
+    return 0;
+  }
+  got = tar_fread(b + 2, 1, 28, this, "local header");
   // An empty archive's end record stands where its first local header would.
-  if (got < 28 || (b[2] == 1 && b[3] == 2) || (b[2] == 5 && b[3] == 6)) return at_end();
+  if (got >= 2 && ((b[2] == 1 && b[3] == 2) || (b[2] == 5 && b[3] == 6))) return AtCentral();
+  if (got < 28) return cut();
   if (b[2] == 7 && b[3] == 8) {
     c->volume_mode = 1;
     memmove(b, b + 4, 26);
-    if (tar_fread(b + 26, 1, 4, this, "local header") != 4) return at_end();
+    if (tar_fread(b + 26, 1, 4, this, "local header") != 4) return cut();
   }
   zf::LocalFileHeader h;
   if (!zf::ParseLocalFileHeader(b, sizeof b, &h)) {
@@ -416,7 +436,7 @@ int ZIPTARFILE::getfileinfo(TARFILEINFO* r) {
     tar_printf("Error in ZIP file format.\n");
     return 0;
   }
-  if (tar_fread(r->name, 1, h.name_length, this, "name") != h.name_length) return at_end();
+  if (tar_fread(r->name, 1, h.name_length, this, "name") != h.name_length) return cut();
   r->name[h.name_length] = '\0';
   tvplat::OemToAnsiText(r->name);
   tar_fseek(this, h.extra_length, 1);
@@ -454,7 +474,28 @@ int ZIPTARFILE::getfileinfo(TARFILEINFO* r) {
   r->start_volume = int16_t(volume_number);
   tar_time_cvt(&r->time, h.date, h.time);
   tar_changename_if_neccessary(r);
-  return FinishRecord(r, int32_t(tar_ftell(this)));
+  int finished = FinishRecord(r, int32_t(tar_ftell(this)));
+  if (finished) ++local_members_;
+  return finished;
+}
+
+// The local headers have led to the central directory: the walk's normal end, once the
+// directory lists no member that the walk did not meet.
+int ZIPTARFILE::AtCentral() {
+  TAR_CONTEXT* c = tar_pEto();
+  volume_state = 2;
+  at_central = 1;
+  c->error_code = kTarEndOfFile;
+  if (end_is_cut) {
+    end_is_cut = 0;
+    long here = tar_ftell(this);
+    if (LoadCentralDirectory() && central_.size() != local_members_) {
+      tar_printf("Error in ZIP file format.\n");
+      c->error_code = kTarBadSignature;
+    }
+    tar_fseek(this, here, 0);
+  }
+  return 0;
 }
 
 int ZIPTARFILE::skiptail(TARFILEINFO* r) {

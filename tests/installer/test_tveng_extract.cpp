@@ -232,6 +232,24 @@ TEST_F(TvengExtract, FullVolumeKeepsWriteError) {
 }
 #endif
 
+// A payload cut short never counts as installed: cut in a member's data, inside a local header,
+// or just before the central directory with every member whole.
+TEST_F(TvengExtract, CutPayloadFailsTheRun) {
+  struct Case {
+    const char* archive;
+    int want;
+  } cases[] = {{"cut_data.exe", kTarUnexpectedEnd}, {"cut_header.exe", kTarUnexpectedEnd},
+               {"cut_central.exe", kTarUnexpectedEnd}, {"sfx_word.exe", 0}};
+  for (const Case& k : cases) {
+    std::string out = Scratch(std::string("cut_") + k.archive);
+    host_.asked.clear();
+    EXPECT_EQ(k.want, tar_extract_all(Archive(k.archive).c_str(), out.c_str())) << k.archive << host_.output;
+    bool reported = false;
+    for (const auto& q : host_.asked) reported |= (q.flags & kAskError) && q.text.find("Unexpected end") != std::string::npos;
+    EXPECT_EQ(k.want != 0, reported) << k.archive << ": the failure is reported";
+  }
+}
+
 // A progress host whose cancel button is pressed once a given member is being expanded (its
 // stored bytes are gathered first; the cancel comes inside the expansion).
 class CancelAt : public TARPROGRESS {

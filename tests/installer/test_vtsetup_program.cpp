@@ -1,7 +1,7 @@
 // test_vtsetup_program.cpp -- VTSETUP.EXE run as a user runs it, from a fresh program folder
 // with its payload appended: driven through its welcome, log and finish dialogs from this
 // process, then checked by the files, shortcut, registry value and registration it leaves.
-// Damaged and climbing payloads must end in the failure box with nothing announced, and a
+// Damaged, climbing and cut payloads must end in the failure box with nothing announced, and a
 // shell library in use must be replaced at restart.
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -203,13 +203,14 @@ TEST(VtsetupProgram, GoodPayloadInstallsEveryFileWithShortcutAndRegistration) {
   ForgetInstall();
 }
 
-// A payload whose member fails its check, or whose member climbs out of the folder, ends in the
-// failure box; neither the shortcut nor the registration announce a broken product.
+// A payload whose member fails its check, whose member climbs out of the folder, or that is cut
+// short (in a member's data, inside a local header), ends in the failure box; neither the shortcut nor the registration announce a broken product.
 TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
   struct Case {
     const char* payload;
     const char* member;  // the member the log must name
-  } cases[] = {{"damaged", "VANTOR.WRI"}, {"climbing", "ESCAPED.TXT"}};
+  } cases[] = {{"damaged", "VANTOR.WRI"}, {"climbing", "ESCAPED.TXT"}, {"cut_data", "VANTOR.WRI"},
+               {"cut_header", "Error in ZIP file format"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
     ForgetInstall();
