@@ -11,6 +11,7 @@
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_operation.h"
+#include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_progress.h"
 #include "installer/engine/tar_stream.h"
 #include "installer/engine/tar_write.h"
@@ -327,6 +328,26 @@ int tar_add_found(void* operation, const char* path, FindRecord* found) {
   if (!ok) w->failed = 1;
   delete s;
   return ok;
+}
+
+int tar_add_pass(void*, TARFILE* archive, TAR_FILE_STREAM*, TarOperationRecord* op) {
+  TAR_CONTEXT* c = tar_pEto();
+  struct PassWalk {
+    AddWalk walk;
+    size_t prefix;
+    bool relative;
+  } w{{archive, 0, 0}, 0, (archive->mode & 0x2000) != 0};
+  for (char** arg = op->arguments; arg && *arg && !w.walk.failed; ++arg) {
+    int ok = atPathTraverse(*arg, 0, &w.prefix, [](void* u, const char* p, FindRecord* r) {
+      PassWalk* pw = static_cast<PassWalk*>(u);
+      pw->walk.strip = pw->relative ? pw->prefix : 0;
+      return tar_add_found(&pw->walk, p, r);
+    }, &w);
+    if (!ok) break;
+  }
+  // A file that could not be added fails the run, never a quiet gap in the archive.
+  if (w.walk.failed && c->error_code <= kTarEndOfFile) c->error_code = kTarWriteFailed;
+  return 1;
 }
 
 int tar_add_files(const char* archive, char** arguments) {
