@@ -229,15 +229,14 @@ int tar_pass_func(void* parameters, const char* folder, FindRecord* found) {
   bool is_folder = (found->attributes & 0x10) != 0;
   char* rename_dir = tar_process_words.rename_dir;
   if (is_folder && found->phase == 0) {
-    // The destination inside a moved folder is not walked into itself.
-    finfo_t here(folder, 0);
-    if (here.error) {
+    if (!is_directory(folder)) {
       c->error_code = kTarCdFailed;
       return 0;
     }
+    // The destination inside a moved folder is not walked into itself.
     if (rename_dir[0]) {
-      finfo_t dest(rename_dir, 0);
-      if (!dest.error && SameIgnoringCase(here.fullspec, dest.fullspec)) return 2;
+      finfo_t here(folder, 0), dest(rename_dir, 0);
+      if (!here.error && !dest.error && SameIgnoringCase(here.fullspec, dest.fullspec)) return 2;
     }
     return 1;
   }
