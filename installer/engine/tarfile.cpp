@@ -10,6 +10,7 @@
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
 #include "installer/engine/tar_progress.h"
 #include "installer/engine/tv_platform.h"
 
@@ -272,8 +273,6 @@ void tar_next_floppy(TARFILE* a) {
 }
 
 // Positioning and headers.
-int (*tar_next_volume)(TARFILE*, char*, unsigned) = nullptr;
-
 int tar_jive(TARFILE* a, TARFILEINFO* r, uint32_t flags) {
   bool here = !r || r->start_volume == a->volume_number;
   if (!(flags & 2) || !r || (here && !(r->encoding & kEncodingReread))) return here;
@@ -287,8 +286,11 @@ int tar_jive(TARFILE* a, TARFILEINFO* r, uint32_t flags) {
   }
   if (a->member_list) a->member_list->volume_number = r->start_volume + 1;
   tar_close_file(a);
-  char name[256] = "";
-  if (!tar_next_volume || !tar_next_volume(a, name, sizeof name)) return 0;
+  // The set is named by its first volume, as the operation that opened it was given it.
+  char base[256], name[256] = "";
+  const char* set_name = tar_pEto()->archive_name;
+  Copy(base, sizeof base, set_name[0] ? set_name : a->file_name);
+  if (tar_next_volume_name(a->member_list, name, base, 1)) return 0;  // the disk question was cancelled
   Copy(a->file_name, sizeof a->file_name, name);
   while (!(a->file = tvplat::OpenFile(a->get_name(), "rb"))) {
     char question[256];
