@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_operation.h"
+#include "installer/engine/tar_options.h"
 #include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_tree.h"
 #include "installer/engine/tv_platform.h"
@@ -211,6 +213,93 @@ TEST_F(TvengOperations, TreeExtractionOfASelectedFolder) {
   EXPECT_EQ(70u, Read(Join(Join(Join(base, "YEAR"), "DEEP"), "R.TXT")).size());
   EXPECT_FALSE(tar_fileexist(Join(base, "ROOT.TXT").c_str())) << "not selected";
   root->Release();
+}
+
+// The option parser over a table: reordering, letters with and without arguments, long
+// options, the ends of the options and the two errors.
+TEST(TvengOptions, ParsesAndReorders) {
+  struct Step {
+    int code;
+    const char* argument;
+  };
+  struct Case {
+    std::vector<std::string> argv;
+    const char* spec;
+    std::vector<Step> steps;  // ends with -1
+    std::vector<std::string> order;  // argv after the run; empty: unchanged
+  } cases[] = {
+      {{"prog", "file", "-a"}, "a", {{'a', nullptr}, {-1, nullptr}}, {"prog", "-a", "file"}},
+      {{"prog", "-ab", "-o", "out", "x"}, "abo:", {{'a', nullptr}, {'b', nullptr}, {'o', "out"}, {-1, nullptr}}, {}},
+      {{"prog", "-ovalue", "/a"}, "ao:", {{'o', "value"}, {'a', nullptr}, {-1, nullptr}}, {}},
+      {{"prog", "x", "-z"}, "a", {{'?', nullptr}, {-1, nullptr}}, {"prog", "-z", "x"}},
+      {{"prog", "-o"}, "o:", {{'?', nullptr}, {-1, nullptr}}, {}},
+      {{"prog", "--", "-a"}, "a", {{-1, nullptr}}, {}},
+      {{"prog", "-"}, "a", {{-1, nullptr}}, {}},
+      {{"prog", "-level:3", "-verbose", "-level", "4", "rest"}, "\"10|level:\"\"v|verbose\"",
+       {{10, "3"}, {'v', nullptr}, {10, "4"}, {-1, nullptr}}, {}},
+  };
+  for (Case& k : cases) {
+    std::vector<char*> argv;
+    for (std::string& a : k.argv) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    tgetopt_reset();
+    tar_options.print_errors = 0;
+    std::string where = k.argv[1] + " ... / " + k.spec;
+    for (const Step& step : k.steps) {
+      errno = 0;
+      int code = tgetopt(int(k.argv.size()), argv.data(), k.spec);
+      EXPECT_EQ(step.code, code) << where;
+      if (step.argument) EXPECT_STREQ(step.argument, tar_options.argument ? tar_options.argument : "") << where;
+      if (code == '?') EXPECT_EQ(22, errno) << where;
+    }
+    if (!k.order.empty())
+      for (size_t i = 0; i < k.order.size(); ++i) EXPECT_EQ(k.order[i], argv[i]) << where;
+  }
+  tgetopt_reset();
+}
+
+TEST(TvengOptions, TimeColumnAndTotals) {
+  FILE* f = tmpfile();
+  ASSERT_NE(nullptr, f);
+  TARTIME afternoon{1996, 4, 17, 14, 30, 5}, morning{2003, 0, 2, 9, 5, 0};
+  tartime_print(&afternoon, f);
+  tartime_print(&morning, f);
+  rewind(f);
+  char text[64] = "";
+  size_t n = fread(text, 1, sizeof text - 1, f);
+  fclose(f);
+  EXPECT_EQ(std::string("05-17-96    2:30:05p\t01-02-103    9:05:00a\t"), std::string(text, n));
+
+  TAR_CONTEXT* c = tarObject();
+  TestConsole::Install();
+  ScriptedHost host;
+  tar_RegisterTARUI(&host);
+  auto found = [](uint32_t attributes, uint32_t size, int phase) {
+    FindRecord r{};
+    r.attributes = attributes;
+    r.size = size;
+    r.phase = phase;
+    return r;
+  };
+  TarListingTotals one;
+  FindRecord hidden = found(0x02, 10, 0);
+  one.add(&hidden);
+  one.print();
+  EXPECT_EQ("\n           10 bytes in 1 hidden file\n", host.output);
+
+  host.output.clear();
+  TarListingTotals many;
+  for (FindRecord r : {found(0x20, 1500, 0), found(0x21, 500, 0), found(0x10, 0, 0), found(0x10, 0, 1),
+                       found(0x04, 7, 0), found(0x08, 99, 0)})
+    many.add(&r);
+  many.separate();
+  many.print();
+  EXPECT_EQ("\n            7 bytes in 1 system file\n"
+            "        2,000 bytes in 2 user files in 1 directory\n"
+            "         (500 bytes in 1 file marked read-only)\n",
+            host.output);
+  c->host_ui = nullptr;
+  tarFini(c);
 }
 
 }  // namespace
