@@ -232,6 +232,120 @@ TEST_F(TvengExtract, FullVolumeKeepsWriteError) {
 }
 #endif
 
+// The questions about an existing target by its size and time against the member (KEEP.TXT,
+// 19 bytes): equivalent, shorter, newer, and a newer target of no bytes, which is not asked
+// about.
+TEST_F(TvengExtract, EquivalentShorterAndNewerTargets) {
+  TARFILEINFO member;
+  ASSERT_EQ(1, tar_find_member(Archive("damaged.zip").c_str(), "KEEP.TXT", &member));
+  time_t when = TARTIME2unixtime(&member.time);
+  const std::string kept = "an earlier member\r\n";
+  struct Case {
+    const char* name;
+    std::string old_bytes;
+    long offset;  // of the target's time from the member's
+    const char* answer;
+    const char* question;  // the one put, or none
+    std::string after;
+  } cases[] = {
+      {"equivalent", std::string(19, 'x'), 1, "y", "equivalent, skip ? [y/(n)/Y/N]", std::string(19, 'x')},
+      // The member expands beside the target and replaces it whole: no old tail is left on it.
+      {"shorter", std::string(40, 'y'), -1000, "n", "is shorter, truncate ? [(y)/n/Y/N]", kept},
+      {"newer", std::string(5, 'z'), 1000, "y", "is newer, skip ? [(y)/n/Y/N]", std::string(5, 'z')},
+      {"empty", "", 1000, "", nullptr, kept},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string out = Scratch(std::string("compare_") + k.name);
+    std::string target = Join(out, "KEEP.TXT");
+    {
+      std::ofstream f(target, std::ios::binary);
+      f << k.old_bytes;
+    }
+    ASSERT_EQ(0, tvplat::SetFileTimes(target.c_str(), when + k.offset));
+    c_->equivalent_answer = c_->shorter_answer = c_->newer_answer = c_->overwrite_answer = 0;
+    host_.asked.clear();
+    host_.answers = {k.answer};
+    host_.on_query = [](uint32_t code, uintptr_t, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
+      return code == kQueryOverwrite ? 1 : 0;  // replace
+    };
+    char* arguments[2] = {const_cast<char*>(out.c_str()), nullptr};
+    c_->setup_extract = 0;  // the installer's road asks nothing
+    tar_operation(Archive("damaged.zip").c_str(), arguments, kOpExtract | kOpSelect, nullptr);
+    host_.on_query = nullptr;
+    std::vector<std::string> about_keep;
+    for (const auto& q : host_.asked)
+      if (q.text.find("KEEP.TXT") != std::string::npos) about_keep.push_back(q.text);
+    if (k.question) {
+      ASSERT_EQ(1u, about_keep.size());
+      EXPECT_NE(std::string::npos, about_keep[0].find(k.question)) << about_keep[0];
+    } else {
+      EXPECT_TRUE(about_keep.empty()) << about_keep[0];
+    }
+    EXPECT_EQ(k.after, Read(target));
+  }
+}
+
+// The selection filter, name lowering and temporary names, each by a table.
+TEST_F(TvengExtract, SelectionLoweringAndTemporaryNames) {
+  struct Select {
+    const char* include;
+    const char* exclude;
+    const char* name;
+    uint32_t attributes;
+    int archive_bit_only;
+    int want;
+  } selections[] = {
+      {nullptr, nullptr, "ANY.BIN", 0x20, 0, 1},   {nullptr, nullptr, "LABEL", 0x08, 0, 0},
+      {"*.TXT", nullptr, "DIR\\A.TXT", 0, 0, 1}, {"*.TXT", nullptr, "B.DLL", 0, 0, 0},
+      {"*.TXT", "A*", "A.TXT", 0, 0, 0},           {nullptr, "*.DLL", "B.dll", 0, 0, 0},
+      {nullptr, nullptr, "OLD.TXT", 0x00, 1, 0},   {nullptr, nullptr, "NEW.TXT", 0x20, 1, 1},
+  };
+  for (const Select& k : selections) {
+    tar_init_context(c_);
+    if (k.include) c_->include_patterns->AddCopy(k.include);
+    if (k.exclude) c_->exclude_patterns->AddCopy(k.exclude);
+    c_->archive_bit_only = k.archive_bit_only;
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", k.name);
+    r.attributes = k.attributes;
+    EXPECT_EQ(k.want, selected_file(nullptr, nullptr, &r)) << k.name << " " << (k.include ? k.include : "")
+                                                           << " " << (k.exclude ? k.exclude : "");
+  }
+  tar_init_context(c_);
+  tar_RegisterTARUI(&host_);
+
+  struct Lower {
+    const char* name;
+    const char* want;
+  } lowers[] = {{"README.TXT", "readme.txt"}, {"DIR/FILE.C", "dir\\file.c"}, {"ReadMe.txt", "ReadMe.txt"},
+                {"LONGNAME.HTML", "LONGNAME.HTML"}, {"A.B.C", "A.B.C"}, {"Mixed Case.DOC", "mixed case.doc"}};
+  for (const Lower& k : lowers) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", k.name);
+    r.name_family = 1;
+    tar_process_words.lower_case_names = 0;
+    c_->name_mode = 2;
+    tar_changename_if_neccessary(&r);
+    EXPECT_STREQ(k.want, r.name) << k.name;
+  }
+  c_->name_mode = 0;
+
+  char first[TAR_PATH], second[TAR_PATH];
+  tar_temp_name(first, nullptr);
+  FILE* hold = tvplat::OpenFile(first, "wb");
+  ASSERT_NE(nullptr, hold) << first;
+  fclose(hold);
+  tar_temp_name(second, nullptr);
+  tvplat::RemoveFile(first);
+  size_t n = strlen(first);
+  ASSERT_EQ(n, strlen(second));
+  EXPECT_EQ(std::string(first, n - 5), std::string(second, n - 5));
+  EXPECT_EQ(atoi(first + n - 5) + 1, atoi(second + n - 5)) << first << " " << second;
+}
+
 // A payload cut short never counts as installed: cut in a member's data, inside a local header,
 // or just before the central directory with every member whole.
 TEST_F(TvengExtract, CutPayloadFailsTheRun) {
