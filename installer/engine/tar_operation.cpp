@@ -197,8 +197,9 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
         } catch (const std::exception& e) {
           // Offered recovery: go on from the next member the class can find, or end here.
           TARFILE* open = c->cur_archive;
-          bool at_end = !open || !open->file || feof(open->file) ||
-                        (open->file_size > 0 && tar_ftell(open) >= open->file_size);
+          // The reader's own position tells the end: the file's end flag is set as soon as the
+          // read buffer has taken its last bytes.
+          bool at_end = !open || !open->file || (open->file_size > 0 && tar_ftell(open) >= open->file_size);
           bool resume = false;
           if (!at_end) {
             char question[TAR_PATH + 96];

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,24 @@ TEST_F(TvengOperations, TreeExtractionOfASelectedFolder) {
   EXPECT_EQ(70u, Read(Join(Join(Join(base, "YEAR"), "DEEP"), "R.TXT")).size());
   EXPECT_FALSE(tar_fileexist(Join(base, "ROOT.TXT").c_str())) << "not selected";
   root->Release();
+}
+
+int FailingPass(void*, TARFILE*, TAR_FILE_STREAM*, TarOperationRecord*) { throw std::runtime_error("Disk on fire"); }
+
+// An error inside a traversal is offered recovery with the system's text; the ZIP class finds
+// no next member on its own, so the run ends with error 11 and closes the archive.
+TEST_F(TvengOperations, TraversalErrorIsOfferedRecovery) {
+  std::string archive = std::string(TVENG_ARCHIVES) + (TVENG_ARCHIVES[0] == '/' ? "/" : "\\") + "plain.zip";
+  char folder[] = ".";
+  char* arguments[] = {folder, nullptr};
+  host_.answers = {"y"};
+  c_->volume_mode = 0;
+  c_->error_code = 0;
+  tar_run_operation(archive.c_str(), arguments, FailingPass, kOpExtract | kOpSelect, nullptr);
+  ASSERT_LE(1u, host_.asked.size());
+  EXPECT_EQ("Disk on fire, try to proceed ? [y/N]", host_.asked[0].text);
+  EXPECT_EQ(uint32_t(kTarSystemError), c_->error_code);
+  EXPECT_EQ(nullptr, c_->cur_archive) << "the archive is closed";
 }
 
 // The option parser over a table: reordering, letters with and without arguments, long
