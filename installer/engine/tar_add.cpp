@@ -312,6 +312,7 @@ int tar_add_found(void* operation, const char* path, FindRecord* found) {
                                                  : tar_new_stream(w->archive, c->added_stream_kind);
   if (!s) return 0;
   s->format_value = uint32_t(c->added_format_value);
+  s->name_family = uint32_t(c->name_mode);
   // The walker names a file by its folder and the record's name.
   tar_format(s->name, sizeof s->name, "%s", path);
   if (found->name[0]) strcat_slash(s->name, found->name, sizeof s->name);

@@ -252,7 +252,22 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
         tar_skipfile(a, s);
         continue;
       }
-      if (pass(extra, a, s, op)) {
+      // A record from the central directory: the member's bytes follow its local header, and
+      // the directory's next record follows where this one ended.
+      long resume = -1;
+      if (s->encoding & kEncodingReread) {
+        resume = tar_ftell(a);
+        if (!tar_jive(a, s, 2)) {
+          if (c->error_code <= kTarEndOfFile) c->error_code = kTarBadSignature;
+          tar_error(s->name);
+          c->volume_mode = 0;
+          break;
+        }
+        tar_fseek(a, long(s->data_position), 0);
+      }
+      int stop = pass(extra, a, s, op);
+      if (resume >= 0) tar_fseek(a, resume, 0);
+      if (stop) {
         c->volume_mode = 0;
         break;
       }

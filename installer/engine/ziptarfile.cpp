@@ -163,6 +163,15 @@ bool ZIPTARFILE::AskForDisk(const char* question) {
   return !cancelled;
 }
 
+// Members come from the local headers: the walk is whole only once it reaches the central
+// directory.
+void ZIPTARFILE::ReadLocally() {
+  mode &= ~kModeCentral;
+  first_member = archive_start;
+  end_is_cut = 1;
+  local_members_ = 0;
+}
+
 int ZIPTARFILE::is_file() {
   TAR_CONTEXT* c = tar_pEto();
   bool span_seen = false;
@@ -192,11 +201,9 @@ int ZIPTARFILE::is_file() {
       zf::LocalFileHeader h;
       if (zf::ParseLocalFileHeader(b, sizeof b, &h)) encrypted = h.flags & zf::kFlagEncrypted;
       if (!(mode & kModeCentral)) {
-        first_member = archive_start;
-        // One archive read by its local headers is whole only up to its central directory;
-        // a set's volumes end where their members do.
-        end_is_cut = span_seen ? 0 : 1;
-        local_members_ = 0;
+        ReadLocally();
+        // A set's volumes end where their members do.
+        if (span_seen) end_is_cut = 0;
         tar_fseek(this, 0, 0);
         return 1;
       }
@@ -210,13 +217,13 @@ int ZIPTARFILE::is_file() {
           offset_bias_ = int32_t(cd - uint32_t(end_record[5]));
           volume_number = end_record[0];
         } else if (n == 4) {
-          mode &= ~kModeCentral;
-          first_member = archive_start;
+          ReadLocally();
         }
         tar_fseek(this, 0, 0);
         return 1;
       }
       if (!span_seen) {
+        ReadLocally();  // no directory to read members from: the local headers, to their end
         tar_fseek(this, 0, 0);
         return 1;
       }
@@ -313,8 +320,21 @@ int ZIPTARFILE::FinishRecord(TARFILEINFO* r, int32_t data_start) {
 int ZIPTARFILE::ReadCentralHeader(TARFILEINFO* r) {
   TAR_CONTEXT* c = tar_pEto();
   uint8_t h[zf::kCentralHeaderSize];
-  if (tar_fread(h, 1, 4, this, "central header") != 4 || !zf::HasSignature(h, 4, zf::kCentralHeaderSignature)) return 0;
-  if (tar_fread(h + 4, 1, 42, this, "central header") != 42) return 0;
+  // The directory ends at the end record; a file that ends before it was cut.
+  auto cut = [&]() {
+    tar_printf("Error in ZIP file format.\n");
+    volume_state = 2;
+    c->error_code = kTarUnexpectedEnd;
+    return 0;
+  };
+  uint32_t got = tar_fread(h, 1, 4, this, "central header");
+  if (got != 4) return cut();
+  if (!zf::HasSignature(h, 4, zf::kCentralHeaderSignature)) {
+    volume_state = 2;
+    c->error_code = kTarEndOfFile;
+    return 0;
+  }
+  if (tar_fread(h + 4, 1, 42, this, "central header") != 42) return cut();
   zf::CentralFileHeader ch;
   zf::ParseCentralFileHeader(h, sizeof h, &ch);
   encrypted = ch.flags & zf::kFlagEncrypted;
@@ -347,7 +367,7 @@ int ZIPTARFILE::ReadCentralHeader(TARFILEINFO* r) {
     tar_printf("Error in ZIP file format.\n");
     return 0;
   }
-  if (tar_fread(r->name, 1, ch.name_length, this, "name") != ch.name_length) return 0;
+  if (tar_fread(r->name, 1, ch.name_length, this, "name") != ch.name_length) return cut();
   r->name[ch.name_length] = '\0';
   tvplat::OemToAnsiText(r->name);
   tar_fseek(this, long(ch.extra_length) + ch.comment_length, 1);

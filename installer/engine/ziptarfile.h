@@ -46,6 +46,7 @@ class ZIPTARFILE : public TARFILE {
   int FinishRecord(TARFILEINFO* r, int32_t data_start);
   int ReadCentralHeader(TARFILEINFO* r);
   int AtCentral();
+  void ReadLocally();
 
   int32_t end_position_ = -1;  // where the end record was found
   int32_t offset_bias_ = 0;    // file offset of the archive's offset 0

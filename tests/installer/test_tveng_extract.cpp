@@ -361,6 +361,12 @@ TEST_F(TvengExtract, CutPayloadFailsTheRun) {
     bool reported = false;
     for (const auto& q : host_.asked) reported |= (q.flags & kAskError) && q.text.find("Unexpected end") != std::string::npos;
     EXPECT_EQ(k.want != 0, reported) << k.archive << ": the failure is reported";
+    // Asked to read the members from the central directory, which the cut took with it.
+    char* arguments[2] = {const_cast<char*>(out.c_str()), nullptr};
+    c_->error_code = 0;
+    c_->member_failures = 0;
+    tar_operation(Archive(k.archive).c_str(), arguments, kOpExtract | kOpSelect | kModeCentral, nullptr);
+    EXPECT_EQ(k.want, tar_operation_result()) << k.archive << " from the central directory" << host_.output;
   }
 }
 
