@@ -1,4 +1,4 @@
-// tar_options.cpp -- the option parser, the listing's time column and its totals.
+// tar_options.cpp -- the option parser, the listing's time column and its totals (TAR_TOTALS).
 #include "installer/engine/tar_options.h"
 
 #include <cerrno>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/engine/tar_context.h"
 #include "installer/engine/tar_msg.h"
 
 TarOptionState tar_options;
@@ -200,7 +201,7 @@ void tartime_print(const TARTIME* t, FILE* stream) {
           int(t->hour % 12), int(t->minute), int(t->second), t->hour < 13 ? 'a' : 'p');
 }
 
-void TarListingTotals::add(const FindRecord* found) {
+void TAR_TOTALS::add(const FindRecord* found) {
   if (found->attributes & 0x10) {
     if (found->phase == 0) {
       directory_bytes += 512;
@@ -224,13 +225,13 @@ void TarListingTotals::add(const FindRecord* found) {
   }
 }
 
-void TarListingTotals::separate() {
+void TAR_TOTALS::separate() {
   if (separator_shown) return;
   separator_shown = 1;
   tar_printf("\n");
 }
 
-void TarListingTotals::print() {
+void TAR_TOTALS::print() {
   auto plural = [](uint32_t n) { return n >= 2 ? "s" : ""; };
   auto bytes = [](uint32_t n) { return std::string(tar_number_text(n)); };
   if (hidden_bytes || hidden_files) {

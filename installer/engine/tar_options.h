@@ -1,5 +1,5 @@
-// tar_options.h -- the engine's option parser (one state for the program), the time column
-// of a listing, and the totals printed under a listing.
+// tar_options.h -- the engine's option parser (one state for the program) and the time column
+// of a listing; the totals under a listing (TAR_TOTALS, tar_context.h) are printed here too.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +33,3 @@ void tgetopt_reset();
 
 // "MM-DD-YY   HH:MM:SSa\t" of a listing's time column: the hour modulo 12, "a" below 13 o'clock.
 void tartime_print(const TARTIME* time, FILE* stream);
-
-// Totals of a listing of disk files: hidden, system, read-only, directory and user counts.
-struct TarListingTotals {
-  uint32_t hidden_bytes = 0, hidden_files = 0;
-  uint32_t system_bytes = 0, system_files = 0;
-  uint32_t readonly_bytes = 0, readonly_files = 0;
-  uint32_t directory_bytes = 0, directories = 0;
-  uint32_t user_bytes = 0, user_files = 0;
-  uint8_t separator_shown = 0;
-
-  // One found entry: a folder on its first visit counts 512 bytes and one folder.
-  void add(const FindRecord* found);
-  // The blank line before the totals, once.
-  void separate();
-  // The lines whose counts are not both 0, each after separate().
-  void print();
-};

@@ -300,14 +300,14 @@ TEST(TvengOptions, TimeColumnAndTotals) {
     r.phase = phase;
     return r;
   };
-  TarListingTotals one;
+  TAR_TOTALS one;
   FindRecord hidden = found(0x02, 10, 0);
   one.add(&hidden);
   one.print();
   EXPECT_EQ("\n           10 bytes in 1 hidden file\n", host.output);
 
   host.output.clear();
-  TarListingTotals many;
+  TAR_TOTALS many;
   for (FindRecord r : {found(0x20, 1500, 0), found(0x21, 500, 0), found(0x10, 0, 0), found(0x10, 0, 1),
                        found(0x04, 7, 0), found(0x08, 99, 0)})
     many.add(&r);
