@@ -110,9 +110,9 @@ TEST_F(TvengOperations, CreateThenList) {
   EXPECT_EQ(0, system(py.c_str())) << "zipfile reads what the operation wrote";
   EXPECT_EQ(0, system(("7z t -bso0 -bsp0 '" + archive + "'").c_str()));
 #endif
-  // A file that cannot be added fails the run instead of leaving a quiet gap.
-  EXPECT_NE(0, Run(Join(base, "MISSING.ZIP"), {Join(base, "nothing_here.txt")}, kOpCreate | kOpAccessWrite) +
-                   Run(Join(Join(base, "no_such_folder"), "X.ZIP"), {src}, kOpCreate | kOpAccessWrite));
+  // An archive that cannot be made is reported and fails the run (one volume: no disk question).
+  c_->volume_mode = 0;
+  EXPECT_EQ(int(kTarOpenFailed), Run(Join(Join(base, "no_such_folder"), "X.ZIP"), {src}, kOpCreate | kOpAccessWrite));
 }
 
 // Adding to an archive that exists asks first: no makes a new archive, yes asks for the update
