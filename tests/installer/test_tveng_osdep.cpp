@@ -205,6 +205,9 @@ TEST_F(TvengWalk, PatternsSkipsAndMisses) {
 // A tree deeper than the engine's path buffers: the walk stops at the name it cannot hold
 // rather than go on with it cut.
 TEST_F(TvengWalk, DeepNameStopsTheWalk) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the system's own path limit stops such a tree before the engine's does";
+#else
   namespace fs = std::filesystem;
   fs::path deep = fs::path(root_) / "SUB";
   while (deep.string().size() < TAR_PATH + 20) deep /= "DEEPFOLDERNAME";
@@ -214,10 +217,14 @@ TEST_F(TvengWalk, DeepNameStopsTheWalk) {
   std::ofstream(deep / "Z.TXT") << "z";
   Walker w{};
   errno = 0;
-  EXPECT_EQ(0, walk_files(&w, root_.c_str(), -1, Record, this));
-  EXPECT_EQ(ENAMETOOLONG, errno);
+  int walked = walk_files(&w, root_.c_str(), -1, Record, this);
+  int error = errno;
+  fs::remove_all(fs::path(root_) / "SUB" / "DEEPFOLDERNAME", ec);
+  EXPECT_EQ(0, walked);
+  EXPECT_EQ(ENAMETOOLONG, error);
   for (const std::string& e : seen_) EXPECT_LT(e.size(), TAR_PATH) << e;
   EXPECT_EQ(seen_.end(), std::find(seen_.begin(), seen_.end(), "R|<1>")) << "the walk did not finish as complete";
+#endif
 }
 
 }  // namespace
