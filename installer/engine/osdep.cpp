@@ -266,6 +266,13 @@ int WalkSearch(WalkRecord* wr, const char* search, const char* pattern) {
   FindRecord& rec = wr->walker->current;
   tvplat::FindData fd;
   void* h = tvplat::FindFirst(search, &fd);
+  // A callback may leave by an exception (the engine's abort): the search is closed then too.
+  struct Close {
+    void* h;
+    ~Close() {
+      if (h) tvplat::FindClose(h);
+    }
+  } closer{h};
   bool wild = has_wildcards(search);
   for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd)) {
     memset(&rec, 0, sizeof rec);
@@ -278,7 +285,6 @@ int WalkSearch(WalkRecord* wr, const char* search, const char* pattern) {
     rec.walker = wr->walker;
     if (HandleEntry(wr, search, pattern, &rec) == 0) break;
   }
-  if (h) tvplat::FindClose(h);
   wr->walker->current = saved;
   return 1;
 }

@@ -205,6 +205,19 @@ TEST_F(TvengSpan, VolumeWithNoRoomAsksAndNoFails) {
   EXPECT_NE(std::string::npos, host_.asked[1].text.find("A.TXT Write failed")) << host_.asked[1].text;
 }
 
+// Cancelling the retry question ends the add, and the add does not count as done.
+TEST_F(TvengSpan, CancelledAddIsNoSuccess) {
+  std::string base = Scratch("cancel");
+  std::string src = Join(base, "A.TXT");
+  Write(src, "a file that will not fit\r\n");
+  g_disk = 8;
+  host_.answers = {"."};
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  EXPECT_NE(0, tar_add_files(Join(base, "CANCEL.ZIP").c_str(), args));
+  ASSERT_LE(1u, host_.asked.size());
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("retry ? [y/N]")) << host_.asked[0].text;
+}
+
 // Volume files named alike and no disk question: nobody changed the disk, so the next volume
 // would overwrite the one just filled, with the members on it.
 TEST_F(TvengSpan, NextVolumeOfTheSameNameWithoutDiskQuestionFails) {
