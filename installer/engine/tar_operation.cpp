@@ -74,6 +74,7 @@ int tar_operation_result() { return RunResult(tar_pEto()); }
 
 void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra) {
   TAR_CONTEXT* c = tar_pEto();
+  bool named = archive != nullptr;
   if (!archive) archive = c->archive_name;
   if (c->flags & kCtxMode2000) mode |= 0x2000;
   g_aborted = false;
@@ -93,6 +94,11 @@ void tar_operation(const char* archive, char** arguments, uint32_t mode, void* e
       case kOpTest:
         c->volume_mode = 1;
         pass = WriteMemberPass;
+        if ((mode & kOpTree) && !named) {  // a catalogue node must be given
+          c->error_code = kTarInternal;
+          if (!(mode & kOpQuiet)) tar_error(nullptr);
+          return;
+        }
         if (mode & kOpTree) {
           // The catalogue node runs the extraction of its selected members itself.
           TREE_DIR_OBJ* node = reinterpret_cast<TREE_DIR_OBJ*>(const_cast<char*>(archive));
