@@ -30,25 +30,28 @@ bool has_wildcards(const char* text) { return text && (strchr(text, '*') || strc
 char* strcat_slash(char* path, const char* part, size_t size) {
   if (!part || !size) return path;
   size_t n = strlen(path);
+  size_t drop = 0;  // a doubled separator loses one
+  const char* between = "";
   if (n == 0) {
-    Copy(path, size, part, strlen(part));
   } else if (is_path_separator(path[n - 1])) {
-    if (is_path_separator(part[0])) path[n - 1] = '\0';
-    Append(path, size, part);
-  } else if (path[n - 1] == ':' || is_path_separator(part[0])) {
-    Append(path, size, part);
-  } else {
-    Append(path, size, "\\");
-    Append(path, size, part);
+    if (is_path_separator(part[0])) drop = 1;
+  } else if (path[n - 1] != ':' && !is_path_separator(part[0])) {
+    between = "\\";
   }
+  // A cut name would send the caller on with the wrong file: refuse it whole.
+  if (n - drop + strlen(between) + strlen(part) >= size) return nullptr;
+  path[n - drop] = '\0';
+  Append(path, size, between);
+  Append(path, size, part);
   return path;
 }
 
-void dirsplit(const char* path, char* folder, size_t folder_size, char* name, size_t name_size) {
-  if (!path || !*path) return;
+bool dirsplit(const char* path, char* folder, size_t folder_size, char* name, size_t name_size) {
+  if (!path || !*path) return true;
   char f[TAR_PATH * 2] = "";
   char nm[TAR_PATH * 2] = "";
   size_t len = strlen(path);
+  if (len >= sizeof f) return false;
   const char* last = nullptr;
   for (const char* p = path; *p; ++p)
     if (is_path_separator(*p)) last = p;
@@ -66,11 +69,13 @@ void dirsplit(const char* path, char* folder, size_t folder_size, char* name, si
     Copy(nm, sizeof nm, path, len);
   }
   if (!strcmp(nm, ".") || !strcmp(nm, "..")) {
-    strcat_slash(f, nm, sizeof f);
+    if (!strcat_slash(f, nm, sizeof f)) return false;
     nm[0] = '\0';
   }
+  if ((folder && strlen(f) >= folder_size) || (name && strlen(nm) >= name_size)) return false;
   if (folder) Copy(folder, folder_size, f, strlen(f));
   if (name) Copy(name, name_size, nm, strlen(nm));
+  return true;
 }
 
 void drop_dot_elements(char* path) {
@@ -201,15 +206,24 @@ struct WalkRecord {
   Walker* walker;
   walk_callback callback;
   void* user;
+  int refused;
 };
 
 int WalkSearch(WalkRecord* wr, const char* search, const char* pattern);
 
+// A name too long for the engine's buffers stops the walk: going on with it cut would hand
+// the caller another file, and going on without it would leave the file out unnoticed.
+int TooLong(WalkRecord* wr) {
+  wr->refused = 1;
+  return 0;
+}
+
 int HandleEntry(WalkRecord* wr, const char* search, const char* pattern, FindRecord* rec) {
   char folder[TAR_PATH] = "";
-  dirsplit(search, folder, sizeof folder, nullptr, 0);
+  if (!dirsplit(search, folder, sizeof folder, nullptr, 0)) return TooLong(wr);
   if (!(rec->attributes & 0x10)) {
     if (*pattern && wild_match(pattern, rec->name)) {
+      if (strlen(folder) + 1 + strlen(rec->name) >= TAR_PATH) return TooLong(wr);
       wr->count++;
       return wr->callback(wr->user, folder, rec);
     }
@@ -219,8 +233,9 @@ int HandleEntry(WalkRecord* wr, const char* search, const char* pattern, FindRec
   if (rec->name[0] && *pattern && !wild_match(pattern, rec->name)) return 1;
   char path[TAR_PATH] = "";
   if (has_wildcards(search)) {
-    strcat_slash(strcpy(path, folder), rec->name, sizeof path);
+    if (!strcat_slash(strcpy(path, folder), rec->name, sizeof path)) return TooLong(wr);
   } else {
+    if (strlen(search) >= sizeof path) return TooLong(wr);
     Copy(path, sizeof path, search, strlen(search));
   }
   FindRecord copy = *rec;
@@ -229,9 +244,9 @@ int HandleEntry(WalkRecord* wr, const char* search, const char* pattern, FindRec
   int answer = wr->callback(wr->user, path, &copy);
   if (answer == 0) return 0;
   if (answer == 2) return 1;
+  char sub[TAR_PATH];
   if (wr->depth != 0) {
-    char sub[TAR_PATH];
-    strcat_slash(strcpy(sub, path), "*.*", sizeof sub);
+    if (!strcat_slash(strcpy(sub, path), "*.*", sizeof sub)) return TooLong(wr);
     const char* sub_pattern = pattern;
     if (wr->depth == -2) {
       wr->depth = -1;
@@ -240,6 +255,7 @@ int HandleEntry(WalkRecord* wr, const char* search, const char* pattern, FindRec
       wr->depth--;  // one count for the whole walk
     }
     WalkSearch(wr, sub, sub_pattern);
+    if (wr->refused) return 0;
   }
   copy.phase = 1;
   return wr->callback(wr->user, path, &copy) == 0 ? 0 : 1;
@@ -250,6 +266,13 @@ int WalkSearch(WalkRecord* wr, const char* search, const char* pattern) {
   FindRecord& rec = wr->walker->current;
   tvplat::FindData fd;
   void* h = tvplat::FindFirst(search, &fd);
+  // A callback may leave by an exception (the engine's abort): the search is closed then too.
+  struct Close {
+    void* h;
+    ~Close() {
+      if (h) tvplat::FindClose(h);
+    }
+  } closer{h};
   bool wild = has_wildcards(search);
   for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd)) {
     memset(&rec, 0, sizeof rec);
@@ -262,7 +285,6 @@ int WalkSearch(WalkRecord* wr, const char* search, const char* pattern) {
     rec.walker = wr->walker;
     if (HandleEntry(wr, search, pattern, &rec) == 0) break;
   }
-  if (h) tvplat::FindClose(h);
   wr->walker->current = saved;
   return 1;
 }
@@ -270,29 +292,42 @@ int WalkSearch(WalkRecord* wr, const char* search, const char* pattern) {
 }  // namespace
 
 int walk_files(Walker* walker, const char* path, int depth, walk_callback callback, void* user) {
-  WalkRecord wr{depth, 0, 0, walker, callback, user};
+  WalkRecord wr{depth, 0, 0, walker, callback, user, 0};
   char folder[TAR_PATH] = "";
   char last[TAR_PATH] = "";
   char search[TAR_PATH] = "";
-  dirsplit(path, folder, sizeof folder, last, sizeof last);
+  if (!dirsplit(path, folder, sizeof folder, last, sizeof last) || strlen(path) >= sizeof search) {
+    errno = ENAMETOOLONG;
+    return 0;
+  }
   const char* pattern;
   if (!names_folder(path)) {
     if (!last[0]) return 0;
-    strcat_slash(strcpy(search, folder), "*.*", sizeof search);
+    if (!strcat_slash(strcpy(search, folder), "*.*", sizeof search)) {
+      errno = ENAMETOOLONG;
+      return 0;
+    }
     pattern = last;
     wr.depth = -2;
   } else {
     Copy(search, sizeof search, path, strlen(path));
     pattern = "*";
     size_t n = strlen(path);
-    if (!is_directory(path) || !strcmp(path, ".") || !strcmp(path, "..") || (n && path[n - 1] == '\\'))
-      strcat_slash(search, "*.*", sizeof search);
+    if ((!is_directory(path) || !strcmp(path, ".") || !strcmp(path, "..") || (n && path[n - 1] == '\\')) &&
+        !strcat_slash(search, "*.*", sizeof search)) {
+      errno = ENAMETOOLONG;
+      return 0;
+    }
     if (is_directory(path)) {
       wr.start_is_dir = 1;
       wr.count = 1;
     }
   }
   WalkSearch(&wr, search, pattern);
+  if (wr.refused) {
+    errno = ENAMETOOLONG;
+    return 0;
+  }
   if (wr.count > 0) return 1;
   errno = 2;
   return 0;

@@ -1,8 +1,8 @@
 // osdep.h -- the maker's path, wildcard, directory-walk and command-line routines.
 //
 // Plain functions over NUL-terminated ANSI text. "/" and "\" are both separators; "\" is the
-// one written. Every routine that writes into a caller's buffer takes its size and cuts the
-// text to fit.
+// one written. Every routine that writes into a caller's buffer takes its size; the path
+// routines refuse a name that does not fit rather than cut it.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +17,13 @@ bool is_path_separator(int c);
 bool has_wildcards(const char* text);
 
 // Appends part to path with one separator between them (rules in osdep.cpp). path holds size
-// bytes; a null part leaves it unchanged. Returns path.
+// bytes; a null part leaves it unchanged. Returns path, or null with path unchanged when the
+// joined name would not fit.
 char* strcat_slash(char* path, const char* part, size_t size);
 
 // Splits path at its last separator into folder and name; either out may be null. An empty
-// path writes nothing.
-void dirsplit(const char* path, char* folder, size_t folder_size, char* name, size_t name_size);
+// path writes nothing. False, with nothing written, when a part would not fit its buffer.
+bool dirsplit(const char* path, char* folder, size_t folder_size, char* name, size_t name_size);
 
 // Removes every "." element with the separator after it, in place; ".." stays.
 void drop_dot_elements(char* path);

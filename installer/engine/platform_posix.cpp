@@ -102,6 +102,7 @@ void FindClose(void* search) {
 int ChangeDir(const char* path) { return chdir(Native(path).c_str()); }
 bool CurrentDir(char* out, unsigned size) { return getcwd(out, size) != nullptr; }
 int MakeDir(const char* path) { return mkdir(Native(path).c_str(), 0777); }
+int RemoveDir(const char* path) { return rmdir(Native(path).c_str()); }
 int CurrentDrive() { return 0; }
 
 long GetAttributes(const char* path) {

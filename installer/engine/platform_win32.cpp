@@ -73,6 +73,7 @@ void FindClose(void* search) { ::FindClose(search); }
 int ChangeDir(const char* path) { return _chdir(path); }
 bool CurrentDir(char* out, unsigned size) { return _getcwd(out, int(size)) != nullptr; }
 int MakeDir(const char* path) { return _mkdir(path); }
+int RemoveDir(const char* path) { return _rmdir(path); }
 int CurrentDrive() { return _getdrive(); }
 
 long GetAttributes(const char* path) {

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "installer/engine/osdep.h"
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_operation.h"
+#include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_progress.h"
 #include "installer/engine/tar_stream.h"
 #include "installer/engine/tar_write.h"
@@ -307,13 +309,21 @@ int tar_add_found(void* operation, const char* path, FindRecord* found) {
   TAR_CONTEXT* c = tar_pEto();
   // The ZIP class reads every member through its expanding stream, whose source side does not
   // compress: a plain added file is copied stored by the plain stream.
-  TAR_FILE_STREAM* s = c->added_stream_kind == 0 ? new TAR_FILE_STREAM(w->archive)
-                                                 : tar_new_stream(w->archive, c->added_stream_kind);
+  // Deleted on every way out, a cancel's abort too.
+  std::unique_ptr<TAR_FILE_STREAM> owned(c->added_stream_kind == 0 ? new TAR_FILE_STREAM(w->archive)
+                                                                   : tar_new_stream(w->archive, c->added_stream_kind));
+  TAR_FILE_STREAM* s = owned.get();
   if (!s) return 0;
   s->format_value = uint32_t(c->added_format_value);
+  s->name_family = uint32_t(c->name_mode);
   // The walker names a file by its folder and the record's name.
   tar_format(s->name, sizeof s->name, "%s", path);
-  if (found->name[0]) strcat_slash(s->name, found->name, sizeof s->name);
+  if (found->name[0] && !strcat_slash(s->name, found->name, sizeof s->name)) {
+    c->error_code = kTarOverflow;  // never added under a cut name
+    tar_error(path);
+    w->failed = 1;
+    return 0;
+  }
   const char* stored = s->name + (strlen(s->name) >= w->strip ? w->strip : 0);
   while (is_path_separator(*stored)) ++stored;
   tar_format(s->stored_name, sizeof s->stored_name, "%s", stored);
@@ -325,8 +335,27 @@ int tar_add_found(void* operation, const char* path, FindRecord* found) {
   }
   int ok = tar_write_file(s, nullptr, 0, w->archive);
   if (!ok) w->failed = 1;
-  delete s;
   return ok;
+}
+
+int tar_add_pass(void*, TARFILE* archive, TAR_FILE_STREAM*, TarOperationRecord* op) {
+  TAR_CONTEXT* c = tar_pEto();
+  struct PassWalk {
+    AddWalk walk;
+    size_t prefix;
+    bool relative;
+  } w{{archive, 0, 0}, 0, (archive->mode & 0x2000) != 0};
+  for (char** arg = op->arguments; arg && *arg && !w.walk.failed; ++arg) {
+    int ok = atPathTraverse(*arg, 0, &w.prefix, [](void* u, const char* p, FindRecord* r) {
+      PassWalk* pw = static_cast<PassWalk*>(u);
+      pw->walk.strip = pw->relative ? pw->prefix : 0;
+      return tar_add_found(&pw->walk, p, r);
+    }, &w);
+    if (!ok) break;
+  }
+  // A file that could not be added fails the run, never a quiet gap in the archive.
+  if (w.walk.failed && c->error_code <= kTarEndOfFile) c->error_code = kTarWriteFailed;
+  return 1;
 }
 
 int tar_add_files(const char* archive, char** arguments) {
@@ -349,7 +378,8 @@ int tar_add_files(const char* archive, char** arguments) {
       if (w.failed) break;
     }
   } catch (const TarAbort& abort) {
-    code = int(abort.error_code);
+    // A cancel carries no error of its own; the archive still lacks what was left out.
+    code = abort.error_code ? int(abort.error_code) : int(kTarMembersFailed);
   }
   if (!code && w.failed) code = c->error_code ? int(c->error_code) : int(kTarWriteFailed);
   int finish = tar_finish_archive(a);

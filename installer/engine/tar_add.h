@@ -8,6 +8,7 @@
 #include "installer/engine/tarfile.h"
 
 class TAR_FILE_STREAM;
+struct TarOperationRecord;
 struct FindRecord;
 
 // A new ZIP archive for writing, empty, made the context's current archive. Null with error
@@ -20,6 +21,11 @@ int tar_finish_archive(TARFILE* archive);
 // Adds the files that arguments name (folders walked; a null entry ends the list) to a new ZIP
 // archive. 0 when every file went in; otherwise the error code that stopped it.
 int tar_add_files(const char* archive, char** arguments);
+
+// The pass of mode class 0x10000: adds the files that the arguments name (@@ENV and @list
+// arguments expanded) to the archive; with open mode bit 0x2000 the names are stored below each
+// argument's folder part. Returns 1; a file that could not be added leaves the error code set.
+int tar_add_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, TarOperationRecord* op);
 
 // The walk's callback for one found entry: folders and second visits are passed over (1); 0
 // when there is no open archive; else the result of tar_write_file.

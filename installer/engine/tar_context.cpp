@@ -28,7 +28,8 @@ int StdoutIsFile() {
 
 }  // namespace
 
-void* TAR_CONTEXT::operator new(size_t size) { return malloc(size); }
+// Null without memory: the callers test for it, so the form must not throw.
+void* TAR_CONTEXT::operator new(size_t size) noexcept { return malloc(size); }
 void TAR_CONTEXT::operator delete(void* p) { free(p); }
 
 TAR_CONTEXT::TAR_CONTEXT() {

@@ -13,12 +13,23 @@
 class TARFILE;
 struct TARFILEINFO;
 
-// Listing totals of an operation.
+struct FindRecord;
+
+// Totals of a listing of disk files: hidden, system, read-only, directory and user counts.
 struct TAR_TOTALS {
-  uint32_t files = 0;
-  uint32_t folders = 0;
-  uint32_t stored_bytes = 0;
-  uint32_t file_bytes = 0;
+  uint32_t hidden_bytes = 0, hidden_files = 0;
+  uint32_t system_bytes = 0, system_files = 0;
+  uint32_t readonly_bytes = 0, readonly_files = 0;
+  uint32_t directory_bytes = 0, directories = 0;
+  uint32_t user_bytes = 0, user_files = 0;
+  uint8_t separator_shown = 0;
+
+  // One found entry: a folder on its first visit counts 512 bytes and one folder.
+  void add(const FindRecord* found);
+  // The lines whose counts are not both 0, each after separate() (tar_options.cpp).
+  void print();
+  // The blank line before the totals, once.
+  void separate();
 };
 
 // Context flags.
@@ -36,7 +47,7 @@ class TAR_CONTEXT {
   virtual ~TAR_CONTEXT();  // closes the engine for this context (tarFini)
   TAR_CONTEXT(const TAR_CONTEXT&) = delete;
   TAR_CONTEXT& operator=(const TAR_CONTEXT&) = delete;
-  static void* operator new(size_t size);
+  static void* operator new(size_t size) noexcept;  // null without memory
   static void operator delete(void* p);
 
   uint32_t error_code = 0;

@@ -7,10 +7,13 @@
 #include <exception>
 
 #include "installer/engine/osdep.h"
+#include "installer/engine/tar_add.h"
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_stream.h"
+#include "installer/engine/tar_tree.h"
 #include "installer/engine/tar_write.h"
 #include "installer/engine/tv_platform.h"
 #include "installer/engine/zip_expand.h"
@@ -67,31 +70,105 @@ int tar_test_all(const char* archive) {
   return RunResult(c);
 }
 
+int tar_operation_result() { return RunResult(tar_pEto()); }
+
 void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra) {
   TAR_CONTEXT* c = tar_pEto();
+  bool named = archive != nullptr;
   if (!archive) archive = c->archive_name;
   if (c->flags & kCtxMode2000) mode |= 0x2000;
   g_aborted = false;
   tar_pass_function pass = nullptr;
-  switch (mode & kOpClassMask) {
-    case kOpExtract:
-    case kOpTest:
-      c->volume_mode = 1;
-      pass = WriteMemberPass;
-      break;
-    default:
-      // Adding, moving, updating and running commands are not part of this engine yet.
-      c->error_code = kTarInternal;
-      if (!(mode & kOpQuiet)) tar_error(nullptr);
-      return;
-  }
   try {
+    switch (mode & kOpClassMask) {
+      case kOpCreate:
+        pass = tar_add_pass;
+        break;
+      case kOpCopyMove:
+        pass = tar_move_pass;
+        break;
+      case kOpExec:
+        pass = tar_exec_pass;
+        break;
+      case kOpExtract:
+      case kOpTest:
+        c->volume_mode = 1;
+        pass = WriteMemberPass;
+        if ((mode & kOpTree) && !named) {  // a catalogue node must be given
+          c->error_code = kTarInternal;
+          if (!(mode & kOpQuiet)) tar_error(nullptr);
+          return;
+        }
+        if (mode & kOpTree) {
+          // The catalogue node runs the extraction of its selected members itself.
+          TREE_DIR_OBJ* node = reinterpret_cast<TREE_DIR_OBJ*>(const_cast<char*>(archive));
+          node->extract_selected(arguments, pass, mode | kOpKeepOpen);
+          return;
+        }
+        break;
+      case kOpAdd:
+        if (tar_fileexist(archive)) {
+          char question[TAR_PATH + 80];
+          tar_format(question, sizeof question,
+                     tar_message("%s exists, add selected files to existing archive ? [Y/N]", 0), archive);
+          if (tar_ask_yn(question, nullptr)) {
+            tar_operation(archive, arguments, (mode & ~kOpClassMask) | kOpUpdate, extra);
+          } else {
+            tar_operation(archive, arguments, mode - kOpUpdate, extra);  // a new archive
+          }
+          return;
+        }
+        pass = tar_add_pass;
+        mode = (mode & ~kOpClassMask) | kOpCreate;
+        break;
+      case kOpUpdate:
+        // The two-pass rewrite of an archive is not part of this engine yet.
+        tar_printf("Updating an existing archive is not supported by this engine yet.\n");
+        c->error_code = kTarInternal;
+        if (!(mode & kOpQuiet)) tar_error(archive);
+        return;
+      default:
+        c->error_code = kTarInternal;
+        if (!(mode & kOpQuiet)) tar_error(nullptr);
+        return;
+    }
     tar_run_operation(archive, arguments, pass, mode, extra);
   } catch (const TarAbort&) {
     g_aborted = true;
     if (c->cur_archive) tar_end_operation(mode);
   }
 }
+
+namespace {
+
+// The volume an operation works on. Reading opens the archive; creating makes a new ZIP
+// archive; copying, moving and running commands read no archive: an object that names the
+// destination stands in, and the pass runs once.
+TARFILE* OpenVolume(const char* name, uint32_t mode, TAR_FILELIST* list) {
+  TAR_CONTEXT* c = tar_pEto();
+  uint32_t cls = mode & kOpClassMask;
+  if (cls == kOpCreate) {
+    TARFILE* a = tar_create_zip(name);
+    if (a) a->mode = (mode & ~0xFFu) | kAccessWrite;
+    return a;
+  }
+  if (cls == kOpCopyMove || cls == kOpExec) {
+    TARFILE* a = new TARFILE;
+    a->mode = (mode & ~0xFFu) | kAccessWrite;
+    tar_format(a->file_name, sizeof a->file_name, "%s", name);
+    a->set_stream(list);
+    return a;
+  }
+  return taropen(name, 0, mode, list, c->open_param);
+}
+
+// The system's text for what went wrong in a traversal.
+const char* ExceptionText(const std::exception& e) {
+  const char* what = e.what();
+  return what && *what ? what : "Unknown error encountered";
+}
+
+}  // namespace
 
 void tar_run_operation(const char* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra) {
   TAR_CONTEXT* c = tar_pEto();
@@ -107,7 +184,7 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
       }
       TARFILE* a = nullptr;
       bool give_up = false;
-      while (!(a = taropen(name, 0, mode, list, c->open_param))) {
+      while (!(a = OpenVolume(name, mode, list))) {
         if (!(mode & kOpQuiet)) tar_error(name);
         if (c->volume_mode == 0 || tar_ask_cancel("")) {
           give_up = true;
@@ -118,15 +195,45 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
       c->cur_archive = a;
       int result = 0;
       TarOperationRecord op{arguments, mode, archive};
-      tar_traverse(a, arguments, pass, mode, extra, &result, &op);
+      bool ended = false;
+      while (!ended) {
+        try {
+          tar_traverse(a, arguments, pass, mode, extra, &result, &op);
+          ended = true;
+        } catch (const std::exception& e) {
+          // Offered recovery: go on from the next member the class can find, or end here.
+          TARFILE* open = c->cur_archive;
+          // The reader's own position tells the end: the file's end flag is set as soon as the
+          // read buffer has taken its last bytes.
+          bool at_end = !open || !open->file || (open->file_size > 0 && tar_ftell(open) >= open->file_size);
+          bool resume = false;
+          if (!at_end) {
+            char question[TAR_PATH + 96];
+            if (c->error_code == kTarOverflow) {
+              tar_format(question, sizeof question, "Error was encountered at file location %ld, try to proceed ? [y/N]",
+                         tar_ftell(open));
+            } else {
+              c->error_code = kTarSystemError;
+              tar_format(question, sizeof question, "%s, try to proceed ? [y/N]", ExceptionText(e));
+            }
+            if (tar_ask_yn(question, nullptr) && tar_recover(open)) {
+              tar_printf("Error recovery successful. Continuing from %ld.\n", tar_ftell(open));
+              resume = true;
+            }
+          }
+          if (!resume) {
+            if (c->error_code <= kTarEndOfFile) c->error_code = kTarSystemError;
+            tar_end_operation(mode);
+            ended = true;
+            result = 2;
+          }
+        }
+      }
       if (c->volume_mode == 0 || result == 2) break;
     }
   } catch (const TarAbort&) {
     list->Release();
     throw;
-  } catch (const std::exception&) {
-    c->error_code = kTarSystemError;
-    tar_end_operation(mode);
   }
   list->Release();
 }
@@ -151,7 +258,22 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
         tar_skipfile(a, s);
         continue;
       }
-      if (pass(extra, a, s, op)) {
+      // A record from the central directory: the member's bytes follow its local header, and
+      // the directory's next record follows where this one ended.
+      long resume = -1;
+      if (s->encoding & kEncodingReread) {
+        resume = tar_ftell(a);
+        if (!tar_jive(a, s, 2)) {
+          if (c->error_code <= kTarEndOfFile) c->error_code = kTarBadSignature;
+          tar_error(s->name);
+          c->volume_mode = 0;
+          break;
+        }
+        tar_fseek(a, long(s->data_position), 0);
+      }
+      int stop = pass(extra, a, s, op);
+      if (resume >= 0) tar_fseek(a, resume, 0);
+      if (stop) {
         c->volume_mode = 0;
         break;
       }
@@ -161,7 +283,12 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
     delete plain;
     throw;
   }
-  if ((a->mode & 0xFF) == kAccessWrite) a->write_last_block();
+  if ((a->mode & 0xFF) == kAccessWrite) {
+    // An archive whose directory did not reach the disk is no archive.
+    int failed = a->write_last_block() != 0;
+    if (a->file) failed |= fflush(a->file) != 0 || ferror(a->file);
+    if (failed && c->error_code <= kTarEndOfFile) c->error_code = kTarWriteFailed;
+  }
   *result = a->volume_state;
   tar_end_operation(mode);
   delete expanding;

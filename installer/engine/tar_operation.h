@@ -13,8 +13,15 @@ class TAR_FILE_STREAM;
 constexpr uint32_t kOpSelect = 0x01;        // low byte 1: members pass selected_file first
 constexpr uint32_t kOpKeepOpen = 0x200;
 constexpr uint32_t kOpQuiet = 0x400;
+constexpr uint32_t kOpAccessWrite = 0x02;   // low byte 2: the archive is written
+constexpr uint32_t kOpCreate = 0x10000;     // add the disk files the arguments name
+constexpr uint32_t kOpCopyMove = 0x20000;   // copy (extra's first word 6) or move them
+constexpr uint32_t kOpExec = 0x40000;       // run extra's command for each of them
 constexpr uint32_t kOpExtract = 0x80000;
+constexpr uint32_t kOpUpdate = 0x100000;
+constexpr uint32_t kOpAdd = 0x110000;       // add, asking first when the archive exists
 constexpr uint32_t kOpTest = 0x280000;
+constexpr uint32_t kOpTree = 0x2000000;     // with extract: the archive is a catalogue node
 constexpr uint32_t kOpClassMask = 0x00FF0000;
 
 // The operation record that pass functions receive.
@@ -36,8 +43,14 @@ int tar_extract_all(const char* archive, const char* folder);
 // The same walk that expands every member without writing a file.
 int tar_test_all(const char* archive);
 
-// Dispatches by mode class (extract and test are built; other classes report error 8).
+// Dispatches by mode class. archive: a file name (none: the context's archive_name), or with
+// kOpTree the catalogue node (a TREE_DIR_OBJ) whose selected members are extracted. For create,
+// copy or move, and exec the archive names what is written: a new ZIP archive, the destination
+// folder, nothing. Update is not built in this engine yet: it says so and fails (error 8).
 void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra);
+// The outcome of the last operation for its caller: 0, an error code (2 to 13), or
+// kTarMembersFailed when members failed or the run was cancelled.
+int tar_operation_result();
 void tar_run_operation(const char* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra);
 // Walks the members of the open archive; result receives the archive's volume state (2 last).
 void tar_traverse(TARFILE* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra,

@@ -47,12 +47,22 @@ int pathnameisdir(const char* path) {
   return name[0] == '\0';
 }
 
+size_t tar_folder_root_length(const char* path) {
+  if (!is_path_separator(path[0]) || !is_path_separator(path[1])) return 0;
+  size_t i = 2;
+  for (int seps = 0; path[i]; ++i)
+    if (is_path_separator(path[i]) && ++seps == 2) break;
+  return i;
+}
+
 int tar_make_folders(const char* path) {
   char copy[TAR_PATH];
   tar_format(copy, sizeof copy, "%s", path);
   tar_parent_folder(copy);
   size_t n = strlen(copy);
-  for (size_t i = 0; i <= n; ++i) {
+  // Nothing at or above a UNC share's root can be made.
+  size_t first = tar_folder_root_length(copy);
+  for (size_t i = first ? first + 1 : 0; i <= n; ++i) {
     bool end = i == n;
     if (!end && !(is_path_separator(copy[i]) && !(i > 0 && copy[i - 1] == ':'))) continue;
     char saved = copy[i];
@@ -78,7 +88,14 @@ int tar_copy_data(void* source, FILE* destination, uint32_t count, const char* l
   TAR_CONTEXT* c = tar_pEto();
   c->error_code = 0;
   constexpr int kBuffers = 32;
-  unsigned char* buffers[kBuffers] = {};
+  // Freed on every way out, the engine's abort from a cancelled progress step too.
+  struct Buffers {
+    unsigned char* b[kBuffers] = {};
+    ~Buffers() {
+      for (unsigned char* p : b) free(p);
+    }
+  } held;
+  unsigned char** buffers = held.b;
   uint32_t filled[kBuffers] = {};
   uint32_t left = count;
   bool failed = false;
@@ -110,7 +127,6 @@ int tar_copy_data(void* source, FILE* destination, uint32_t count, const char* l
       }
     }
   }
-  for (unsigned char* b : buffers) free(b);
   return failed ? -1 : 0;
 }
 

@@ -12,6 +12,9 @@
 int tar_replace_at_reboot(const char* new_file, const char* target);
 
 int get_windows_version();  // 1 on Windows NT, else 0; worked out once
+// The length of a UNC path's "\\server\share" root (0 for any other path): the folders of a
+// path are made only after it.
+size_t tar_folder_root_length(const char* path);
 int tar_make_folders(const char* path);  // 0 when every folder exists or was made, 1 after a failure
 int pathnameisdir(const char* path);     // 1 when the name part is empty
 

@@ -168,7 +168,15 @@ int TAR_LZZ_STREAM::close() {
     tar_format(g_continued, sizeof g_continued, "%s", temp_name_);
     return 0;
   }
-  int result = Finish();
+  int result;
+  try {
+    result = Finish();
+  } catch (const TarAbort&) {
+    fclose(file);  // a cancel ends the run: nothing of this member stays behind
+    file = nullptr;
+    tvplat::RemoveFile(temp_name_);
+    throw;
+  }
   fclose(file);
   file = nullptr;
   tvplat::RemoveFile(temp_name_);
@@ -195,7 +203,14 @@ int TAR_LZZ_STREAM::Finish() {
     Fail();
     return 1;
   }
-  int expanded = a->expand(uintptr_t(file), uintptr_t(out), stored, file_size, uintptr_t(static_cast<TARFILEINFO*>(this)));
+  int expanded;
+  try {
+    expanded = a->expand(uintptr_t(file), uintptr_t(out), stored, file_size, uintptr_t(static_cast<TARFILEINFO*>(this)));
+  } catch (const TarAbort&) {
+    fclose(out);
+    tvplat::RemoveFile(side);
+    throw;
+  }
   if (fclose(out) != 0 && expanded == kExpandOk) {
     tar_pEto()->error_code = kTarWriteFailed;
     Fail();
@@ -275,7 +290,7 @@ void tar_temp_name(char* buffer, const char* stem) {
   if (!folder || !*folder) folder = getenv("TMP");
   if (!folder || !*folder) folder = "\\";
   tar_format(buffer, TAR_PATH, "%s", folder);
-  strcat_slash(buffer, stem ? stem : "lzzXXXXX", TAR_PATH);
+  if (!strcat_slash(buffer, stem ? stem : "lzzXXXXX", TAR_PATH)) tar_format(buffer, TAR_PATH, "%s", stem ? stem : "lzzXXXXX");
   size_t n = strlen(buffer);
   if (n >= 5) {
     char digits[16];
@@ -287,7 +302,7 @@ void tar_temp_name(char* buffer, const char* stem) {
 
 bool tar_side_name(const char* target, char* buffer) {
   char folder[TAR_PATH] = "";
-  dirsplit(target, folder, sizeof folder, nullptr, 0);
+  if (!dirsplit(target, folder, sizeof folder, nullptr, 0)) return false;
   int n = folder[0] ? snprintf(buffer, TAR_PATH, "%s\\tvz00000.new", folder) : snprintf(buffer, TAR_PATH, "tvz00000.new");
   if (n < 0 || size_t(n) >= TAR_PATH) return false;
   // Count in the digits before the extension.

@@ -515,7 +515,13 @@ int TREE_DIR_OBJ::extract_walk(tar_pass_function pass, void* extra, TarOperation
   }
   TARFILE* source = reinterpret_cast<TARFILE*>(source_or_bytes);
   if (!member || !source || !InSelection() || !selected_file(nullptr, nullptr, member)) return 1;
-  tar_jive(source, member, 2);
+  if (!tar_jive(source, member, 2)) {
+    // Reading on from wherever the file stands would hand the pass another member's bytes.
+    TAR_CONTEXT* c = tar_pEto();
+    if (c->error_code <= kTarEndOfFile) c->error_code = kTarOpenFailed;
+    tar_error(member->name);
+    return 0;
+  }
   tar_fseek(source, long(member->data_position), 0);
   TAR_FILE_STREAM* s = tar_new_stream(source, (member->encoding & kEncodingClassMark) ? 1 : 0);
   if (!s) return 1;

@@ -10,6 +10,7 @@
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
 #include "installer/engine/tar_progress.h"
 #include "installer/engine/tv_platform.h"
 
@@ -106,6 +107,7 @@ void TARFILE::CopyBaseTo(TARFILE* t) const {
   memcpy(t->temp_copy, temp_copy, sizeof temp_copy);
   memcpy(t->default_extension, default_extension, sizeof default_extension);
   memcpy(t->password, password, sizeof password);
+  t->end_is_cut = end_is_cut;
   if (member_list) member_list->AddRef();
   if (keep) keep->Release();
 }
@@ -271,8 +273,6 @@ void tar_next_floppy(TARFILE* a) {
 }
 
 // Positioning and headers.
-int (*tar_next_volume)(TARFILE*, char*, unsigned) = nullptr;
-
 int tar_jive(TARFILE* a, TARFILEINFO* r, uint32_t flags) {
   bool here = !r || r->start_volume == a->volume_number;
   if (!(flags & 2) || !r || (here && !(r->encoding & kEncodingReread))) return here;
@@ -286,8 +286,11 @@ int tar_jive(TARFILE* a, TARFILEINFO* r, uint32_t flags) {
   }
   if (a->member_list) a->member_list->volume_number = r->start_volume + 1;
   tar_close_file(a);
-  char name[256] = "";
-  if (!tar_next_volume || !tar_next_volume(a, name, sizeof name)) return 0;
+  // The set is named by its first volume, as the operation that opened it was given it.
+  char base[256], name[256] = "";
+  const char* set_name = tar_pEto()->archive_name;
+  Copy(base, sizeof base, set_name[0] ? set_name : a->file_name);
+  if (tar_next_volume_name(a->member_list, name, base, 1)) return 0;  // the disk question was cancelled
   Copy(a->file_name, sizeof a->file_name, name);
   while (!(a->file = tvplat::OpenFile(a->get_name(), "rb"))) {
     char question[256];
@@ -311,7 +314,7 @@ int tar_getfileinfo(TARFILE* a, TARFILEINFO* r) {
   // The reader's own position tells the end: the stream's end flag is set as soon as the
   // read buffer has taken the file's last bytes.
   if ((a->mode & kModeNewEmpty) || !a->file || (a->file_size > 0 && tar_ftell(a) >= a->file_size)) {
-    c->error_code = kTarEndOfFile;
+    c->error_code = a->end_is_cut && a->file && !(a->mode & kModeNewEmpty) ? kTarUnexpectedEnd : kTarEndOfFile;
     return 0;
   }
   if (!a->getfileinfo(r)) return 0;

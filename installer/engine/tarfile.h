@@ -140,6 +140,9 @@ class TARFILE : public TObject {
   char temp_copy[256] = "";
   char default_extension[8] = "";
   char password[48] = "";
+  // Set by a class whose walk is whole only once it reaches a mark of its own (ZIP: the
+  // central directory): while set, the file's end is a cut, not the normal end.
+  int32_t end_is_cut = 0;
 
  protected:
   void CopyBaseTo(TARFILE* target) const;
@@ -163,9 +166,9 @@ void tar_close(TARFILE* archive);
 void tar_close_file(TARFILE* archive);
 void tar_next_floppy(TARFILE* archive);
 
-// The next volume's name when tar_jive positions on a member of another volume. Until a caller
-// sets it, no other volume is offered. Non-zero when name holds the next volume.
-extern int (*tar_next_volume)(TARFILE* archive, char* name, unsigned size);
+// Positions the archive on a member; with flag 2 a member on another volume of the set is
+// reached by opening that volume (its name as tar_next_volume_name gives it, which may ask for
+// the disk). 1 when positioned, 0 when the volume was refused or its header not read again.
 int tar_jive(TARFILE* archive, TARFILEINFO* record, uint32_t flags);
 int tar_getfileinfo(TARFILE* archive, TARFILEINFO* record);
 void tar_skipfile(TARFILE* archive, TARFILEINFO* record);

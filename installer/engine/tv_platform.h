@@ -35,6 +35,7 @@ void FindClose(void* search);
 int ChangeDir(const char* path);               // 0 on success
 bool CurrentDir(char* out, unsigned size);
 int MakeDir(const char* path);                 // 0 on success
+int RemoveDir(const char* path);               // an empty folder; 0 on success
 int CurrentDrive();                            // 1 = A, 0 when drives are not a notion here
 
 // DOS attributes of a path, -1 when it cannot be read; and setting them.

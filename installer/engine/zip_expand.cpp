@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "engines/unzip/codec/explode.h"
@@ -75,6 +76,13 @@ class WindowSink : public tk::codec::OutputSink {
  public:
   explicit WindowSink(ZIP_EXPAND_STATE* s) : s_(s) {}
   bool Write(const uint8_t* data, size_t len) override {
+    // Nothing past the stated size is kept: a member that expands beyond it is damaged, and
+    // going on would fill the disk before the CRC could tell.
+    if (len > uint32_t(s_->usize) - s_->produced) {
+      s_->oversize = true;
+      return false;
+    }
+    s_->produced += uint32_t(len);
     while (len) {
       size_t room = kOutputWindowSize - s_->window_used;
       size_t take = len < room ? len : room;
@@ -255,7 +263,6 @@ int zip_expand(const char* password, ZIP_EXPAND_STATE* s, const TARFILEINFO* r) 
     Fail();
     return kExpandNoMethod;
   }
-  bool aborted = false;
   bool decoded = false;
   try {
     if (r->gp_flags & 0x01) {
@@ -280,22 +287,24 @@ int zip_expand(const char* password, ZIP_EXPAND_STATE* s, const TARFILEINFO* r) 
     crc32_update(nullptr, 0);
     s->crc = 0;
     s->window_used = 0;
-    decoded = RunDecoder(s, method);
-    if (!s->write_failed && s->window_used) {
+    decoded = RunDecoder(s, method) && !s->oversize;
+    if (!s->write_failed && !s->oversize && s->window_used) {
       uint32_t n = s->window_used;
       s->window_used = 0;
       flush_output_window(s, n);
     }
   } catch (const TarAbort&) {
-    aborted = true;
-  }
-  if (aborted) {
     Fail();
-    return kExpandAborted;
+    throw;  // a cancel ends the run, not only this member
   }
   if (s->write_failed) {
     Fail();
     return kExpandWriteFailed;
+  }
+  if (s->oversize) {
+    tar_printf("Damaged data in %s.\n", r->name);
+    Fail();
+    return kExpandBadData;
   }
   if (s->crc != r->crc32) {
     tar_printf("CRC check failed for %s [0x%lx <> 0x%lx]\n", r->name, (unsigned long)s->crc,
@@ -313,7 +322,9 @@ int zip_expand(const char* password, ZIP_EXPAND_STATE* s, const TARFILEINFO* r) 
 
 int zip_expand_file(TARFILE* archive, FILE* in, FILE* out, uint32_t compressed_size, uint32_t size,
                     const TARFILEINFO* r) {
-  ZIP_EXPAND_STATE* s = new ZIP_EXPAND_STATE;
+  // Freed however the expansion ends, a cancel too.
+  std::unique_ptr<ZIP_EXPAND_STATE> owned(new ZIP_EXPAND_STATE);
+  ZIP_EXPAND_STATE* s = owned.get();
   s->in_file = in;
   s->out_file = out;
   s->csize_total = int32_t(compressed_size);
@@ -322,23 +333,21 @@ int zip_expand_file(TARFILE* archive, FILE* in, FILE* out, uint32_t compressed_s
   s->gp_flags = uint16_t(r->gp_flags);
   tar_progress_begin(int32_t(size));
   tar_progress_status(tar_message("Expanding %s ...", 16), r->name);
-  int result = zip_expand(archive ? archive->password : "", s, r);
-  delete s;
-  return result;
+  return zip_expand(archive ? archive->password : "", s, r);
 }
 
 int zip_expand_entry(void*, TarSequentialStream* in, TarSequentialStream* out, const TARFILEINFO* r,
                      const char* password) {
-  ZIP_EXPAND_STATE* s = new ZIP_EXPAND_STATE;
+  // Freed however the expansion ends, a cancel too.
+  std::unique_ptr<ZIP_EXPAND_STATE> owned(new ZIP_EXPAND_STATE);
+  ZIP_EXPAND_STATE* s = owned.get();
   s->in_stream = in;
   s->out_stream = out;
   s->csize_total = int32_t(r->stored_size);
   s->usize = int32_t(r->file_size);
   s->csize_left = int32_t(r->stored_size);
   s->gp_flags = uint16_t(r->gp_flags);
-  int result = zip_expand(password, s, r);
-  delete s;
-  return result;
+  return zip_expand(password, s, r);
 }
 
 int ZIPTARFILE::expand(uintptr_t in, uintptr_t out, uintptr_t compressed_size, uintptr_t size, uintptr_t record) {

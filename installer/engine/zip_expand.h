@@ -41,6 +41,8 @@ struct ZIP_EXPAND_STATE {
   uint16_t gp_flags = 0;
   int32_t decrypting = 0;
   bool write_failed = false;  // a write was given up: the member ends, the run fails
+  uint32_t produced = 0;      // bytes the decoder has handed out
+  bool oversize = false;      // it went past usize: the member is damaged, the rest unread
 };
 
 // What became of one member's expansion.
@@ -49,7 +51,6 @@ enum ExpandResult : int {
   kExpandBadPassword = 1,  // "Incorrect passwd.": nothing written
   kExpandBadData = 2,      // CRC-32 differs, or the decoder found the data damaged
   kExpandWriteFailed = 3,  // a write was given up (error code 6 stays set)
-  kExpandAborted = 4,      // the engine's abort ended it
   kExpandNoMethod = 5,     // a method this engine does not read
 };
 

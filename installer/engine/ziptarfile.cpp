@@ -60,6 +60,7 @@ void ZIPTARFILE::copyto(TARFILE* target) {
     z->offset_bias_ = offset_bias_;
     z->central_loaded_ = central_loaded_;
     z->central_ = central_;
+    z->local_members_ = local_members_;
   }
   CopyBaseTo(target);
 }
@@ -162,6 +163,15 @@ bool ZIPTARFILE::AskForDisk(const char* question) {
   return !cancelled;
 }
 
+// Members come from the local headers: the walk is whole only once it reaches the central
+// directory.
+void ZIPTARFILE::ReadLocally() {
+  mode &= ~kModeCentral;
+  first_member = archive_start;
+  end_is_cut = 1;
+  local_members_ = 0;
+}
+
 int ZIPTARFILE::is_file() {
   TAR_CONTEXT* c = tar_pEto();
   bool span_seen = false;
@@ -191,7 +201,9 @@ int ZIPTARFILE::is_file() {
       zf::LocalFileHeader h;
       if (zf::ParseLocalFileHeader(b, sizeof b, &h)) encrypted = h.flags & zf::kFlagEncrypted;
       if (!(mode & kModeCentral)) {
-        first_member = archive_start;
+        ReadLocally();
+        // A set's volumes end where their members do.
+        if (span_seen) end_is_cut = 0;
         tar_fseek(this, 0, 0);
         return 1;
       }
@@ -205,13 +217,13 @@ int ZIPTARFILE::is_file() {
           offset_bias_ = int32_t(cd - uint32_t(end_record[5]));
           volume_number = end_record[0];
         } else if (n == 4) {
-          mode &= ~kModeCentral;
-          first_member = archive_start;
+          ReadLocally();
         }
         tar_fseek(this, 0, 0);
         return 1;
       }
       if (!span_seen) {
+        ReadLocally();  // no directory to read members from: the local headers, to their end
         tar_fseek(this, 0, 0);
         return 1;
       }
@@ -308,8 +320,21 @@ int ZIPTARFILE::FinishRecord(TARFILEINFO* r, int32_t data_start) {
 int ZIPTARFILE::ReadCentralHeader(TARFILEINFO* r) {
   TAR_CONTEXT* c = tar_pEto();
   uint8_t h[zf::kCentralHeaderSize];
-  if (tar_fread(h, 1, 4, this, "central header") != 4 || !zf::HasSignature(h, 4, zf::kCentralHeaderSignature)) return 0;
-  if (tar_fread(h + 4, 1, 42, this, "central header") != 42) return 0;
+  // The directory ends at the end record; a file that ends before it was cut.
+  auto cut = [&]() {
+    tar_printf("Error in ZIP file format.\n");
+    volume_state = 2;
+    c->error_code = kTarUnexpectedEnd;
+    return 0;
+  };
+  uint32_t got = tar_fread(h, 1, 4, this, "central header");
+  if (got != 4) return cut();
+  if (!zf::HasSignature(h, 4, zf::kCentralHeaderSignature)) {
+    volume_state = 2;
+    c->error_code = kTarEndOfFile;
+    return 0;
+  }
+  if (tar_fread(h + 4, 1, 42, this, "central header") != 42) return cut();
   zf::CentralFileHeader ch;
   zf::ParseCentralFileHeader(h, sizeof h, &ch);
   encrypted = ch.flags & zf::kFlagEncrypted;
@@ -342,7 +367,7 @@ int ZIPTARFILE::ReadCentralHeader(TARFILEINFO* r) {
     tar_printf("Error in ZIP file format.\n");
     return 0;
   }
-  if (tar_fread(r->name, 1, ch.name_length, this, "name") != ch.name_length) return 0;
+  if (tar_fread(r->name, 1, ch.name_length, this, "name") != ch.name_length) return cut();
   r->name[ch.name_length] = '\0';
   tvplat::OemToAnsiText(r->name);
   tar_fseek(this, long(ch.extra_length) + ch.comment_length, 1);
@@ -384,20 +409,35 @@ int ZIPTARFILE::getfileinfo(TARFILEINFO* r) {
   r->header_position = uint32_t(position);
   r->local_header_offset = uint32_t(position);
   uint8_t b[zf::kLocalHeaderSize];
-  if (tar_fread(b, 1, 2, this, "signature") != 2 || b[0] != 'P' || b[1] != 'K') return 0;
-  uint32_t got = tar_fread(b + 2, 1, 28, this, "local header");
-  auto at_end = [&]() {
+  // A file that ends inside a header was cut: its members are not all here.
+  auto cut = [&]() {
+    if (!end_is_cut) {  // a volume of a set ends where its last member does
+      volume_state = 2;
+      c->error_code = kTarEndOfFile;
+      return 0;
+    }
+    tar_printf("Error in ZIP file format.\n");
     volume_state = 2;
-    at_central = 1;
-    c->error_code = kTarEndOfFile;
+    c->error_code = kTarUnexpectedEnd;
     return 0;
   };
+  uint32_t got = tar_fread(b, 1, 2, this, "signature");
+  if (got != 2) return cut();
+  if (b[0] != 'P' || b[1] != 'K') {
+    if (!end_is_cut) return 0;
+    tar_printf("Not eq LOCREM\n");
+    volume_state = 2;
+    c->error_code = kTarBadSignature;
+    return 0;
+  }
+  got = tar_fread(b + 2, 1, 28, this, "local header");
   // An empty archive's end record stands where its first local header would.
-  if (got < 28 || (b[2] == 1 && b[3] == 2) || (b[2] == 5 && b[3] == 6)) return at_end();
+  if (got >= 2 && ((b[2] == 1 && b[3] == 2) || (b[2] == 5 && b[3] == 6))) return AtCentral();
+  if (got < 28) return cut();
   if (b[2] == 7 && b[3] == 8) {
     c->volume_mode = 1;
     memmove(b, b + 4, 26);
-    if (tar_fread(b + 26, 1, 4, this, "local header") != 4) return at_end();
+    if (tar_fread(b + 26, 1, 4, this, "local header") != 4) return cut();
   }
   zf::LocalFileHeader h;
   if (!zf::ParseLocalFileHeader(b, sizeof b, &h)) {
@@ -416,7 +456,7 @@ int ZIPTARFILE::getfileinfo(TARFILEINFO* r) {
     tar_printf("Error in ZIP file format.\n");
     return 0;
   }
-  if (tar_fread(r->name, 1, h.name_length, this, "name") != h.name_length) return at_end();
+  if (tar_fread(r->name, 1, h.name_length, this, "name") != h.name_length) return cut();
   r->name[h.name_length] = '\0';
   tvplat::OemToAnsiText(r->name);
   tar_fseek(this, h.extra_length, 1);
@@ -454,7 +494,28 @@ int ZIPTARFILE::getfileinfo(TARFILEINFO* r) {
   r->start_volume = int16_t(volume_number);
   tar_time_cvt(&r->time, h.date, h.time);
   tar_changename_if_neccessary(r);
-  return FinishRecord(r, int32_t(tar_ftell(this)));
+  int finished = FinishRecord(r, int32_t(tar_ftell(this)));
+  if (finished) ++local_members_;
+  return finished;
+}
+
+// The local headers have led to the central directory: the walk's normal end, once the
+// directory lists no member that the walk did not meet.
+int ZIPTARFILE::AtCentral() {
+  TAR_CONTEXT* c = tar_pEto();
+  volume_state = 2;
+  at_central = 1;
+  c->error_code = kTarEndOfFile;
+  if (end_is_cut) {
+    end_is_cut = 0;
+    long here = tar_ftell(this);
+    if (LoadCentralDirectory() && central_.size() != local_members_) {
+      tar_printf("Error in ZIP file format.\n");
+      c->error_code = kTarBadSignature;
+    }
+    tar_fseek(this, here, 0);
+  }
+  return 0;
 }
 
 int ZIPTARFILE::skiptail(TARFILEINFO* r) {

@@ -45,9 +45,12 @@ class ZIPTARFILE : public TARFILE {
   bool LoadCentralDirectory();
   int FinishRecord(TARFILEINFO* r, int32_t data_start);
   int ReadCentralHeader(TARFILEINFO* r);
+  int AtCentral();
+  void ReadLocally();
 
   int32_t end_position_ = -1;  // where the end record was found
   int32_t offset_bias_ = 0;    // file offset of the archive's offset 0
   bool central_loaded_ = false;
   std::vector<CentralEntry> central_;
+  size_t local_members_ = 0;  // members met by the local headers' walk
 };

@@ -29,6 +29,9 @@
 #define IDS_USE_BESIDE 10
 #define IDS_BESIDE_IGNORED 11
 #define IDS_NOT_REGISTERED 12
+#define IDS_SHORTCUT_FAILED 13
+#define IDS_REGISTER_FAILED 14
+#define IDS_STEPS_FAILED 15
 
 // Numbers of the scrambled string table (installer/engine/tv_strings.txt).
 #define IDS_PRODUCT 0

@@ -51,50 +51,61 @@ void GetDefaultInstallDir(char* buffer) {
 }
 
 HRESULT CreateProgramShortcut(HWND owner, const char* subfolder, const char* link_name, const char* folder,
-                              const char* target_file, const char* description) {
+                              const char* target_file, const char* description, char* link_out) {
   char programs[MAX_PATH] = "";
+  if (link_out) link_out[0] = '\0';
   if (!SHGetSpecialFolderPathA(owner, programs, CSIDL_PROGRAMS, TRUE)) return E_FAIL;
   char target[MAX_PATH];
   lstrcpynA(target, folder, sizeof target);
-  strcat_slash(target, target_file, sizeof target);
+  if (!strcat_slash(target, target_file, sizeof target)) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   char link[MAX_PATH];
   lstrcpynA(link, programs, sizeof link);
   if (subfolder) {
-    strcat_slash(link, subfolder, sizeof link);
+    if (!strcat_slash(link, subfolder, sizeof link)) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     CreateDirectoryA(link, nullptr);
   }
-  strcat_slash(link, link_name, sizeof link);
+  if (!strcat_slash(link, link_name, sizeof link)) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  if (link_out) lstrcpynA(link_out, link, MAX_PATH);
   WriteRegString(HKEY_CURRENT_USER, "Software\\PeltaSystems\\Vantor", "InstallShortcut", link);
   IShellLinkA* shell_link = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(&shell_link));
-  if (FAILED(hr)) return hr;
-  shell_link->SetPath(target);
-  shell_link->SetDescription(description);
-  shell_link->SetWorkingDirectory(folder);
-  IPersistFile* file = nullptr;
-  hr = shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
   if (SUCCEEDED(hr)) {
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, link, -1, wide, MAX_PATH);
-    hr = file->Save(wide, TRUE);
-    file->Release();
+    hr = shell_link->SetPath(target);
+    if (SUCCEEDED(hr)) hr = shell_link->SetDescription(description);
+    if (SUCCEEDED(hr)) hr = shell_link->SetWorkingDirectory(folder);
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(hr)) hr = shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(hr)) {
+      WCHAR wide[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, link, -1, wide, MAX_PATH);
+      hr = file->Save(wide, TRUE);
+      file->Release();
+    }
+    shell_link->Release();
   }
-  shell_link->Release();
+  if (FAILED(hr)) {
+    // No value may name a shortcut that is not there.
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\PeltaSystems\\Vantor", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+      RegDeleteValueA(key, "InstallShortcut");
+      RegCloseKey(key);
+    }
+  }
   return hr;
 }
 
-bool RegisterShellDll(const char* folder, const char* file) {
+HRESULT RegisterShellDll(const char* folder, const char* file) {
   char path[MAX_PATH];
   lstrcpynA(path, folder, sizeof path);
-  strcat_slash(path, file, sizeof path);
+  if (!strcat_slash(path, file, sizeof path)) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   HMODULE lib = LoadLibraryA(path);
-  if (!lib) return false;
+  if (!lib) return HRESULT_FROM_WIN32(GetLastError());
   typedef HRESULT(STDAPICALLTYPE * RegisterFn)();
   RegisterFn reg = reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(GetProcAddress(lib, "DllRegisterServer")));
-  if (reg) reg();
+  HRESULT hr = reg ? reg() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
   FreeLibrary(lib);
-  return reg != nullptr;
+  return hr;
 }
 
 bool ProgramHasPayload(const char* program) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "installer/engine/osdep.h"
 #include "installer/engine/tar_context.h"
@@ -244,6 +245,33 @@ int ExtractPayload(HWND log, const char* program, const char* folder, bool* veri
   return result;
 }
 
+// The shortcut and the shell library's registration. Each failure goes to the log; when either
+// failed, the box says so and the installation is not called complete. True when both went well.
+bool FinishingStepsDone(HWND log, const char* folder, bool verified_dll) {
+  std::string failures;
+  auto note = [&](UINT id, const char* what, HRESULT hr) {
+    char code[16];
+    snprintf(code, sizeof code, "0x%08lX", (unsigned long)hr);
+    char* text = LoadMessageString(id, what, code);
+    if (!text) return;
+    PrintLogText("%s", text);
+    failures += text;
+    LocalFree(text);
+  };
+  char link[MAX_PATH] = "";
+  HRESULT hr = CreateProgramShortcut(log, nullptr, "Vantor.lnk", folder, "vtdriv.exe", "VANTOR", link);
+  if (FAILED(hr)) note(IDS_SHORTCUT_FAILED, link[0] ? link : "Vantor.lnk", hr);
+  if (verified_dll) {
+    hr = RegisterShellDll(folder, "vantor.dll");
+    if (FAILED(hr)) note(IDS_REGISTER_FAILED, "vantor.dll", hr);
+  }
+  if (failures.empty()) return true;
+  char* text = LoadMessageString(IDS_STEPS_FAILED, failures.c_str());
+  SetupMessageBox(log, text ? text : failures.c_str(), kFailureCaption, MB_OK | MB_ICONHAND);
+  if (text) LocalFree(text);
+  return false;
+}
+
 void RunInstall(HINSTANCE instance) {
   INT_PTR chosen = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WELCOME), g_main_window, WelcomeDlgProc, 0);
   if (chosen == 0 || chosen == -1) {
@@ -266,9 +294,9 @@ void RunInstall(HINSTANCE instance) {
     SetupMessageBox(log, text ? text : "", kFailureCaption, MB_OK | MB_ICONHAND);
     if (text) LocalFree(text);
     DestroyWindow(log);
+  } else if (!FinishingStepsDone(log, folder, verified_dll)) {
+    DestroyWindow(log);
   } else {
-    CreateProgramShortcut(log, nullptr, "Vantor.lnk", folder, "vtdriv.exe", "VANTOR");
-    if (verified_dll) RegisterShellDll(folder, "vantor.dll");
     DestroyWindow(log);
     bool restart = (tar_pEto()->flags & kCtxRestartPending) != 0;
     DialogBoxParamA(instance, MAKEINTRESOURCEA(restart ? IDD_FINISH_RESTART : IDD_FINISH), g_main_window,

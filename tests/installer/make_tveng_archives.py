@@ -120,6 +120,16 @@ def main():
     # A plain archive whose end record is cut: its local headers still read.
     write(outdir, "plain_cut_end.zip", plain[:-10], listing_from=io.BytesIO(plain))
 
+    # Payloads cut short: inside the second member's data, inside its local header, and just
+    # before the central directory (every member whole, the directory gone).
+    with zipfile.ZipFile(io.BytesIO(plain)) as z:
+        second = z.infolist()[1]
+        central = plain.rfind(b"PK\x05\x06") - sum(46 + len(i.filename.encode()) for i in z.infolist())
+    name_len = len(second.filename.encode())
+    write(outdir, "cut_data.exe", stub(len(s)) + plain[:second.header_offset + 30 + name_len + second.compress_size // 2])
+    write(outdir, "cut_header.exe", stub(len(s)) + plain[:second.header_offset + 12])
+    write(outdir, "cut_central.exe", stub(len(s)) + plain[:central])
+
     # Local headers patched: method 2 on the first member; two members marked encrypted.
     m2 = bytearray(plain)
     struct.pack_into("<H", m2, 8, 2)

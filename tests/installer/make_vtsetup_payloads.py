@@ -10,9 +10,12 @@ Usage: make_vtsetup_payloads.py VTSETUP.EXE VANTOR.DLL APPEND_PAYLOAD.PY OUTDIR
   good.exe      vantor.dll, vtdriv.exe, VANTOR.WRI (stored), HELP/VANTOR.HLP (deflated)
   damaged.exe   the same, with one byte of VANTOR.WRI's data changed (its CRC no longer holds)
   climbing.exe  the good members and one named ../ESCAPED.TXT
+  cut_data.exe  the good payload cut in the middle of VANTOR.WRI's data
+  cut_header.exe  the good payload cut inside HELP/VANTOR.HLP's local header
 """
 
 import os
+import struct
 import subprocess
 import sys
 import zipfile
@@ -53,6 +56,20 @@ def damage_stored(path, name):
         f.write(bytes([b ^ 0x5A]))
 
 
+def cut_in(path, name, into_data):
+    """Cuts the archive inside a member's data, or 12 bytes into its local header."""
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(name)
+    with open(path, "rb") as f:
+        data = f.read()
+    at = info.header_offset + 12
+    if into_data:
+        n, m = struct.unpack_from("<HH", data, info.header_offset + 26)
+        at = info.header_offset + 30 + n + m + info.compress_size // 2
+    with open(path, "wb") as f:
+        f.write(data[:at])
+
+
 def main():
     program, dll, append, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
@@ -67,12 +84,18 @@ def main():
         "good": files,
         "damaged": files,
         "climbing": files + [("../ESCAPED.TXT", b"must stay out\r\n", zipfile.ZIP_STORED)],
+        "cut_data": files,
+        "cut_header": files,
     }
     for case, content in cases.items():
         z = os.path.join(out, case + ".zip")
         write_zip(z, content)
         if case == "damaged":
             damage_stored(z, "VANTOR.WRI")
+        elif case == "cut_data":
+            cut_in(z, "VANTOR.WRI", True)
+        elif case == "cut_header":
+            cut_in(z, "HELP/VANTOR.HLP", False)
         subprocess.run([sys.executable, append, program, z, os.path.join(out, case + ".exe")], check=True)
 
 

@@ -5,7 +5,9 @@
 // about existing files, and a write that fails and is not retried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -128,7 +130,10 @@ TEST_F(TvengExtract, DamagedMemberKeepsTheOldFileAndTheRunGoesOn) {
   }
   EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("damaged.zip").c_str(), out.c_str()));
   EXPECT_EQ(1u, c_->member_failures);
-  EXPECT_NE(std::string::npos, host_.output.find("CRC check failed for")) << host_.output;
+  // The changed byte may make the stream run past the stated size before the CRC is seen.
+  EXPECT_TRUE(host_.output.find("CRC check failed for") != std::string::npos ||
+              host_.output.find("Damaged data in") != std::string::npos)
+      << host_.output;
   EXPECT_EQ("the old file", Read(Join(out, "BAD.TXT"))) << "never opened before the data expanded well";
   EXPECT_EQ(210u, Read(Join(out, "AFTER.TXT")).size()) << "the next member follows";
   EXPECT_TRUE(Exists(Join(out, "KEEP.TXT")));
@@ -226,6 +231,250 @@ TEST_F(TvengExtract, FullVolumeKeepsWriteError) {
   fclose(in);
 }
 #endif
+
+// The questions about an existing target by its size and time against the member (KEEP.TXT,
+// 19 bytes): equivalent, shorter, newer, and a newer target of no bytes, which is not asked
+// about.
+TEST_F(TvengExtract, EquivalentShorterAndNewerTargets) {
+  TARFILEINFO member;
+  ASSERT_EQ(1, tar_find_member(Archive("damaged.zip").c_str(), "KEEP.TXT", &member));
+  time_t when = TARTIME2unixtime(&member.time);
+  const std::string kept = "an earlier member\r\n";
+  struct Case {
+    const char* name;
+    std::string old_bytes;
+    long offset;  // of the target's time from the member's
+    const char* answer;
+    const char* question;  // the one put, or none
+    std::string after;
+  } cases[] = {
+      {"equivalent", std::string(19, 'x'), 1, "y", "equivalent, skip ? [y/(n)/Y/N]", std::string(19, 'x')},
+      // The member expands beside the target and replaces it whole: no old tail is left on it.
+      {"shorter", std::string(40, 'y'), -1000, "n", "is shorter, truncate ? [(y)/n/Y/N]", kept},
+      {"newer", std::string(5, 'z'), 1000, "y", "is newer, skip ? [(y)/n/Y/N]", std::string(5, 'z')},
+      {"empty", "", 1000, "", nullptr, kept},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string out = Scratch(std::string("compare_") + k.name);
+    std::string target = Join(out, "KEEP.TXT");
+    {
+      std::ofstream f(target, std::ios::binary);
+      f << k.old_bytes;
+    }
+    ASSERT_EQ(0, tvplat::SetFileTimes(target.c_str(), when + k.offset));
+    c_->equivalent_answer = c_->shorter_answer = c_->newer_answer = c_->overwrite_answer = 0;
+    host_.asked.clear();
+    host_.answers = {k.answer};
+    host_.on_query = [](uint32_t code, uintptr_t, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
+      return code == kQueryOverwrite ? 1 : 0;  // replace
+    };
+    char* arguments[2] = {const_cast<char*>(out.c_str()), nullptr};
+    c_->setup_extract = 0;  // the installer's road asks nothing
+    tar_operation(Archive("damaged.zip").c_str(), arguments, kOpExtract | kOpSelect, nullptr);
+    host_.on_query = nullptr;
+    std::vector<std::string> about_keep;
+    for (const auto& q : host_.asked)
+      if (q.text.find("KEEP.TXT") != std::string::npos) about_keep.push_back(q.text);
+    if (k.question) {
+      ASSERT_EQ(1u, about_keep.size());
+      EXPECT_NE(std::string::npos, about_keep[0].find(k.question)) << about_keep[0];
+    } else {
+      EXPECT_TRUE(about_keep.empty()) << about_keep[0];
+    }
+    EXPECT_EQ(k.after, Read(target));
+  }
+}
+
+// The selection filter, name lowering and temporary names, each by a table.
+TEST_F(TvengExtract, SelectionLoweringAndTemporaryNames) {
+  struct Select {
+    const char* include;
+    const char* exclude;
+    const char* name;
+    uint32_t attributes;
+    int archive_bit_only;
+    int want;
+  } selections[] = {
+      {nullptr, nullptr, "ANY.BIN", 0x20, 0, 1},   {nullptr, nullptr, "LABEL", 0x08, 0, 0},
+      {"*.TXT", nullptr, "DIR\\A.TXT", 0, 0, 1}, {"*.TXT", nullptr, "B.DLL", 0, 0, 0},
+      {"*.TXT", "A*", "A.TXT", 0, 0, 0},           {nullptr, "*.DLL", "B.dll", 0, 0, 0},
+      {nullptr, nullptr, "OLD.TXT", 0x00, 1, 0},   {nullptr, nullptr, "NEW.TXT", 0x20, 1, 1},
+  };
+  for (const Select& k : selections) {
+    tar_init_context(c_);
+    if (k.include) c_->include_patterns->AddCopy(k.include);
+    if (k.exclude) c_->exclude_patterns->AddCopy(k.exclude);
+    c_->archive_bit_only = k.archive_bit_only;
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", k.name);
+    r.attributes = k.attributes;
+    EXPECT_EQ(k.want, selected_file(nullptr, nullptr, &r)) << k.name << " " << (k.include ? k.include : "")
+                                                           << " " << (k.exclude ? k.exclude : "");
+  }
+  tar_init_context(c_);
+  tar_RegisterTARUI(&host_);
+
+  struct Lower {
+    const char* name;
+    const char* want;
+  } lowers[] = {{"README.TXT", "readme.txt"}, {"DIR/FILE.C", "dir\\file.c"}, {"ReadMe.txt", "ReadMe.txt"},
+                {"LONGNAME.HTML", "LONGNAME.HTML"}, {"A.B.C", "A.B.C"}, {"Mixed Case.DOC", "mixed case.doc"}};
+  for (const Lower& k : lowers) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", k.name);
+    r.name_family = 1;
+    tar_process_words.lower_case_names = 0;
+    c_->name_mode = 2;
+    tar_changename_if_neccessary(&r);
+    EXPECT_STREQ(k.want, r.name) << k.name;
+  }
+  c_->name_mode = 0;
+
+  char first[TAR_PATH], second[TAR_PATH];
+  tar_temp_name(first, nullptr);
+  FILE* hold = tvplat::OpenFile(first, "wb");
+  ASSERT_NE(nullptr, hold) << first;
+  fclose(hold);
+  tar_temp_name(second, nullptr);
+  tvplat::RemoveFile(first);
+  size_t n = strlen(first);
+  ASSERT_EQ(n, strlen(second));
+  EXPECT_EQ(std::string(first, n - 5), std::string(second, n - 5));
+  EXPECT_EQ(atoi(first + n - 5) + 1, atoi(second + n - 5)) << first << " " << second;
+}
+
+// A payload cut short never counts as installed: cut in a member's data, inside a local header,
+// or just before the central directory with every member whole.
+TEST_F(TvengExtract, CutPayloadFailsTheRun) {
+  struct Case {
+    const char* archive;
+    int want;
+  } cases[] = {{"cut_data.exe", kTarUnexpectedEnd}, {"cut_header.exe", kTarUnexpectedEnd},
+               {"cut_central.exe", kTarUnexpectedEnd}, {"sfx_word.exe", 0}};
+  for (const Case& k : cases) {
+    std::string out = Scratch(std::string("cut_") + k.archive);
+    host_.asked.clear();
+    EXPECT_EQ(k.want, tar_extract_all(Archive(k.archive).c_str(), out.c_str())) << k.archive << host_.output;
+    bool reported = false;
+    for (const auto& q : host_.asked) reported |= (q.flags & kAskError) && q.text.find("Unexpected end") != std::string::npos;
+    EXPECT_EQ(k.want != 0, reported) << k.archive << ": the failure is reported";
+    // Asked to read the members from the central directory, which the cut took with it.
+    char* arguments[2] = {const_cast<char*>(out.c_str()), nullptr};
+    c_->error_code = 0;
+    c_->member_failures = 0;
+    tar_operation(Archive(k.archive).c_str(), arguments, kOpExtract | kOpSelect | kModeCentral, nullptr);
+    EXPECT_EQ(k.want, tar_operation_result()) << k.archive << " from the central directory" << host_.output;
+  }
+}
+
+// A progress host whose cancel button is pressed once a given member is being expanded (its
+// stored bytes are gathered first; the cancel comes inside the expansion).
+class CancelAt : public TARPROGRESS {
+ public:
+  explicit CancelAt(const char* name) : name_(name) {}
+  uint32_t Release() override { return 0; }
+  uint32_t SetRange(int, uint32_t) override { return 0; }
+  uint32_t SetPos(int, uint32_t) override { return 0; }
+  uint32_t Step(int) override {
+    if (!armed_) return 0;
+    armed_ = false;  // pressed once
+    return 1;
+  }
+  uint32_t SetText(int, const char* text) override {
+    if (strstr(text, name_) && !strncmp(text, "Expanding", 9)) armed_ = true;
+    return 0;
+  }
+  void* GetOwnerWindow() override { return nullptr; }
+
+ private:
+  const char* name_;
+  bool armed_ = false;
+};
+
+// A cancel while the second member expands ends the run there: the members after it are not
+// written, and the run does not report success.
+TEST_F(TvengExtract, CancelStopsTheRun) {
+  std::string out = Scratch("cancel");
+  tvplat::RemoveFile(Join(out, "STORED.TXT").c_str());
+  tvplat::RemoveFile(Join(out, "DEFL.TXT").c_str());
+  CancelAt cancel("AFTER.TXT");
+  c_->host_progress = &cancel;
+  int result = tar_extract_all(Archive("damaged.zip").c_str(), out.c_str());
+  c_->host_progress = nullptr;
+  EXPECT_NE(0, result);
+  EXPECT_FALSE(Exists(Join(out, "AFTER.TXT"))) << "the cancelled member is not left half written";
+  CancelAt at_second("DEFL.TXT");
+  c_->host_progress = &at_second;
+  result = tar_extract_all(Archive("methods.zip").c_str(), out.c_str());
+  c_->host_progress = nullptr;
+  EXPECT_NE(0, result);
+  EXPECT_FALSE(Exists(Join(out, "DEFL.TXT")));
+  EXPECT_FALSE(Exists(Join(out, "STORED.TXT"))) << "the member after the cancel was not extracted";
+  EXPECT_TRUE(Exists(Join(out, "TEST.ANS"))) << "members before it were";
+}
+
+// Memory streams for the expander: the stored bytes in, the output counted.
+class MemoryIn : public TarSequentialStream {
+ public:
+  explicit MemoryIn(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  int Read(void* buffer, uint32_t n, uint32_t* got) override {
+    uint32_t take = uint32_t(std::min<size_t>(n, bytes_.size() - at_));
+    memcpy(buffer, bytes_.data() + at_, take);
+    at_ += take;
+    *got = take;
+    return 0;
+  }
+  int Write(const void*, uint32_t) override { return 1; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+};
+class CountingOut : public TarSequentialStream {
+ public:
+  int Read(void*, uint32_t, uint32_t* got) override {
+    *got = 0;
+    return 0;
+  }
+  int Write(const void*, uint32_t n) override {
+    written += n;
+    return 0;
+  }
+  size_t written = 0;
+};
+
+// A member that expands past its stated size (a bomb) is damaged, and nothing past the stated
+// size is written: stored and deflated alike.
+TEST_F(TvengExtract, OutputStopsAtTheStatedSize) {
+  // 200,000 zero bytes, deflated.
+  std::vector<uint8_t> bomb = {0xed, 0xc1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xc2, 0xa0, 0xf5, 0x4f, 0x6d, 0x06, 0x7f, 0xa0};
+  bomb.insert(bomb.end(), 193, 0);
+  bomb.insert(bomb.end(), {0x80, 0xd7, 0x00});
+  struct Case {
+    const char* name;
+    uint32_t method;  // plus one, as the encoding's high half holds it
+    std::vector<uint8_t> raw;
+    uint32_t stated;
+  } cases[] = {{"BOMB.BIN", 9, bomb, 1000}, {"LONG.BIN", 1, std::vector<uint8_t>(50000, 'x'), 10}};
+  for (const Case& k : cases) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    snprintf(r.name, sizeof r.name, "%s", k.name);
+    r.encoding = k.method << 16 | 0x8000;
+    r.stored_size = uint32_t(k.raw.size());
+    r.file_size = k.stated;
+    MemoryIn in(k.raw);
+    CountingOut out;
+    c_->member_failures = 0;
+    EXPECT_EQ(kExpandBadData, zip_expand_entry(nullptr, &in, &out, &r, "")) << k.name;
+    EXPECT_LE(out.written, k.stated) << k.name;
+    EXPECT_EQ(1u, c_->member_failures) << k.name;
+    EXPECT_NE(std::string::npos, host_.output.find(std::string("Damaged data in ") + k.name)) << host_.output;
+  }
+}
 
 TEST(TvengNames, RestartNamesAndClimbingNames) {
   char out[256];

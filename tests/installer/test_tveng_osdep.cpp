@@ -32,7 +32,11 @@ TEST(TvengPaths, StrcatSlashJoinsWithOneSeparator) {
   }
   char buf[8] = "DIR";
   EXPECT_STREQ("DIR", strcat_slash(buf, nullptr, sizeof buf));
-  EXPECT_STREQ("DIR\\LON", strcat_slash(buf, "LONGNAME", sizeof buf)) << "cut to the buffer";
+  EXPECT_EQ(nullptr, strcat_slash(buf, "LONGNAME", sizeof buf)) << "a name that does not fit is refused";
+  EXPECT_STREQ("DIR", buf) << "and the path is left as it was";
+  EXPECT_STREQ("DIR\\ABC", strcat_slash(buf, "ABC", sizeof buf)) << "exactly full fits";
+  char root[8] = "C:\\";
+  EXPECT_STREQ("C:\\ABCD", strcat_slash(root, "\\ABCD", sizeof root)) << "the doubled separator does not count";
 }
 
 TEST(TvengPaths, DirsplitCutsAtTheLastSeparator) {
@@ -54,6 +58,14 @@ TEST(TvengPaths, DirsplitCutsAtTheLastSeparator) {
   char folder[8] = "kept";
   dirsplit("", folder, sizeof folder, nullptr, 0);
   EXPECT_STREQ("kept", folder) << "an empty path writes nothing";
+  char name[8] = "kept";
+  EXPECT_FALSE(dirsplit("DIR\\LONGNAME", folder, sizeof folder, name, sizeof name)) << "a name that does not fit";
+  EXPECT_STREQ("kept", folder);
+  EXPECT_STREQ("kept", name);
+  std::string huge(TAR_PATH * 2 + 10, 'A');
+  EXPECT_FALSE(dirsplit(huge.c_str(), nullptr, 0, nullptr, 0)) << "longer than the routine's own buffers";
+  EXPECT_TRUE(dirsplit("D\\NAME", folder, sizeof folder, name, sizeof name));
+  EXPECT_STREQ("NAME", name);
 }
 
 TEST(TvengPaths, DropDotElementsKeepsParents) {
@@ -188,6 +200,31 @@ TEST_F(TvengWalk, PatternsSkipsAndMisses) {
   EXPECT_EQ(0, walk_files(&w, none.c_str(), -1, Record, this));
   EXPECT_EQ(2, errno);
   EXPECT_TRUE(seen_.empty());
+}
+
+// A tree deeper than the engine's path buffers: the walk stops at the name it cannot hold
+// rather than go on with it cut.
+TEST_F(TvengWalk, DeepNameStopsTheWalk) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the system's own path limit stops such a tree before the engine's does";
+#else
+  namespace fs = std::filesystem;
+  fs::path deep = fs::path(root_) / "SUB";
+  while (deep.string().size() < TAR_PATH + 20) deep /= "DEEPFOLDERNAME";
+  std::error_code ec;
+  fs::create_directories(deep, ec);
+  if (ec) GTEST_SKIP() << "the file system refused the deep tree";
+  std::ofstream(deep / "Z.TXT") << "z";
+  Walker w{};
+  errno = 0;
+  int walked = walk_files(&w, root_.c_str(), -1, Record, this);
+  int error = errno;
+  fs::remove_all(fs::path(root_) / "SUB" / "DEEPFOLDERNAME", ec);
+  EXPECT_EQ(0, walked);
+  EXPECT_EQ(ENAMETOOLONG, error);
+  for (const std::string& e : seen_) EXPECT_LT(e.size(), TAR_PATH) << e;
+  EXPECT_EQ(seen_.end(), std::find(seen_.begin(), seen_.end(), "R|<1>")) << "the walk did not finish as complete";
+#endif
 }
 
 }  // namespace

@@ -224,6 +224,13 @@ TEST_F(TvengReader, MakeFoldersMakesEachLevel) {
   EXPECT_TRUE(is_directory((top + "\\UPPER").c_str()));
   EXPECT_TRUE(is_directory((top + "\\UPPER\\LOWER").c_str()));
   EXPECT_FALSE(is_directory((top + "\\UPPER\\LOWER\\FILE.TXT").c_str()));
+  // A UNC target's folders are made after its share: no "\\server" is made.
+  struct Root {
+    const char* path;
+    size_t want;
+  } roots[] = {{"\\\\SRV\\SHARE\\DIR\\SUB", 11}, {"//SRV/SHARE", 11}, {"\\\\SRV", 5},
+               {"C:\\DIR", 0},  {"\\DIR", 0}, {"", 0}};
+  for (const Root& r : roots) EXPECT_EQ(r.want, tar_folder_root_length(r.path)) << r.path;
   EXPECT_EQ(1, pathnameisdir("C:\\DIR\\"));
   EXPECT_EQ(0, pathnameisdir("C:\\DIR\\F"));
 }

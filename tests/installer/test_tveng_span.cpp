@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "installer/engine/tar_context.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_operation.h"
+#include "installer/engine/tarfile.h"
 #include "installer/engine/tv_platform.h"
 #include "scripted_host.h"
 #include "test_files.h"
@@ -123,6 +125,72 @@ TEST_F(TvengSpan, SetAcrossSmallVolumesReadsBackByteIdentical) {
 #endif
 }
 
+// A member whose header lies on a later volume of a numbered set: positioning on it opens that
+// volume and reads the header there; a volume that is not there is asked for again, and no
+// ends the operation instead of reading on in the wrong file.
+TEST_F(TvengSpan, MemberOnTheNextVolumeIsReachedThroughItsVolume) {
+  std::string base = Scratch("jive");
+  std::string src = Join(base, "src"), disk = Join(base, "disk");
+  for (const std::string& d : {src, disk}) tvplat::MakeDir(d.c_str());
+  // Two nearly fill a disk each: whatever comes after them begins on a later volume.
+  Write(Join(src, "FIRST.TXT"), std::string(4000, 'f'));
+  Write(Join(src, "SECOND.TXT"), std::string(4000, 's'));
+  Write(Join(src, "THIRD.TXT"), std::string(100, 't'));
+  g_disk = 4096;
+  c_->volume_naming = 1;
+  std::string archive = Join(disk, "JIVE.ZIP");
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output;
+  tar_set_drive(nullptr);
+  // The volume and offset of each file's first local header; the later one is the member.
+  std::string later;
+  int volume = 0;
+  size_t offset = 0;
+  for (const char* member : {"FIRST.TXT", "SECOND.TXT", "THIRD.TXT"}) {
+    for (int n = 1; n < 9; ++n) {
+      char name[16];
+      snprintf(name, sizeof name, n == 1 ? "JIVE.ZIP" : "JIVE%02d.ZIP", n);
+      std::string bytes = Read(Join(disk, name));
+      size_t at = bytes.find(std::string("PK\x03\x04", 4));
+      while (at != std::string::npos && bytes.compare(at + 30, strlen(member), member) != 0)
+        at = bytes.find(std::string("PK\x03\x04", 4), at + 4);
+      if (at == std::string::npos) continue;
+      if (n > volume) later = member, volume = n, offset = at;
+      break;
+    }
+  }
+  ASSERT_GE(volume, 2) << "a file starts on a later volume";
+
+  snprintf(c_->archive_name, sizeof c_->archive_name, "%s", archive.c_str());
+  TAR_FILELIST* list = new TAR_FILELIST;
+  TARFILE* a = taropen(archive.c_str(), 0, kAccessRead, list, 1);
+  list->Release();
+  ASSERT_NE(nullptr, a);
+  TARFILEINFO r;
+  tar_init_fileinfo(&r);
+  r.start_volume = int16_t(volume - 1);
+  r.header_position = uint32_t(offset);
+  int jived = 0;
+  try {
+    jived = tar_jive(a, &r, 2);
+  } catch (const TarAbort&) {
+    jived = -1;
+  }
+  ASSERT_EQ(1, jived) << host_.output << (host_.asked.empty() ? "" : host_.asked[0].text);
+  EXPECT_EQ(later, r.name);
+  char volume_name[16];
+  snprintf(volume_name, sizeof volume_name, "JIVE%02d.ZIP", volume);
+  EXPECT_NE(std::string::npos, std::string(a->file_name).find(volume_name)) << a->file_name;
+
+  host_.answers = {"n"};
+  host_.asked.clear();
+  r.start_volume = 7;  // JIVE08.ZIP was never written: no retry ends the operation
+  EXPECT_THROW(tar_jive(a, &r, 2), TarAbort);
+  ASSERT_EQ(1u, host_.asked.size());
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("JIVE08.ZIP")) << host_.asked[0].text;
+  tar_close(a);
+}
+
 TEST_F(TvengSpan, VolumeWithNoRoomAsksAndNoFails) {
   std::string base = Scratch("full");
   std::string src = Join(base, "A.TXT");
@@ -135,6 +203,19 @@ TEST_F(TvengSpan, VolumeWithNoRoomAsksAndNoFails) {
   EXPECT_NE(std::string::npos, host_.asked[0].text.find("Unable to write to ")) << host_.asked[0].text;
   EXPECT_NE(std::string::npos, host_.asked[0].text.find("FULL.ZIP, retry ? [y/N]")) << host_.asked[0].text;
   EXPECT_NE(std::string::npos, host_.asked[1].text.find("A.TXT Write failed")) << host_.asked[1].text;
+}
+
+// Cancelling the retry question ends the add, and the add does not count as done.
+TEST_F(TvengSpan, CancelledAddIsNoSuccess) {
+  std::string base = Scratch("cancel");
+  std::string src = Join(base, "A.TXT");
+  Write(src, "a file that will not fit\r\n");
+  g_disk = 8;
+  host_.answers = {"."};
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  EXPECT_NE(0, tar_add_files(Join(base, "CANCEL.ZIP").c_str(), args));
+  ASSERT_LE(1u, host_.asked.size());
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("retry ? [y/N]")) << host_.asked[0].text;
 }
 
 // Volume files named alike and no disk question: nobody changed the disk, so the next volume

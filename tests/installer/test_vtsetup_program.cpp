@@ -1,7 +1,7 @@
 // test_vtsetup_program.cpp -- VTSETUP.EXE run as a user runs it, from a fresh program folder
 // with its payload appended: driven through its welcome, log and finish dialogs from this
 // process, then checked by the files, shortcut, registry value and registration it leaves.
-// Damaged and climbing payloads must end in the failure box with nothing announced, and a
+// Damaged, climbing and cut payloads must end in the failure box with nothing announced, and a
 // shell library in use must be replaced at restart.
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -203,13 +203,15 @@ TEST(VtsetupProgram, GoodPayloadInstallsEveryFileWithShortcutAndRegistration) {
   ForgetInstall();
 }
 
-// A payload whose member fails its check, or whose member climbs out of the folder, ends in the
-// failure box; neither the shortcut nor the registration announce a broken product.
+// A payload whose member fails its check, whose member climbs out of the folder, or that is cut
+// short (in a member's data, inside a local header), ends in the failure box; neither the shortcut nor the registration announce a broken product.
 TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
   struct Case {
     const char* payload;
     const char* member;  // the member the log must name
-  } cases[] = {{"damaged", "VANTOR.WRI"}, {"climbing", "ESCAPED.TXT"}};
+    size_t boxes;        // a cut payload is first reported by the engine itself
+  } cases[] = {{"damaged", "VANTOR.WRI", 1}, {"climbing", "ESCAPED.TXT", 1}, {"cut_data", "VANTOR.WRI", 2},
+               {"cut_header", "Error in ZIP file format", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
     ForgetInstall();
@@ -218,9 +220,12 @@ TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
     SetupRun r = RunSetup(ProgramFor(scratch, c.payload), folder);
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.finished) << Describe(r);
-    ASSERT_EQ(1u, r.boxes.size()) << Describe(r);
-    EXPECT_NE(std::string::npos, r.boxes[0].find(kBoxCaption)) << r.boxes[0];
-    EXPECT_NE(std::string::npos, r.boxes[0].find("did not complete")) << r.boxes[0];
+    ASSERT_EQ(c.boxes, r.boxes.size()) << Describe(r);
+    if (c.boxes == 2) {
+      EXPECT_NE(std::string::npos, r.boxes[0].find("Unexpected end of file")) << r.boxes[0];
+    }
+    EXPECT_NE(std::string::npos, r.boxes.back().find(kBoxCaption)) << r.boxes.back();
+    EXPECT_NE(std::string::npos, r.boxes.back().find("did not complete")) << r.boxes.back();
     EXPECT_NE(std::string::npos, r.log.find(c.member)) << Describe(r);
     EXPECT_EQ("", ShortcutValue());
     EXPECT_FALSE(testutil::Exists(ProgramsLink()));
@@ -228,6 +233,31 @@ TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
     EXPECT_FALSE(testutil::Exists(scratch + "\\ESCAPED.TXT")) << "nothing is written outside the folder";
     EXPECT_FALSE(testutil::Exists(folder + "\\ESCAPED.TXT"));
   }
+  ForgetInstall();
+}
+
+// The files install, but a folder stands where the shortcut would go and where the library's
+// registration writes its marker: each failure is named, the box says the installation did not
+// complete, no finish dialog calls it complete, and no registry value names a missing shortcut.
+TEST(VtsetupProgram, ShortcutAndRegistrationFailuresAreReported) {
+  ForgetInstall();
+  std::string scratch = testutil::ScratchDir("vtsetup_steps");
+  std::string folder = scratch + "\\Pelta Vantor";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  RemoveDirectoryA((folder + "\\vantor.reg").c_str());
+  ASSERT_TRUE(CreateDirectoryA((folder + "\\vantor.reg").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(ProgramsLink().c_str(), nullptr)) << ProgramsLink();
+  SetupRun r = RunSetup(ProgramFor(scratch, "good"), folder);
+  RemoveDirectoryA(ProgramsLink().c_str());
+  RemoveDirectoryA((folder + "\\vantor.reg").c_str());
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.finished) << Describe(r);
+  ASSERT_EQ(1u, r.boxes.size()) << Describe(r);
+  EXPECT_NE(std::string::npos, r.boxes[0].find("did not complete")) << r.boxes[0];
+  EXPECT_NE(std::string::npos, r.boxes[0].find("Vantor.lnk could not be made")) << r.boxes[0];
+  EXPECT_NE(std::string::npos, r.boxes[0].find("vantor.dll could not be registered")) << r.boxes[0];
+  EXPECT_EQ("", ShortcutValue());
+  EXPECT_TRUE(testutil::Exists(folder + "\\vtdriv.exe")) << "the files themselves were installed";
   ForgetInstall();
 }
 

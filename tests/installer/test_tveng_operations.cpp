@@ -1,0 +1,324 @@
+// test_tveng_operations.cpp -- every mode class through tar_operation on small trees: create
+// then list, add with both answers (update is not built and says so), copy and move, a command
+// per file (recorded, nothing started), @@ENV and @list arguments, and extraction of a selected
+// catalogue folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "installer/engine/tar_context.h"
+#include "installer/engine/tar_io.h"
+#include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
+#include "installer/engine/tar_options.h"
+#include "installer/engine/tar_passes.h"
+#include "installer/engine/tar_tree.h"
+#include "installer/engine/tv_platform.h"
+#include "scripted_host.h"
+#include "test_files.h"
+#include "test_paths.h"
+#include "tveng_paths.h"
+
+namespace {
+
+using test_files::Join;
+using test_files::kSep;
+using test_files::Read;
+using test_files::Write;
+
+// The members an archive lists, separators as "/", sorted.
+std::vector<std::string> Members(const std::string& archive) {
+  std::vector<std::string> names;
+  TAR_FILELIST* list = new TAR_FILELIST;
+  TARFILE* a = taropen(archive.c_str(), 0, kAccessRead, list, 1);
+  if (a) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    while (tar_getfileinfo(a, &r)) {
+      std::string n = r.name;
+      std::replace(n.begin(), n.end(), '\\', '/');
+      names.push_back(n);
+      tar_skipfile(a, &r);
+    }
+    tar_close(a);
+  }
+  list->Release();
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether the output holds line, separators compared as "/".
+bool Printed(std::string output, std::string line) {
+  std::replace(output.begin(), output.end(), '\\', '/');
+  std::replace(line.begin(), line.end(), '\\', '/');
+  return output.find(line) != std::string::npos;
+}
+
+class TvengOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::string temp = std::string("TEMP=") + TK_SCRATCH_DIR;
+    putenv(const_cast<char*>(temp.c_str()));
+    c_ = tarObject();
+    TestConsole::Install();
+    tar_RegisterTARUI(&host_);
+    c_->flags |= kCtxHostQuery;
+  }
+  void TearDown() override {
+    c_->host_ui = nullptr;
+    tarFini(c_);
+  }
+  // "<base>/src" holding A.TXT and SUB/B.TXT.
+  std::string Tree(const std::string& base) {
+    std::string src = Join(base, "src");
+    tvplat::MakeDir(src.c_str());
+    tvplat::MakeDir(Join(src, "SUB").c_str());
+    Write(Join(src, "A.TXT"), "first file\r\n");
+    Write(Join(Join(src, "SUB"), "B.TXT"), std::string(3000, 'b'));
+    return src;
+  }
+  int Run(const std::string& archive, std::vector<std::string> args, uint32_t mode, void* extra = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    c_->error_code = 0;
+    c_->member_failures = 0;
+    tar_operation(archive.c_str(), argv.data(), mode, extra);
+    return tar_operation_result();
+  }
+  ScriptedHost host_;
+  TAR_CONTEXT* c_ = nullptr;
+};
+
+TEST_F(TvengOperations, CreateThenList) {
+  std::string base = test_files::FreshScratch("tveng_op_create");
+  std::string src = Tree(base);
+  std::string archive = Join(base, "NEW.ZIP");
+  c_->flags |= kCtxMode2000;  // names below the walked folder
+  ASSERT_EQ(0, Run(archive, {src}, kOpCreate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ((std::vector<std::string>{"A.TXT", "SUB/B.TXT"}), Members(archive));
+#ifndef _WIN32
+  std::string py = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                   "sys.exit(z.testzip() is not None or sorted(z.namelist())!=['A.TXT','SUB/B.TXT'])\" '" +
+                   archive + "'";
+  EXPECT_EQ(0, system(py.c_str())) << "zipfile reads what the operation wrote";
+  EXPECT_EQ(0, system(("7z t -bso0 -bsp0 '" + archive + "'").c_str()));
+#endif
+  // An archive that cannot be made is reported and fails the run (one volume: no disk question).
+  c_->volume_mode = 0;
+  EXPECT_EQ(int(kTarOpenFailed), Run(Join(Join(base, "no_such_folder"), "X.ZIP"), {src}, kOpCreate | kOpAccessWrite));
+}
+
+// Adding to an archive that exists asks first: no makes a new archive, yes asks for the update
+// pipeline, which this engine does not have yet: it says so, fails, and leaves the archive alone.
+TEST_F(TvengOperations, AddAsksAndUpdateSaysItIsNotBuilt) {
+  std::string base = test_files::FreshScratch("tveng_op_add");
+  std::string src = Tree(base);
+  std::string archive = Join(base, "OLD.ZIP");
+  c_->flags |= kCtxMode2000;
+  ASSERT_EQ(0, Run(archive, {Join(src, "A.TXT")}, kOpAdd | kOpAccessWrite)) << "no archive yet: no question";
+  EXPECT_TRUE(host_.asked.empty());
+  host_.asked.clear();
+  std::string before = Read(archive);
+
+  host_.answers = {"y"};
+  EXPECT_EQ(int(kTarInternal), Run(archive, {Join(Join(src, "SUB"), "B.TXT")}, kOpAdd | kOpAccessWrite));
+  ASSERT_LE(1u, host_.asked.size());
+  EXPECT_EQ(archive + " exists, add selected files to existing archive ? [Y/N]", host_.asked[0].text);
+  EXPECT_EQ(kAskYesNo, host_.asked[0].flags);
+  EXPECT_NE(std::string::npos, host_.output.find("not supported by this engine yet")) << host_.output;
+  EXPECT_EQ(before, Read(archive)) << "the archive is left as it was";
+
+  host_.answers = {"n"};
+  EXPECT_EQ(0, Run(archive, {Join(Join(src, "SUB"), "B.TXT")}, kOpAdd | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ(std::vector<std::string>{"B.TXT"}, Members(archive)) << "no: a new archive";
+}
+
+TEST_F(TvengOperations, CopyKeepsTheSourceAndMoveTakesIt) {
+  std::string base = test_files::FreshScratch("tveng_op_move");
+  std::string src = Tree(base);
+  std::string copy_to = Join(base, "copied");
+  tvplat::MakeDir(copy_to.c_str());
+  uint32_t copy_word = 6;
+  ASSERT_EQ(0, Run(copy_to, {src}, kOpCopyMove, &copy_word)) << host_.output;
+  EXPECT_EQ("first file\r\n", Read(Join(copy_to, "A.TXT")));
+  EXPECT_EQ(std::string(3000, 'b'), Read(Join(Join(copy_to, "SUB"), "B.TXT")));
+  EXPECT_TRUE(tar_fileexist(Join(src, "A.TXT").c_str())) << "a copy leaves the source";
+
+  std::string move_to = Join(base, "moved");
+  tvplat::MakeDir(move_to.c_str());
+  ASSERT_EQ(0, Run(move_to, {src}, kOpCopyMove)) << host_.output;
+  EXPECT_EQ("first file\r\n", Read(Join(move_to, "A.TXT")));
+  EXPECT_EQ(std::string(3000, 'b'), Read(Join(Join(move_to, "SUB"), "B.TXT")));
+  EXPECT_FALSE(tar_fileexist(Join(src, "A.TXT").c_str()));
+  EXPECT_FALSE(is_directory(Join(src, "SUB").c_str())) << "emptied folders go with their files";
+
+  // One folder to a name that does not exist yet: the folder itself is renamed.
+  std::string again = Join(base, "renamed");
+  ASSERT_EQ(0, Run(again, {move_to}, kOpCopyMove)) << host_.output;
+  EXPECT_EQ("first file\r\n", Read(Join(again, "A.TXT")));
+  EXPECT_FALSE(is_directory(move_to.c_str()));
+}
+
+// The command for each file is expanded and recorded ("[cmd]" when verbose); the program's one
+// internal command takes every command, so nothing is started.
+TEST_F(TvengOperations, CommandPerFileWithEnvironmentAndListArguments) {
+  std::string base = test_files::FreshScratch("tveng_op_exec");
+  std::string src = Tree(base);
+  c_->verbose = 1;
+  char with_codes[] = "echo $n";
+  ASSERT_EQ(0, Run("", {Join(src, "*.TXT")}, kOpExec, with_codes)) << host_.output;
+  EXPECT_TRUE(Printed(host_.output, "[cmd] echo A.TXT\n")) << host_.output;
+  EXPECT_EQ(std::string::npos, host_.output.find("B.TXT")) << "the pattern is not a walk of SUB";
+
+  host_.output.clear();
+  char plain[] = "type";
+  static std::string env = "TVENG_OP_DIRS=" + src + ";" + Join(src, "SUB");
+  putenv(const_cast<char*>(env.c_str()));
+  ASSERT_EQ(0, Run("", {"@@tveng_op_dirs"}, kOpExec, plain)) << host_.output;
+  EXPECT_TRUE(Printed(host_.output, "[cmd] type \"" + Join(src, "A.TXT") + "\"")) << host_.output;
+  EXPECT_TRUE(Printed(host_.output, "[cmd] type \"" + Join(Join(src, "SUB"), "B.TXT") + "\""));
+
+  host_.output.clear();
+  std::string list = Join(base, "LIST.LST");
+  Write(list, Join(src, "A.TXT") + "\n\n" + Join(Join(src, "SUB"), "B.TXT") + "\r\n");
+  ASSERT_EQ(0, Run("", {"@" + list}, kOpExec, plain)) << host_.output;
+  EXPECT_TRUE(Printed(host_.output, "[cmd] type \"" + Join(src, "A.TXT") + "\"")) << host_.output;
+  EXPECT_TRUE(Printed(host_.output, "[cmd] type \"" + Join(Join(src, "SUB"), "B.TXT") + "\""));
+  EXPECT_NE(0, Run("", {"@" + Join(base, "NO.LST")}, kOpExec, plain)) << "a list that cannot be read fails";
+}
+
+// The catalogue node as the archive argument: only its selected folder is extracted.
+TEST_F(TvengOperations, TreeExtractionOfASelectedFolder) {
+  std::string base = test_files::FreshScratch("tveng_op_tree");
+  std::string archive = std::string(TVENG_ARCHIVES) + (TVENG_ARCHIVES[0] == '/' ? "/" : "\\") + "tree.zip";
+  ROOT_TREE_DIR_OBJ* root = tar_read_catalogue(archive.c_str(), 1);
+  ASSERT_NE(nullptr, root);
+  root->set_selection_mode(true);
+  root->find_path("YEAR", false)->select(true);
+  char folder[256];
+  snprintf(folder, sizeof folder, "%s", base.c_str());
+  char* arguments[] = {folder, nullptr};
+  c_->error_code = 0;
+  c_->member_failures = 0;
+  tar_operation(reinterpret_cast<const char*>(static_cast<TREE_DIR_OBJ*>(root)), arguments,
+                kOpExtract | kOpSelect | kOpTree, nullptr);
+  EXPECT_EQ(0, tar_operation_result()) << host_.output;
+  EXPECT_EQ(50u, Read(Join(Join(base, "YEAR"), "P.TXT")).size());
+  EXPECT_EQ(70u, Read(Join(Join(Join(base, "YEAR"), "DEEP"), "R.TXT")).size());
+  EXPECT_FALSE(tar_fileexist(Join(base, "ROOT.TXT").c_str())) << "not selected";
+  root->Release();
+}
+
+int FailingPass(void*, TARFILE*, TAR_FILE_STREAM*, TarOperationRecord*) { throw std::runtime_error("Disk on fire"); }
+
+// An error inside a traversal is offered recovery with the system's text; the ZIP class finds
+// no next member on its own, so the run ends with error 11 and closes the archive.
+TEST_F(TvengOperations, TraversalErrorIsOfferedRecovery) {
+  std::string archive = std::string(TVENG_ARCHIVES) + (TVENG_ARCHIVES[0] == '/' ? "/" : "\\") + "plain.zip";
+  char folder[] = ".";
+  char* arguments[] = {folder, nullptr};
+  host_.answers = {"y"};
+  c_->volume_mode = 0;
+  c_->error_code = 0;
+  tar_run_operation(archive.c_str(), arguments, FailingPass, kOpExtract | kOpSelect, nullptr);
+  ASSERT_LE(1u, host_.asked.size());
+  EXPECT_EQ("Disk on fire, try to proceed ? [y/N]", host_.asked[0].text);
+  EXPECT_EQ(uint32_t(kTarSystemError), c_->error_code);
+  EXPECT_EQ(nullptr, c_->cur_archive) << "the archive is closed";
+}
+
+// The option parser over a table: reordering, letters with and without arguments, long
+// options, the ends of the options and the two errors.
+TEST(TvengOptions, ParsesAndReorders) {
+  struct Step {
+    int code;
+    const char* argument;
+  };
+  struct Case {
+    std::vector<std::string> argv;
+    const char* spec;
+    std::vector<Step> steps;  // ends with -1
+    std::vector<std::string> order;  // argv after the run; empty: unchanged
+  } cases[] = {
+      {{"prog", "file", "-a"}, "a", {{'a', nullptr}, {-1, nullptr}}, {"prog", "-a", "file"}},
+      {{"prog", "-ab", "-o", "out", "x"}, "abo:", {{'a', nullptr}, {'b', nullptr}, {'o', "out"}, {-1, nullptr}}, {}},
+      {{"prog", "-ovalue", "/a"}, "ao:", {{'o', "value"}, {'a', nullptr}, {-1, nullptr}}, {}},
+      {{"prog", "x", "-z"}, "a", {{'?', nullptr}, {-1, nullptr}}, {"prog", "-z", "x"}},
+      {{"prog", "-o"}, "o:", {{'?', nullptr}, {-1, nullptr}}, {}},
+      {{"prog", "--", "-a"}, "a", {{-1, nullptr}}, {}},
+      {{"prog", "-"}, "a", {{-1, nullptr}}, {}},
+      {{"prog", "-level:3", "-verbose", "-level", "4", "rest"}, "\"10|level:\"\"v|verbose\"",
+       {{10, "3"}, {'v', nullptr}, {10, "4"}, {-1, nullptr}}, {}},
+  };
+  for (Case& k : cases) {
+    std::vector<char*> argv;
+    for (std::string& a : k.argv) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    tgetopt_reset();
+    tar_options.print_errors = 0;
+    std::string where = k.argv[1] + " ... / " + k.spec;
+    for (const Step& step : k.steps) {
+      errno = 0;
+      int code = tgetopt(int(k.argv.size()), argv.data(), k.spec);
+      EXPECT_EQ(step.code, code) << where;
+      if (step.argument) EXPECT_STREQ(step.argument, tar_options.argument ? tar_options.argument : "") << where;
+      if (code == '?') EXPECT_EQ(22, errno) << where;
+    }
+    if (!k.order.empty())
+      for (size_t i = 0; i < k.order.size(); ++i) EXPECT_EQ(k.order[i], argv[i]) << where;
+  }
+  tgetopt_reset();
+}
+
+TEST(TvengOptions, TimeColumnAndTotals) {
+  FILE* f = tmpfile();
+  ASSERT_NE(nullptr, f);
+  TARTIME afternoon{1996, 4, 17, 14, 30, 5}, morning{2003, 0, 2, 9, 5, 0};
+  tartime_print(&afternoon, f);
+  tartime_print(&morning, f);
+  rewind(f);
+  char text[64] = "";
+  size_t n = fread(text, 1, sizeof text - 1, f);
+  fclose(f);
+  EXPECT_EQ(std::string("05-17-96    2:30:05p\t01-02-103    9:05:00a\t"), std::string(text, n));
+
+  TAR_CONTEXT* c = tarObject();
+  TestConsole::Install();
+  ScriptedHost host;
+  tar_RegisterTARUI(&host);
+  auto found = [](uint32_t attributes, uint32_t size, int phase) {
+    FindRecord r{};
+    r.attributes = attributes;
+    r.size = size;
+    r.phase = phase;
+    return r;
+  };
+  TAR_TOTALS one;
+  FindRecord hidden = found(0x02, 10, 0);
+  one.add(&hidden);
+  one.print();
+  EXPECT_EQ("\n           10 bytes in 1 hidden file\n", host.output);
+
+  host.output.clear();
+  TAR_TOTALS many;
+  for (FindRecord r : {found(0x20, 1500, 0), found(0x21, 500, 0), found(0x10, 0, 0), found(0x10, 0, 1),
+                       found(0x04, 7, 0), found(0x08, 99, 0)})
+    many.add(&r);
+  many.separate();
+  many.print();
+  EXPECT_EQ("\n            7 bytes in 1 system file\n"
+            "        2,000 bytes in 2 user files in 1 directory\n"
+            "         (500 bytes in 1 file marked read-only)\n",
+            host.output);
+  c->host_ui = nullptr;
+  tarFini(c);
+}
+
+}  // namespace
