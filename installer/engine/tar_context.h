@@ -16,12 +16,18 @@ struct TARFILEINFO;
 struct FindRecord;
 
 // Totals of a listing of disk files: hidden, system, read-only, directory and user counts.
+// Bytes in 64 bits: a listing's files together pass 4 GB long before their count passes 32 bits.
 struct TAR_TOTALS {
-  uint32_t hidden_bytes = 0, hidden_files = 0;
-  uint32_t system_bytes = 0, system_files = 0;
-  uint32_t readonly_bytes = 0, readonly_files = 0;
-  uint32_t directory_bytes = 0, directories = 0;
-  uint32_t user_bytes = 0, user_files = 0;
+  uint64_t hidden_bytes = 0;
+  uint32_t hidden_files = 0;
+  uint64_t system_bytes = 0;
+  uint32_t system_files = 0;
+  uint64_t readonly_bytes = 0;
+  uint32_t readonly_files = 0;
+  uint64_t directory_bytes = 0;
+  uint32_t directories = 0;
+  uint64_t user_bytes = 0;
+  uint32_t user_files = 0;
   uint8_t separator_shown = 0;
 
   // One found entry: a folder on its first visit counts 512 bytes and one folder.

@@ -233,7 +233,7 @@ void TAR_TOTALS::separate() {
 
 void TAR_TOTALS::print() {
   auto plural = [](uint32_t n) { return n >= 2 ? "s" : ""; };
-  auto bytes = [](uint32_t n) { return std::string(tar_number_text(n)); };
+  auto bytes = [](uint64_t n) { return std::string(tar_number_text(n)); };
   if (hidden_bytes || hidden_files) {
     separate();
     tar_printf("%13s bytes in %ld hidden file%s\n", bytes(hidden_bytes).c_str(), long(hidden_files), plural(hidden_files));

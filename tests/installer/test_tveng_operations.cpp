@@ -317,6 +317,15 @@ TEST(TvengOptions, TimeColumnAndTotals) {
             "        2,000 bytes in 2 user files in 1 directory\n"
             "         (500 bytes in 1 file marked read-only)\n",
             host.output);
+
+  // Past 4 GB the byte counts keep every digit.
+  host.output.clear();
+  TAR_TOTALS big;
+  for (FindRecord r : {found(0x20, 4000000000u, 0), found(0x21, 4000000000u, 0), found(0x20, 100, 0)}) big.add(&r);
+  big.print();
+  EXPECT_EQ("\n8,000,000,100 bytes in 3 user files\n"
+            "(4,000,000,000 bytes in 1 file marked read-only)\n",
+            host.output);
   c->host_ui = nullptr;
   tarFini(c);
 }
