@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/link/dynazip_calls.h"
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"

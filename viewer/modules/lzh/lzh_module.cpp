@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
 #include "viewer/modules/lzh/lzh_format.h"
