@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "module_host.h"
 #include "pilot.h"
@@ -49,6 +51,32 @@ class Boxes {
  private:
   std::string path_;
 };
+
+// The names in a folder, sorted; what a failed expansion must not add to.
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Presses OK in "UNZIPDLG" once a chooser over it has gone, keeping the folder it shows then.
+std::string g_unzip_folder_shown;
+void CALLBACK AcceptUnzipDlgAfterChooser(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND unzip = FindWindowA("#32770", "Prismet for Win32");
+  if (!unzip || !IsWindowEnabled(unzip)) return;
+  KillTimer(nullptr, id);
+  char text[MAX_PATH] = "";
+  GetDlgItemTextA(unzip, 113, text, sizeof text);
+  g_unzip_folder_shown = text;
+  PostMessageA(unzip, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
 
 int CountOf(const std::string& hay, const std::string& needle) {
   int n = 0;
@@ -170,13 +198,16 @@ TEST(ModuleHost, DamagedGzipFilesShowTheirMessageAndLeaveNoOutput) {
       {"longname.gz", "Create error."},
   };
   for (const Case& c : cases) {
+    // The user's older file, which the flag lets the expansion replace, survives a failed one.
     std::string out = testutil::ScratchDir("viewer_gzip_bad_out");
+    testutil::WriteFile(out + "\\OUT.TXT", "keep me");
     Boxes boxes(dir);
     EXPECT_EQ(gunzip(nullptr, CraftedPath(c.file).c_str(), "OUT.TXT", out.c_str(), 1), 0) << c.file;
     std::string j = boxes.Text();
     EXPECT_NE(j.find(c.text), std::string::npos) << c.file << ": " << j;
     EXPECT_NE(j.find("caption=[Error]"), std::string::npos) << c.file;
-    EXPECT_FALSE(testutil::Exists(out + "\\OUT.TXT")) << c.file;
+    EXPECT_EQ(Slurp(out + "\\OUT.TXT"), "keep me") << c.file;
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"OUT.TXT"}) << c.file;
   }
   // An incomplete tree's box comes before the format box.
   Boxes boxes(dir);
@@ -208,6 +239,45 @@ TEST(ModuleHost, GzipOverwritesOnlyWhenAllowed) {
     EXPECT_EQ(gunzip(nullptr, arc.c_str(), "INSIDE.TXT", dir.c_str(), 0), 1);
     EXPECT_EQ(Slurp(dir + "\\INSIDE.TXT").size(), 9000u);
   }
+}
+
+// UNZIPDLG's Browse opens "DirSelect"; the chooser returns a path in the folder, which becomes the
+// chosen folder; then OK runs the "Extracting" dialog, whose first paint starts the expansion.
+TEST(ModuleHost, GzipUnzipFilesBrowsesAndInflatesFromItsProgressDialog) {
+  std::string dir = testutil::ScratchDir("viewer_gzip_unzip");
+  std::string out = dir + "\\picked";
+  CreateDirectoryA(out.c_str(), nullptr);
+  ModuleHost host("PMGZ32.DLL");
+  ASSERT_EQ(host.Open(ScratchCopy(CraftedPath("named.gz"), dir, "named.gz"), dir), 0);
+  host.record().save_folder = 1;
+  host.record().overwrite = 1;
+  pilot::Step browse = pilot::Press("Prismet for Win32", "", 124);
+  browse.type = {{113, dir}};
+  // The chooser: a path in the wanted folder typed into its (hidden) name box, then OK. Once it
+  // has gone, UNZIPDLG shows what it gave and is accepted.
+  g_unzip_folder_shown.clear();
+  pilot::Step choose = pilot::Press("Lumbra for Win32", "", IDOK);
+  choose.type = {{1152, out + "\\named.gz"}};
+  choose.before = [] { SetTimer(nullptr, 0, 100, AcceptUnzipDlgAfterChooser); };
+  pilot::Pilot p({browse, choose, pilot::Leave("Lumbra for Win 32")});
+  EXPECT_EQ(host.UnzipFiles(), 1);
+  EXPECT_PILOT_CLEAN(p);
+  EXPECT_EQ(g_unzip_folder_shown, out);
+  bool progress = false;
+  for (const pilot::Seen& s : p.seen())
+    for (const pilot::Control& c : s.controls)
+      if (s.caption == "Lumbra for Win 32" && c.text == "Inflating File") progress = true;
+  EXPECT_TRUE(progress) << p.Report();
+  EXPECT_EQ(Slurp(out + "\\INSIDE.TXT").size(), 9000u);
+  EXPECT_STREQ(host.record().output_folder, out.c_str());
+  char ini[MAX_PATH] = "";
+  GetPrivateProfileStringA("Prismet", "outputpath", "", ini, sizeof ini, host.record().ini_file);
+  EXPECT_EQ(std::string(ini), out);
+  // Cancel gives 0 and expands nothing.
+  DeleteFileA((out + "\\INSIDE.TXT").c_str());
+  pilot::Pilot c({pilot::Press("Prismet for Win32", "", IDCANCEL)});
+  EXPECT_EQ(host.UnzipFiles(), 0);
+  EXPECT_FALSE(testutil::Exists(out + "\\INSIDE.TXT"));
 }
 
 TEST(ModuleHost, TarAsksBeforeItOverwrites) {
