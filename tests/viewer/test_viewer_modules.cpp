@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,66 @@ TEST(ModuleHost, TarAsksBeforeItOverwrites) {
   char ini[16];
   GetPrivateProfileStringA("Prismet", "createdirs", "", ini, sizeof ini, host.record().ini_file);
   EXPECT_STREQ(ini, "0");
+}
+
+// A copy that cannot finish fails, with its box, and the older file of that name is kept whole.
+TEST(ModuleHost, TarFailedCopiesFailAndKeepTheOlderFile) {
+  std::string dir = testutil::ScratchDir("viewer_tar_short");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* box;
+  } cases[] = {
+      {"the archive cut in the member's data", [](const std::string& a) { testutil::WriteFile(a, Slurp(a).substr(0, 515)); },
+       "Unable to open TAR file."},
+      {"the archive gone", [](const std::string& a) { DeleteFileA(a.c_str()); }, "Unable to open TAR file."},
+  };
+  for (const Case& c : cases) {
+    std::string arc = ScratchCopy(CraftedPath("folders.tar"), dir, "folders.tar");
+    ModuleHost host("PMTAR32.DLL");
+    ASSERT_EQ(host.Open(arc, dir), 0) << c.what;
+    ASSERT_EQ(host.Name(0), "readme.txt");
+    testutil::WriteFile(out + "\\readme.txt", "mine");
+    c.damage(arc);
+    Boxes boxes(dir);
+    EXPECT_EQ(host.ExtractIt(out), 0) << c.what;
+    EXPECT_NE(boxes.Text().find(c.box), std::string::npos) << c.what << ": " << boxes.Text();
+    EXPECT_EQ(Slurp(out + "\\readme.txt"), "mine") << c.what;
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"readme.txt"}) << c.what;
+  }
+}
+
+// With stored folders, a relative or empty output folder is the one the extraction started in,
+// though each stored folder that exists is made current in turn.
+TEST(ModuleHost, TarRelativeOutputFolderWithStoredFolders) {
+  std::string dir = testutil::ScratchDir("viewer_tar_relative");
+  std::string before = testutil::CurrentDirectory();
+  for (const char* chosen : {"out", ""}) {
+    std::string base = dir + "\\" + (chosen[0] ? "run1" : "run2");
+    CreateDirectoryA(base.c_str(), nullptr);
+    std::string root = chosen[0] ? base + "\\" + chosen : base;
+    CreateDirectoryA(root.c_str(), nullptr);
+    // A stored folder already there (an archive extracted again) is one that can be made current.
+    CreateDirectoryA((root + "\\docs").c_str(), nullptr);
+    ModuleHost host("PMTAR32.DLL");
+    ASSERT_EQ(host.Open(CraftedPath("folders.tar"), dir), 0);
+    host.record().tar_create_dirs = 1;
+    ASSERT_TRUE(SetCurrentDirectoryA(base.c_str()));
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, chosen}};
+    ok.check = {119, 202};
+    pilot::Pilot p({ok, pilot::Leave("Lumbra for Win 32")});
+    EXPECT_EQ(host.UnzipFiles(), 1) << chosen;
+    SetCurrentDirectoryA(before.c_str());
+    EXPECT_PILOT_CLEAN(p);
+    EXPECT_EQ(Slurp(root + "\\docs\\readme.txt"), "readme\n") << chosen;
+    EXPECT_TRUE(testutil::Exists(root + "\\src\\main.c")) << chosen;
+    EXPECT_TRUE(testutil::Exists(root + "\\other\\main.c")) << chosen;
+    EXPECT_TRUE(testutil::Exists(root + "\\top.txt")) << chosen;
+    EXPECT_EQ(FilesIn(root + "\\docs"), std::vector<std::string>{"readme.txt"}) << chosen;
+  }
 }
 
 TEST(ModuleHost, LhaCommandLines) {
