@@ -424,6 +424,43 @@ TEST(ModuleHost, LhaCommandLines) {
   }
 }
 
+// Member names that LHA would read as patterns or options: neutralised in every command, and a
+// deletion that would take members nobody chose is refused, as is a list that names nothing.
+TEST(ModuleHost, LzhHostileNamesNeverTakeOtherMembers) {
+  std::string dir = testutil::ScratchDir("viewer_lzh_patterns");
+  std::string arc = ScratchCopy(CraftedPath("patterns.lzh"), dir, "patterns.lzh");
+  ModuleHost host("PMLZH32.DLL");
+  ASSERT_EQ(host.Open(arc, dir), 0);
+  ASSERT_EQ(host.entries().size(), 4u);
+  ASSERT_EQ(host.Name(0), "*.*");
+  auto del = host.Export<LRESULT(WINAPI*)(tk::viewer::ModuleRecord*, int)>("DeleteFiles");
+  const std::string list = dir + "\\$PM$.$$$";
+  // "*.*" as "?.?" would take A.B as well.
+  host.record().highlighted = 0;
+  EXPECT_EQ(del(&host.record(), 0), -1);
+  EXPECT_STREQ(host.record().command, "");
+  host.record().highlighted = 2;
+  EXPECT_NE(del(&host.record(), 0), -1);
+  EXPECT_STREQ(host.record().command, ("d /p " + arc + " ?RF").c_str());
+  // Nothing tagged: no list, no command (LHA would take an empty list as every member).
+  EXPECT_EQ(del(&host.record(), 1), -1);
+  EXPECT_STREQ(host.record().command, "");
+  host.entries()[0].mark = kMarkTagged;
+  EXPECT_EQ(del(&host.record(), 1), -1);
+  host.entries()[1].mark = kMarkTagged;
+  EXPECT_NE(del(&host.record(), 1), -1);
+  EXPECT_STREQ(host.record().command, ("d /p " + arc + " @" + list).c_str());
+  EXPECT_EQ(Slurp(list), "?.?\r\nA.B\r\n");
+  // Extracting the highlighted "*.*" names it as "?.?" too.
+  host.record().selection = 118;
+  host.record().highlighted = 0;
+  pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+  ok.type = {{113, dir}, {114, ""}};
+  pilot::Pilot p({ok});
+  EXPECT_EQ(host.UnzipFiles(), 1);
+  EXPECT_STREQ(host.record().command, ("e /p  " + arc + " " + dir + "\\ ?.?").c_str());
+}
+
 TEST(ModuleHost, LzhSelfExtractorsAndShortHeaders) {
   std::string dir = testutil::ScratchDir("viewer_lzh_exe");
   ModuleHost host("PMLZH32.DLL");
