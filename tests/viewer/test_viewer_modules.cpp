@@ -459,6 +459,12 @@ TEST(ModuleHost, LzhHostileNamesNeverTakeOtherMembers) {
   pilot::Pilot p({ok});
   EXPECT_EQ(host.UnzipFiles(), 1);
   EXPECT_STREQ(host.record().command, ("e /p  " + arc + " " + dir + "\\ ?.?").c_str());
+  // No highlighted entry: LHA would take a line without members as every member.
+  host.record().highlighted = 4;
+  pilot::Pilot again({ok});
+  EXPECT_EQ(host.UnzipFiles(), 0);
+  EXPECT_STREQ(host.record().command, "");
+  EXPECT_EQ(del(&host.record(), 0), -1);
 }
 
 TEST(ModuleHost, LzhSelfExtractorsAndShortHeaders) {

@@ -180,9 +180,13 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
 int WINAPI ExtractIt(ModuleRecord* r, const char* folder) {
   g_module.record = r;
   const ArchiveEntry* e = EntriesOf(r);
-  std::string member = e ? MemberArg(EntryText(e[0].folder), EntryText(e[0].name)) : std::string();
-  SetCommand(r, ExtractItCommand(r->archive, AppendBackslash(folder ? folder : ""), member));
-  return 1;
+  std::string member = e && r->entry_count ? MemberArg(EntryText(e[0].folder), EntryText(e[0].name)) : std::string();
+  // No member named would be every member to LHA.
+  if (member.empty()) {
+    SetCommand(r, "");
+    return 0;
+  }
+  return SetCommand(r, ExtractItCommand(r->archive, AppendBackslash(folder ? folder : ""), member)) ? 1 : 0;
 }
 
 int WINAPI UnzipFiles(ModuleRecord* r) {
@@ -202,7 +206,12 @@ int WINAPI UnzipFiles(ModuleRecord* r) {
       if (!AnyTagged(r) || !WriteTaggedListFile(r, false)) return kUnzipCancelled;
       members = ListFileArg(r->list_file);
     } else if (r->selection == kSelectHighlighted) {
+      // No member named would be every member to LHA.
       members = HighlightedArg(r);
+      if (members.empty()) {
+        SetCommand(r, "");
+        return kUnzipCancelled;
+      }
     } else {
       members = "*.*";
     }
