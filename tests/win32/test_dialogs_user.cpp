@@ -308,6 +308,8 @@ TEST_F(UserDialogs, AssociateRefusals) {
   }
   {
     // An extension typed at OK is refused as the selected file's is: HKCR\.exe keeps its class.
+    for (const char* key : {".exe", ".bat"})
+      if (!RegKeyExists(key)) RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, key[1] == 'e' ? "exefile" : "batfile", 7);
     const std::string exe_class = RegDefault(".exe"), bat_class = RegDefault(".bat");
     DirList l({"notes.tkq8\tNOTES.TKQ8\t10"});
     for (const char* typed : {"exe", "x.BaT"}) {
@@ -322,7 +324,7 @@ TEST_F(UserDialogs, AssociateRefusals) {
     }
     EXPECT_EQ(exe_class, RegDefault(".exe"));
     EXPECT_EQ(bat_class, RegDefault(".bat"));
-    EXPECT_NE("", exe_class);
+    EXPECT_EQ("exefile", exe_class);
   }
   {
     // Without a dot only "(None)" is offered.
