@@ -101,7 +101,9 @@ void StartManager(HWND file_manager, bool minimised) {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWMINNOACTIVE;
   }
-  std::vector<char> line(g_short_path, g_short_path + lstrlenA(g_short_path) + 1);
+  std::string command_line = fmx::ManagerCommandLine(g_short_path);
+  std::vector<char> line(command_line.begin(), command_line.end());
+  line.push_back('\0');
   PROCESS_INFORMATION pi = {};
   if (CreateProcessA(g_short_path, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(pi.hProcess);

@@ -19,6 +19,10 @@ std::string ManagerPathFromOpenCommand(const std::string& command) {
   return mgr::TrimLeadingBlanks(buf.data());
 }
 
+std::string ManagerCommandLine(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
 SizeEstimate EstimateArchiveSize(const std::vector<uint32_t>& sizes) {
   uint64_t sum = 0;
   for (uint32_t s : sizes) sum += s;

@@ -162,6 +162,12 @@ void AssociateOk(HWND dialog) {
     CancelDialog(dialog);
     return;
   }
+  // A typed extension is refused as the selected file's is: the program classes stay as they are.
+  if (mgr::IsProgramExtension(extension)) {
+    MsgBoxId(dialog, IDS_NO_PROGRAM_FILES);
+    CancelDialog(dialog);
+    return;
+  }
   if (program.empty() || program == "(None)") {
     RemoveExtensionValue(extension);
   } else {
@@ -187,7 +193,7 @@ void AssociateOk(HWND dialog) {
 }
 
 INT_PTR CALLBACK AssociateDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (DialogHelp(dialog, message, wparam, 0)) return TRUE;
+  if (DialogHelp(dialog, message, wparam, 7007)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       BeginDialog(dialog, true);

@@ -1,6 +1,6 @@
 // kvctl32.cpp -- the KVCTL32 stand-in: boxes that journal and answer from a script, centring,
 // colours, integer profile writes, the Send To menu and the family's window classes.
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 
 #include <shlobj.h>
 

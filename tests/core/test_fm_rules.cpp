@@ -21,6 +21,13 @@ TEST(FmRules, ManagerPathFromOpenCommand) {
   for (const auto& c : cases) EXPECT_EQ(c.path, fmx::ManagerPathFromOpenCommand(c.command)) << c.command;
 }
 
+TEST(FmRules, ManagerCommandLine) {
+  EXPECT_EQ("C:\\TAMRIK~1\\TK53INTL.EXE", fmx::ManagerCommandLine("C:\\TAMRIK~1\\TK53INTL.EXE"));
+  // No 8.3 form: the long path stays one argument.
+  EXPECT_EQ("\"C:\\Program Files\\Tamrik\\TK53INTL.EXE\"",
+            fmx::ManagerCommandLine("C:\\Program Files\\Tamrik\\TK53INTL.EXE"));
+}
+
 TEST(FmRules, SizeEstimate) {
   struct {
     std::vector<uint32_t> sizes;

@@ -256,6 +256,8 @@ put('folder_past_end.lzh', lzh1('FILE.TXT', ['ONE'], b'hello\n')[:40])
 put('name_past_header.lzh', bytes([30, 0]) + b'-lh0-' + struct.pack('<IIHH', 5, 5, 0, 0) + b'\x20\x00' +
     bytes([200]) + b'SHORT' + b'\x00' * 20)
 put('spaced name.lzh', lzh0('MY FILE.TXT', b'spaced\n') + b'\x00')
+# Members whose names LHA would read as patterns or options.
+put('patterns.lzh', lzh0('*.*', b'star\n') + lzh0('A.B', b'ab\n') + lzh0('-RF', b'rf\n') + lzh0('PLAIN.TXT', b'plain\n') + b'\x00')
 
 with open(os.path.join(out, 'viewer_archives.ok'), 'w') as f:
     f.write('made\n')

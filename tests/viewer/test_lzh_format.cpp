@@ -97,7 +97,7 @@ TEST(LzhCommands, EachCommandAsATable) {
        "e /p  C:\\A.LZH C:\\OUT\\ README.TXT"},
       {"blanks are quoted", ExtractCommand("", "C:\\My Files\\A B.LZH", "C:\\Out Dir\\", MemberArg("", "MY FILE.TXT")),
        "e /p  \"C:\\My Files\\A B.LZH\" \"C:\\Out Dir\\\\\" \"MY FILE.TXT\""},
-      {"a quote stays inside its argument", MemberArg("", "A\" & DEL *.* \"B"), "\"A\\\" & DEL *.* \\\"B\""},
+      {"a quote stays inside its argument", MemberArg("", "A\" & DEL *.* \"B"), "\"A\\\" & DEL ?.? \\\"B\""},
       {"list file with a blank", ListFileArg("C:\\My Temp\\$PM$.$$$"), "\"@C:\\My Temp\\$PM$.$$$\""},
       {"ExtractIt", ExtractItCommand("C:\\A.LZH", "C:\\OUT\\", MemberArg("", "X.TXT")), "e /p C:\\A.LZH C:\\OUT\\ X.TXT"},
       {"delete tagged", DeleteCommand("C:\\A.LZH", ListFileArg("C:\\T\\$PM$.$$$")), "d /p C:\\A.LZH @C:\\T\\$PM$.$$$"},
@@ -120,11 +120,95 @@ TEST(LzhCommands, TaggedListAndProgramName) {
   EXPECT_EQ(t, uint16_t((12 << 11) | (54 << 5) | 29));
 }
 
+// A damaged byte changes the field that holds it and nothing else; where it makes the walk
+// uncertain (sizes, level, name length, method), the result is 0 or 17 and nothing is read past
+// what a header gives.
 TEST(LzhWalk, DamagedFixturesNeverCrash) {
   std::string bytes = Slurp(viewer_test::FixturePath("lzh", "LH5.LZH"));
+  const Listing good = List(bytes, false);
+  ASSERT_EQ(good.result, 0);
+  ASSERT_GT(good.members.size(), 1u);
+  const size_t name_length = uint8_t(bytes[21]), header_end = uint8_t(bytes[0]) + 2u;
+  auto fields = [](const LzhMember& m) {
+    return std::string(m.method, 5) + "|" + m.folder + "|" + m.name + "|" + std::to_string(m.packed) + "|" +
+           std::to_string(m.size) + "|" + std::to_string(m.dos_date) + "|" + std::to_string(m.dos_time) + "|" +
+           std::to_string(m.crc);
+  };
   for (size_t i = 0; i < 200; ++i) {
     std::string bad = bytes;
     bad[i] = char(bad[i] ^ 0xA5);
-    List(bad, i % 2 == 0);
+    const Listing l = List(bad, i % 2 == 0);
+    EXPECT_TRUE(l.result == 0 || l.result == 17) << i;
+    EXPECT_LE(l.members.size(), l.count) << i;
+    for (const LzhMember& m : l.members) EXPECT_LE(m.folder.size(), kMaxFolder) << i;
+    const bool name = i >= 22 && i < 22 + name_length, crc = i == 22 + name_length || i == 23 + name_length;
+    const bool size = i >= 11 && i < 15, stamp = i >= 15 && i < 19;
+    if (i < header_end && !name && !crc && !size && !stamp) continue;
+    // The member's data, its name, CRC, size or time: the walk is the same, that field aside.
+    ASSERT_EQ(l.result, 0) << i;
+    ASSERT_EQ(l.members.size(), good.members.size()) << i;
+    for (size_t k = 1; k < l.members.size(); ++k) EXPECT_EQ(fields(l.members[k]), fields(good.members[k])) << i;
+    LzhMember want = good.members[0], got = l.members[0];
+    if (name) got.name = want.name;
+    if (crc) got.crc = want.crc;
+    if (size) got.size = want.size;
+    if (stamp) got.dos_date = want.dos_date, got.dos_time = want.dos_time;
+    EXPECT_EQ(fields(got), fields(want)) << i;
+    if (name) EXPECT_NE(l.members[0].name, want.name) << i;
   }
+}
+
+// A level-2 header whose file ends within its 26 base bytes: its CRC and first extended size
+// were never read, so it is 17, never a member.
+TEST(LzhWalk, Level2HeaderCutWithinItsBaseBytes) {
+  std::string h(26, '\0');
+  h[0] = 26;
+  h.replace(2, 5, "-lh0-");
+  h[7] = 1;   // packed
+  h[11] = 1;  // size
+  h[19] = 0x20;
+  h[20] = 2;
+  std::string whole = h + "x" + std::string(1, '\0');
+  Listing l = List(whole, false);
+  EXPECT_EQ(l.result, 0);
+  ASSERT_EQ(l.members.size(), 1u);
+  for (size_t cut = 21; cut < 26; ++cut) {
+    List(whole, false);  // what a whole header leaves behind must not stand in for the missing bytes
+    Listing c = List(whole.substr(0, cut), false);
+    EXPECT_EQ(c.result, 17) << cut;
+    EXPECT_TRUE(c.members.empty()) << cut;
+  }
+}
+
+TEST(LzhCommands, HostileNamesTakeOneMemberOnly) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* pattern;
+  } cases[] = {
+      {"", "*.*", "?.?"},         {"", "A*", "A?"},          {"", "-rf.txt", "?rf.txt"},
+      {"", "/x.txt", "?x.txt"},   {"", "@list", "?list"},    {"@D", "A.TXT", "?D\\A.TXT"},
+      {"DOCS", "-a", "DOCS\\-a"}, {" ", "*", "?"},           {"", "PLAIN.TXT", "PLAIN.TXT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MemberPattern(c.folder, c.name), c.pattern) << c.name;
+  EXPECT_EQ(TaggedListText({{"", "*.*"}, {"@D", "A*.TXT"}, {"DOCS", "-a"}}), "?.?\r\n?D/A?.TXT\r\nDOCS/-a\r\n");
+  EXPECT_TRUE(TaggedListLines({{"", "BAD\r\nNAME"}}).empty());
+
+  // Whether a deletion may go: no pattern may take a member that was not chosen.
+  const std::vector<ListName> listing = {{"", "*.*"}, {"", "A.B"}, {"", "AB"}, {"DOCS", "X.TXT"}, {"", "X.TXT"}};
+  struct Take {
+    std::vector<std::string> patterns;
+    std::vector<bool> chosen;
+    bool only;
+  } takes[] = {
+      {{MemberPattern("", "*.*")}, {true, false, false, false, false}, false},  // "?.?" takes A.B too
+      {{MemberPattern("", "*.*")}, {true, true, false, false, false}, true},
+      {{MemberPattern("", "AB")}, {false, false, true, false, false}, true},
+      {{MemberPattern("DOCS", "X.TXT")}, {false, false, false, true, false}, true},
+      {{MemberPattern("", "X.TXT")}, {false, false, false, false, true}, false},  // a name alone takes DOCS\X.TXT too
+      {{"DOCS/X.TXT"}, {false, false, false, true, false}, true},                 // a list line
+      {{}, {true, true, true, true, true}, false},
+  };
+  for (const Take& t : takes)
+    EXPECT_EQ(TakesOnlyChosen(t.patterns, listing, t.chosen), t.only) << (t.patterns.empty() ? "" : t.patterns[0]);
 }

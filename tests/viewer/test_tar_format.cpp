@@ -1,6 +1,8 @@
 // test_tar_format.cpp -- PMTAR32's walk over the tar fixtures and crafted archives, and its target paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "viewer/modules/tar/tar_format.h"
 #include "viewer_test_util.h"
 
@@ -65,6 +67,37 @@ TEST(TarWalk, CraftedArchives) {
   ASSERT_EQ(f.size(), 4u);
   EXPECT_EQ(f[0].data_offset, 512u);
   EXPECT_EQ(f[0].mtime, 1000000000u);
+}
+
+// A tar archive of 6 GB whose second member claims 5 GB: the headers are real, the rest reads as zeros.
+class HugeTar : public ByteFile {
+ public:
+  HugeTar() : head_(1536, '\0') {
+    Header(0, "first.txt", "00000000005 ");
+    head_.replace(512, 5, "first");
+    Header(1024, "big.bin", "50000000000 ");  // 5 x 2^30
+  }
+  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t max) override {
+    if (offset >= Size()) return 0;
+    size_t n = size_t(std::min<uint64_t>(max, Size() - offset));
+    for (size_t i = 0; i < n; ++i) dst[i] = offset + i < head_.size() ? uint8_t(head_[size_t(offset + i)]) : 0;
+    return n;
+  }
+  uint64_t Size() override { return 6ull << 30; }
+
+ private:
+  void Header(size_t at, const std::string& name, const char* size) {
+    head_.replace(at, name.size(), name);
+    head_.replace(at + kSizeOffset, kNumberField, size);
+    head_.replace(at + kTimeOffset, kNumberField, "00000000001 ");
+  }
+  std::string head_;
+};
+
+TEST(TarWalk, AMemberOfFourGigabytesOrMoreEndsTheWalkUncut) {
+  HugeTar f;
+  std::vector<TarMember> ms = WalkTar(f);
+  EXPECT_EQ(Names(ms), std::vector<std::string>{"first.txt"});
 }
 
 TEST(TarWalk, OctalFields) {

@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "module_host.h"
 #include "pilot.h"
@@ -49,6 +52,32 @@ class Boxes {
  private:
   std::string path_;
 };
+
+// The names in a folder, sorted; what a failed expansion must not add to.
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Presses OK in "UNZIPDLG" once a chooser over it has gone, keeping the folder it shows then.
+std::string g_unzip_folder_shown;
+void CALLBACK AcceptUnzipDlgAfterChooser(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND unzip = FindWindowA("#32770", "Prismet for Win32");
+  if (!unzip || !IsWindowEnabled(unzip)) return;
+  KillTimer(nullptr, id);
+  char text[MAX_PATH] = "";
+  GetDlgItemTextA(unzip, 113, text, sizeof text);
+  g_unzip_folder_shown = text;
+  PostMessageA(unzip, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
 
 int CountOf(const std::string& hay, const std::string& needle) {
   int n = 0;
@@ -170,13 +199,16 @@ TEST(ModuleHost, DamagedGzipFilesShowTheirMessageAndLeaveNoOutput) {
       {"longname.gz", "Create error."},
   };
   for (const Case& c : cases) {
+    // The user's older file, which the flag lets the expansion replace, survives a failed one.
     std::string out = testutil::ScratchDir("viewer_gzip_bad_out");
+    testutil::WriteFile(out + "\\OUT.TXT", "keep me");
     Boxes boxes(dir);
     EXPECT_EQ(gunzip(nullptr, CraftedPath(c.file).c_str(), "OUT.TXT", out.c_str(), 1), 0) << c.file;
     std::string j = boxes.Text();
     EXPECT_NE(j.find(c.text), std::string::npos) << c.file << ": " << j;
     EXPECT_NE(j.find("caption=[Error]"), std::string::npos) << c.file;
-    EXPECT_FALSE(testutil::Exists(out + "\\OUT.TXT")) << c.file;
+    EXPECT_EQ(Slurp(out + "\\OUT.TXT"), "keep me") << c.file;
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"OUT.TXT"}) << c.file;
   }
   // An incomplete tree's box comes before the format box.
   Boxes boxes(dir);
@@ -210,6 +242,45 @@ TEST(ModuleHost, GzipOverwritesOnlyWhenAllowed) {
   }
 }
 
+// UNZIPDLG's Browse opens "DirSelect"; the chooser returns a path in the folder, which becomes the
+// chosen folder; then OK runs the "Extracting" dialog, whose first paint starts the expansion.
+TEST(ModuleHost, GzipUnzipFilesBrowsesAndInflatesFromItsProgressDialog) {
+  std::string dir = testutil::ScratchDir("viewer_gzip_unzip");
+  std::string out = dir + "\\picked";
+  CreateDirectoryA(out.c_str(), nullptr);
+  ModuleHost host("PMGZ32.DLL");
+  ASSERT_EQ(host.Open(ScratchCopy(CraftedPath("named.gz"), dir, "named.gz"), dir), 0);
+  host.record().save_folder = 1;
+  host.record().overwrite = 1;
+  pilot::Step browse = pilot::Press("Prismet for Win32", "", 124);
+  browse.type = {{113, dir}};
+  // The chooser: a path in the wanted folder typed into its (hidden) name box, then OK. Once it
+  // has gone, UNZIPDLG shows what it gave and is accepted.
+  g_unzip_folder_shown.clear();
+  pilot::Step choose = pilot::Press("Lumbra for Win32", "", IDOK);
+  choose.type = {{1152, out + "\\named.gz"}};
+  choose.before = [] { SetTimer(nullptr, 0, 100, AcceptUnzipDlgAfterChooser); };
+  pilot::Pilot p({browse, choose, pilot::Leave("Lumbra for Win 32")});
+  EXPECT_EQ(host.UnzipFiles(), 1);
+  EXPECT_PILOT_CLEAN(p);
+  EXPECT_EQ(g_unzip_folder_shown, out);
+  bool progress = false;
+  for (const pilot::Seen& s : p.seen())
+    for (const pilot::Control& c : s.controls)
+      if (s.caption == "Lumbra for Win 32" && c.text == "Inflating File") progress = true;
+  EXPECT_TRUE(progress) << p.Report();
+  EXPECT_EQ(Slurp(out + "\\INSIDE.TXT").size(), 9000u);
+  EXPECT_STREQ(host.record().output_folder, out.c_str());
+  char ini[MAX_PATH] = "";
+  GetPrivateProfileStringA("Prismet", "outputpath", "", ini, sizeof ini, host.record().ini_file);
+  EXPECT_EQ(std::string(ini), out);
+  // Cancel gives 0 and expands nothing.
+  DeleteFileA((out + "\\INSIDE.TXT").c_str());
+  pilot::Pilot c({pilot::Press("Prismet for Win32", "", IDCANCEL)});
+  EXPECT_EQ(host.UnzipFiles(), 0);
+  EXPECT_FALSE(testutil::Exists(out + "\\INSIDE.TXT"));
+}
+
 TEST(ModuleHost, TarAsksBeforeItOverwrites) {
   std::string dir = testutil::ScratchDir("viewer_tar_over");
   ModuleHost host("PMTAR32.DLL");
@@ -231,6 +302,66 @@ TEST(ModuleHost, TarAsksBeforeItOverwrites) {
   char ini[16];
   GetPrivateProfileStringA("Prismet", "createdirs", "", ini, sizeof ini, host.record().ini_file);
   EXPECT_STREQ(ini, "0");
+}
+
+// A copy that cannot finish fails, with its box, and the older file of that name is kept whole.
+TEST(ModuleHost, TarFailedCopiesFailAndKeepTheOlderFile) {
+  std::string dir = testutil::ScratchDir("viewer_tar_short");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* box;
+  } cases[] = {
+      {"the archive cut in the member's data", [](const std::string& a) { testutil::WriteFile(a, Slurp(a).substr(0, 515)); },
+       "Unable to open TAR file."},
+      {"the archive gone", [](const std::string& a) { DeleteFileA(a.c_str()); }, "Unable to open TAR file."},
+  };
+  for (const Case& c : cases) {
+    std::string arc = ScratchCopy(CraftedPath("folders.tar"), dir, "folders.tar");
+    ModuleHost host("PMTAR32.DLL");
+    ASSERT_EQ(host.Open(arc, dir), 0) << c.what;
+    ASSERT_EQ(host.Name(0), "readme.txt");
+    testutil::WriteFile(out + "\\readme.txt", "mine");
+    c.damage(arc);
+    Boxes boxes(dir);
+    EXPECT_EQ(host.ExtractIt(out), 0) << c.what;
+    EXPECT_NE(boxes.Text().find(c.box), std::string::npos) << c.what << ": " << boxes.Text();
+    EXPECT_EQ(Slurp(out + "\\readme.txt"), "mine") << c.what;
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"readme.txt"}) << c.what;
+  }
+}
+
+// With stored folders, a relative or empty output folder is the one the extraction started in,
+// though each stored folder that exists is made current in turn.
+TEST(ModuleHost, TarRelativeOutputFolderWithStoredFolders) {
+  std::string dir = testutil::ScratchDir("viewer_tar_relative");
+  std::string before = testutil::CurrentDirectory();
+  for (const char* chosen : {"out", ""}) {
+    std::string base = dir + "\\" + (chosen[0] ? "run1" : "run2");
+    CreateDirectoryA(base.c_str(), nullptr);
+    std::string root = chosen[0] ? base + "\\" + chosen : base;
+    CreateDirectoryA(root.c_str(), nullptr);
+    // A stored folder already there (an archive extracted again) is one that can be made current.
+    CreateDirectoryA((root + "\\docs").c_str(), nullptr);
+    ModuleHost host("PMTAR32.DLL");
+    ASSERT_EQ(host.Open(CraftedPath("folders.tar"), dir), 0);
+    host.record().tar_create_dirs = 1;
+    ASSERT_TRUE(SetCurrentDirectoryA(base.c_str()));
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, chosen}};
+    ok.check = {119, 202};
+    pilot::Pilot p({ok, pilot::Leave("Lumbra for Win 32")});
+    EXPECT_EQ(host.UnzipFiles(), 1) << chosen;
+    SetCurrentDirectoryA(before.c_str());
+    EXPECT_PILOT_CLEAN(p);
+    EXPECT_EQ(Slurp(root + "\\docs\\readme.txt"), "readme\n") << chosen;
+    EXPECT_TRUE(testutil::Exists(root + "\\src\\main.c")) << chosen;
+    EXPECT_TRUE(testutil::Exists(root + "\\other\\main.c")) << chosen;
+    EXPECT_TRUE(testutil::Exists(root + "\\top.txt")) << chosen;
+    EXPECT_EQ(FilesIn(root + "\\docs"), std::vector<std::string>{"readme.txt"}) << chosen;
+  }
 }
 
 TEST(ModuleHost, LhaCommandLines) {
@@ -291,6 +422,49 @@ TEST(ModuleHost, LhaCommandLines) {
     EXPECT_STREQ(host.record().command, ("s /x2 " + q).c_str());
     EXPECT_EQ(testutil::CurrentDirectory(), before);
   }
+}
+
+// Member names that LHA would read as patterns or options: neutralised in every command, and a
+// deletion that would take members nobody chose is refused, as is a list that names nothing.
+TEST(ModuleHost, LzhHostileNamesNeverTakeOtherMembers) {
+  std::string dir = testutil::ScratchDir("viewer_lzh_patterns");
+  std::string arc = ScratchCopy(CraftedPath("patterns.lzh"), dir, "patterns.lzh");
+  ModuleHost host("PMLZH32.DLL");
+  ASSERT_EQ(host.Open(arc, dir), 0);
+  ASSERT_EQ(host.entries().size(), 4u);
+  ASSERT_EQ(host.Name(0), "*.*");
+  auto del = host.Export<LRESULT(WINAPI*)(tk::viewer::ModuleRecord*, int)>("DeleteFiles");
+  const std::string list = dir + "\\$PM$.$$$";
+  // "*.*" as "?.?" would take A.B as well.
+  host.record().highlighted = 0;
+  EXPECT_EQ(del(&host.record(), 0), -1);
+  EXPECT_STREQ(host.record().command, "");
+  host.record().highlighted = 2;
+  EXPECT_NE(del(&host.record(), 0), -1);
+  EXPECT_STREQ(host.record().command, ("d /p " + arc + " ?RF").c_str());
+  // Nothing tagged: no list, no command (LHA would take an empty list as every member).
+  EXPECT_EQ(del(&host.record(), 1), -1);
+  EXPECT_STREQ(host.record().command, "");
+  host.entries()[0].mark = kMarkTagged;
+  EXPECT_EQ(del(&host.record(), 1), -1);
+  host.entries()[1].mark = kMarkTagged;
+  EXPECT_NE(del(&host.record(), 1), -1);
+  EXPECT_STREQ(host.record().command, ("d /p " + arc + " @" + list).c_str());
+  EXPECT_EQ(Slurp(list), "?.?\r\nA.B\r\n");
+  // Extracting the highlighted "*.*" names it as "?.?" too.
+  host.record().selection = 118;
+  host.record().highlighted = 0;
+  pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+  ok.type = {{113, dir}, {114, ""}};
+  pilot::Pilot p({ok});
+  EXPECT_EQ(host.UnzipFiles(), 1);
+  EXPECT_STREQ(host.record().command, ("e /p  " + arc + " " + dir + "\\ ?.?").c_str());
+  // No highlighted entry: LHA would take a line without members as every member.
+  host.record().highlighted = 4;
+  pilot::Pilot again({ok});
+  EXPECT_EQ(host.UnzipFiles(), 0);
+  EXPECT_STREQ(host.record().command, "");
+  EXPECT_EQ(del(&host.record(), 0), -1);
 }
 
 TEST(ModuleHost, LzhSelfExtractorsAndShortHeaders) {

@@ -38,7 +38,7 @@ def main():
         info.comment = b"about the docs"
         z.writestr(info, "read me\n")
         z.writestr(zipfile.ZipInfo("docs/sub/a.txt", (1999, 12, 31, 0, 5, 0)), "a")
-        z.comment = b"folders archive"
+        z.comment = b"folders archive\nsecond line"
 
 
 if __name__ == "__main__":

@@ -125,4 +125,33 @@ void Manager::Close() {
 void Manager::Size(int w, int h) { SendMessageA(frame_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h)); }
 LRESULT Manager::Command(UINT id) { return SendMessageA(frame_, WM_COMMAND, id, 0); }
 
+std::vector<HelpCall> HelpCalls;
+
+namespace {
+LRESULT CALLBACK HelpProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COPYDATA) {
+    const COPYDATASTRUCT* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    const BYTE* p = static_cast<const BYTE*>(cds->lpData);
+    if (p && cds->cbData >= 8) {
+      WORD command = *reinterpret_cast<const WORD*>(p + 2);
+      LONG data = *reinterpret_cast<const LONG*>(p + 4);
+      if (command != HELP_QUIT) HelpCalls.push_back({command, static_cast<DWORD>(data)});
+    }
+    return TRUE;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+}  // namespace
+
+HelpCatcher::HelpCatcher() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = HelpProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "MS_WINHELP";
+  RegisterClassA(&wc);
+  w_ = CreateWindowExA(0, "MS_WINHELP", "help", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  HelpCalls.clear();
+}
+HelpCatcher::~HelpCatcher() { DestroyWindow(w_); }
+
 }  // namespace manager_test

@@ -28,6 +28,21 @@ int ListCount(HWND list);
 // before the next begins.
 void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open);
 
+// WinHelp's requests while a catcher lives: a window of the help program's class takes them.
+struct HelpCall {
+  UINT command;
+  DWORD data;
+};
+extern std::vector<HelpCall> HelpCalls;
+class HelpCatcher {
+ public:
+  HelpCatcher();
+  ~HelpCatcher();
+
+ private:
+  HWND w_;
+};
+
 // A program folder "<scratch>\<name>\Tamrik Folder" with the runner beside the "program" and
 // an optional settings file; the manager started from it in this process (frame shown, mail
 // bound) with the command-line tail given. Close (or the destructor) closes the frame and

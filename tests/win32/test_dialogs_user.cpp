@@ -307,6 +307,26 @@ TEST_F(UserDialogs, AssociateRefusals) {
     EXPECT_PILOT_CLEAN(p);
   }
   {
+    // An extension typed at OK is refused as the selected file's is: HKCR\.exe keeps its class.
+    for (const char* key : {".exe", ".bat"})
+      if (!RegKeyExists(key)) RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, key[1] == 'e' ? "exefile" : "batfile", 7);
+    const std::string exe_class = RegDefault(".exe"), bat_class = RegDefault(".bat");
+    DirList l({"notes.tkq8\tNOTES.TKQ8\t10"});
+    for (const char* typed : {"exe", "x.BaT"}) {
+      pilot::Step ok = pilot::Press(kAssoc, "", IDOK);
+      ok.before = [typed] {
+        SetDlgItemTextA(Dialog(kAssoc), IDC_ASSOC_EXTENSION, typed);
+        Choose(kAssoc, IDC_ASSOC_LIST, "(None)")();
+      };
+      pilot::Pilot p({ok, pilot::Press("Tamrik", "No Exe, Com, Pif, Or Batch", IDOK)});
+      EXPECT_EQ(2, AssociateSelectedFile(frame(), 0, 0, 0)) << typed;
+      EXPECT_PILOT_CLEAN(p);
+    }
+    EXPECT_EQ(exe_class, RegDefault(".exe"));
+    EXPECT_EQ(bat_class, RegDefault(".bat"));
+    EXPECT_EQ("exefile", exe_class);
+  }
+  {
     // Without a dot only "(None)" is offered.
     DirList l({"README\tREADME\t10"});
     pilot::Step s = pilot::Press(kAssoc, "", IDCANCEL);
@@ -374,6 +394,83 @@ TEST_F(UserDialogs, FileManagerEntryInstallsOnceAndRemoves) {
   GetPrivateProfileStringA("Addons", "Tamrik Extension", "(none)", value, sizeof value, "winfile.ini");
   EXPECT_EQ("(none)", std::string(value));
   if (keep[0]) WritePrivateProfileStringA("Addons", "Tamrik Extension", keep, "winfile.ini");
+}
+
+// Each dialog's Help button opens its own topic.
+TEST_F(UserDialogs, HelpTopicsOfAssociateAddItemAndCreateGroup) {
+  HelpCatcher help;
+  DirList l({"notes.tkq8\tNOTES.TKQ8\t10"});
+  struct Case {
+    const char* caption;
+    std::function<LRESULT()> open;
+    DWORD topic;
+  } cases[] = {
+      {kAssoc, [this] { return AssociateSelectedFile(frame(), 0, 0, 0); }, 7007},
+      {"Add Item To A Group", [this] { return ShowAddItemDialog(frame(), 0, 0, 0); }, 7058},
+      {"Create A New Group Window", [this] { return ShowCreateGroupDialog(frame(), 0, 0, 0); }, 7057},
+  };
+  for (const Case& c : cases) {
+    HelpCalls.clear();
+    pilot::Step s = pilot::Press(c.caption, "", IDCANCEL);
+    const char* caption = c.caption;
+    s.before = [caption] { SendMessageA(Dialog(caption), WM_COMMAND, IDC_DIALOG_HELP, 0); };
+    pilot::Pilot p({s});
+    EXPECT_EQ(2, c.open()) << c.caption;
+    EXPECT_PILOT_CLEAN(p);
+    ASSERT_EQ(1u, HelpCalls.size()) << c.caption;
+    EXPECT_EQ(static_cast<UINT>(HELP_CONTEXT), HelpCalls[0].command) << c.caption;
+    EXPECT_EQ(c.topic, HelpCalls[0].data) << c.caption;
+  }
+}
+
+// AddItem proposes the selected file's full path (the short name in short-name view) and hands
+// it to TK5DINTL as command line and icon file; CreateGroup hands on caption and file.
+TEST_F(UserDialogs, AddItemProposesTheSelectedFileAndCreateGroupPassesItsFields) {
+  ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
+  ASSERT_TRUE(slot);
+  std::string dir = testutil::ScratchDir("user dialogs progman");
+  testutil::UseJournal(dir);
+  char keep[kPathField];
+  lstrcpynA(keep, slot->CurrentDirectory, sizeof keep);
+  lstrcpynA(slot->CurrentDirectory, (dir + "\\").c_str(), sizeof slot->CurrentDirectory);
+  DirList l({"long tool.exe\tLONGTO~1.EXE\t10"});
+  const int short_view = ShortNamesView;
+  for (int view : {0, 1}) {
+    ShortNamesView = view;
+    const std::string path = dir + (view ? "\\LONGTO~1.EXE" : "\\long tool.exe");
+    pilot::Step ok = pilot::Press("Add Item To A Group", "", IDOK);
+    std::string proposed;
+    ok.before = [&proposed] {
+      proposed = Item("Add Item To A Group", IDC_ADDITEM_PROGRAM);
+      SetDlgItemTextA(Dialog("Add Item To A Group"), IDC_ADDITEM_DESCRIPTION, "Tamrik Test Tool");
+    };
+    pilot::Pilot p({ok});
+    EXPECT_EQ(1, ShowAddItemDialog(frame(), 0, 0, 0));
+    EXPECT_PILOT_CLEAN(p);
+    EXPECT_EQ(path, proposed);
+    EXPECT_NE(std::string::npos,
+              testutil::Journal().find("TK5DINTL 103: \"" + path + "\" \"Tamrik Test Tool\" \"" + path + "\" 0"))
+        << testutil::Journal();
+  }
+  ShortNamesView = short_view;
+  lstrcpynA(slot->CurrentDirectory, keep, sizeof slot->CurrentDirectory);
+  {
+    pilot::Pilot p({pilot::Press("Create A New Group Window", "", IDCANCEL)});
+    EXPECT_EQ(2, ShowCreateGroupDialog(frame(), 0, 0, 0));
+  }
+  EXPECT_EQ(std::string::npos, testutil::Journal().find("TK5DINTL 100")) << "Cancel creates nothing";
+  Driven({Enter("Create A New Group Window", {{IDC_GROUP_CAPTION, "Tamrik Test Group 2"}, {IDC_GROUP_FILE, "TKTEST2.GRP"}},
+                IDOK)},
+         [this] { EXPECT_EQ(1, ShowCreateGroupDialog(frame(), 0, 0, 0)); });
+  EXPECT_NE(std::string::npos, testutil::Journal().find("TK5DINTL 100: \"Tamrik Test Group 2\" \"TKTEST2.GRP\""))
+      << testutil::Journal();
+  char programs[MAX_PATH] = "";
+  if (SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE)) {
+    std::string group = std::string(programs) + "\\Tamrik Test Group 2";
+    DeleteFileA((group + "\\Tamrik Test Tool.lnk").c_str());
+    RemoveDirectoryA(group.c_str());
+  }
+  SetEnvironmentVariableA("TK_JOURNAL", nullptr);
 }
 
 TEST(ProgramManager, GroupAndItemReachTheShell) {

@@ -101,10 +101,17 @@ TEST_F(Host, RunItemsStartTheRegisteredProgram) {
     EXPECT_NE(std::string::npos, j.find("show=7", second)) << "Run Minimized\n" << j;
     EXPECT_EQ(std::string::npos, j.substr(first, second - first).find("show=7")) << j;
   }
-  // A registered value that cannot be read as text: the message, and nothing started.
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, "Tamrik\\shell\\open\\command");
+  // A value that does not fit the 276 bytes read: "Unable To Find Tamrik", and nothing started.
+  SetRegDefault("Tamrik\\shell\\open\\command", "\"" + program + "\"" + std::string(300, ' ') + "%1");
   std::string j = Run("command 25\r\nwait 500\r\n");
+  EXPECT_NE(std::string::npos, j.find("dialog [Tamrik FM Extension]")) << j;
+  EXPECT_NE(std::string::npos, j.find("[Error: Unable To Find Tamrik]")) << j;
   EXPECT_EQ(std::string::npos, j.find("recorder:")) << j;
+  // No class key at all: nothing shown, nothing started.
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "Tamrik\\shell\\open\\command");
+  j = Run("command 25\r\nwait 500\r\n");
+  EXPECT_EQ(std::string::npos, j.find("recorder:")) << j;
+  EXPECT_EQ(std::string::npos, j.find("dialog [")) << j;
 }
 
 }  // namespace

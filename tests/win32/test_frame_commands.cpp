@@ -38,44 +38,6 @@ using namespace manager_test;
 
 #define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
 
-// ---- WinHelp catcher: a window of the help program's class takes the requests.
-struct HelpCall {
-  UINT command;
-  DWORD data;
-};
-std::vector<HelpCall> HelpCalls;
-
-LRESULT CALLBACK HelpProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_COPYDATA) {
-    const COPYDATASTRUCT* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-    const BYTE* p = static_cast<const BYTE*>(cds->lpData);
-    if (p && cds->cbData >= 8) {
-      WORD command = *reinterpret_cast<const WORD*>(p + 2);
-      LONG data = *reinterpret_cast<const LONG*>(p + 4);
-      if (command != HELP_QUIT) HelpCalls.push_back({command, static_cast<DWORD>(data)});
-    }
-    return TRUE;
-  }
-  return DefWindowProcA(w, m, wp, lp);
-}
-
-class HelpCatcher {
- public:
-  HelpCatcher() {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HelpProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "MS_WINHELP";
-    RegisterClassA(&wc);
-    w_ = CreateWindowExA(0, "MS_WINHELP", "help", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-    HelpCalls.clear();
-  }
-  ~HelpCatcher() { DestroyWindow(w_); }
-
- private:
-  HWND w_;
-};
-
 // Every journal line a stand-in writes goes to one file of this program.
 class JournalFile {
  public:

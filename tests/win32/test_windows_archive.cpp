@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "manager/core/list_lines.h"
+#include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
@@ -120,6 +121,35 @@ TEST(ArchiveWindows, StreamedMembersCommentsAndDamage) {
   Open(std::string(TK_FIXTURES_DIR) + "\\zip\\other\\EMPTY.ZIP", kListZip);
   Pump(100);
   EXPECT_EQ(before, ArchiveWindowsInUse()) << "a window whose reading failed closes itself";
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// A comment line's offset and length read the comment from the archive file; a bare line feed
+// becomes a line of its own.
+TEST(ArchiveWindows, ArchiveCommentReadsTheCommentFromTheFile) {
+  pilot::Pilot p;
+  Manager m("windows comment");
+  HWND f = Open(std::string(TK_WINDOW_ARCHIVES) + "\\folders.zip", kListZip);
+  ASSERT_TRUE(f);
+  ActiveArchiveWindow = f;
+  HWND list = SlotOf(f)->ArchiveList;
+  auto shown = [&](int line) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, line);
+    SendMessageA(list, LB_SETCURSEL, line, 0);
+    std::string text;
+    pilot::Step ok = pilot::Press("Read Archive Comment", "Archive File Comment", IDOK);
+    ok.before = [&text] {
+      char buf[300] = "";
+      GetDlgItemTextA(FindWindowA("#32770", "Read Archive Comment"), IDC_COMMENT_TEXT, buf, sizeof buf);
+      text = buf;
+    };
+    p.Add(ok);
+    EXPECT_EQ(IDOK, ShowArchiveComment(FrameWindow)) << line;
+    return text;
+  };
+  EXPECT_EQ("folders archive\r\nsecond line", shown(0));
+  EXPECT_EQ("about the docs", shown(2));
   EXPECT_PILOT_CLEAN(p);
 }
 

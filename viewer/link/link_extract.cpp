@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "standins/kvctl32/kvctl32.h"
 #include "engines/common/core/crc32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/link/dynazip_calls.h"
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"

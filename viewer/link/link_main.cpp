@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"
 #include "viewer/modules/common/module_ui.h"

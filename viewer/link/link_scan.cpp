@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"
 #include "viewer/modules/common/module_ui.h"

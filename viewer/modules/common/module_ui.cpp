@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_res.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
 #include "viewer/modules/gzip/gzip_constants.h"
@@ -115,7 +115,8 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
     ShowError(owner, kMsgCreateError);
     return 0;
   }
-  if (PathExists(target.c_str())) {
+  const bool replace = PathExists(target.c_str());
+  if (replace) {
     if (SameFile(in.handle(), target.c_str())) {
       ShowError(owner, kMsgSameName);
       return 0;
@@ -125,11 +126,18 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
       std::string folder = target.substr(0, target.find_last_of("/\\:"));
       if (!AskOverwrite(owner, FileNamePart(target), folder)) return 0;
     }
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(target.c_str());
   }
-  HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Decoded beside the target and put in place only when whole: a damaged input never costs the
+  // user's older file.
+  std::string folder = target.substr(0, target.find_last_of("/\\:") + 1);
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "gz", 0, temp)) {
+    ShowError(owner, kMsgCreateError);
+    return 0;
+  }
+  HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
+    DeleteFileA(temp);
     ShowError(owner, kMsgCreateError);
     return 0;
   }
@@ -153,8 +161,15 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
     ShowError(owner, kMsgWriteError);
     ok = false;
   }
+  if (ok) {
+    if (replace) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ShowError(owner, kMsgCreateError);
+      ok = false;
+    }
+  }
   if (!ok) {
-    DeleteFileA(target.c_str());
+    DeleteFileA(temp);
     return 0;
   }
   DWORD mode = GetFileAttributesA(input.c_str());

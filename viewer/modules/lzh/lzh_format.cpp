@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "shared/wildcard.h"
+
 namespace tk::viewer::lzh {
 namespace {
 
@@ -60,12 +62,14 @@ int ReadExtended(ByteFile& file, uint64_t offset, uint16_t size, LzhMember* m) {
   return 0;
 }
 
-int ParseMember(ByteFile& file, uint64_t offset, const uint8_t* h, bool exe, LzhMember* m) {
+int ParseMember(ByteFile& file, uint64_t offset, const uint8_t* h, size_t got, bool exe, LzhMember* m) {
   std::memcpy(m->method, h + 2, 5);
   m->packed = Le32(h + 7);
   m->size = Le32(h + 11);
   m->level = h[kLevelOffset];
   if (m->level == 2) {
+    // The base header is 26 bytes; a shorter read leaves its CRC and first extended size unread.
+    if (got < kLevel2BaseSize) return 17;
     const uint16_t total = Le16(h);
     if (total < kLevel2BaseSize) return 17;
     UnixToDos(Le32(h + 15), &m->dos_date, &m->dos_time);
@@ -156,7 +160,7 @@ int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std
     if (EndMark(h, got)) break;
     if (Le32(h + 7) > 0) {
       LzhMember m;
-      int r = ParseMember(file, offset, h, exe, &m);
+      int r = ParseMember(file, offset, h, got, exe, &m);
       if (r) return r;
       out->push_back(m);
     }
@@ -186,10 +190,45 @@ std::string QuoteArg(const std::string& arg) {
   return q;
 }
 
-std::string MemberArg(const std::string& folder, const std::string& name) {
-  const bool absent = folder.empty() || static_cast<unsigned char>(folder[0]) <= ' ';
-  return QuoteArg(absent ? name : folder + "\\" + name);
+namespace {
+
+bool FolderAbsent(const std::string& folder) { return folder.empty() || static_cast<unsigned char>(folder[0]) <= ' '; }
+
+// A name as LHA may read it: every "*", and a leading "-", "/" or "@", becomes "?".
+std::string Neutral(std::string s) {
+  for (char& c : s)
+    if (c == '*') c = '?';
+  if (!s.empty() && (s[0] == '-' || s[0] == '/' || s[0] == '@')) s[0] = '?';
+  return s;
 }
+
+}  // namespace
+
+std::string MemberPattern(const std::string& folder, const std::string& name) {
+  return Neutral(FolderAbsent(folder) ? name : folder + "\\" + name);
+}
+
+bool PatternTakes(const std::string& pattern, const ListName& member) {
+  std::string p = pattern;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  const bool absent = FolderAbsent(member.folder);
+  std::string subject = p.find('\\') != std::string::npos && !absent ? member.folder + "\\" + member.name : member.name;
+  return MatchWildcard(subject.c_str(), p.c_str()) != 0;
+}
+
+bool TakesOnlyChosen(const std::vector<std::string>& patterns, const std::vector<ListName>& listing,
+                     const std::vector<bool>& chosen) {
+  if (patterns.empty()) return false;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (i < chosen.size() && chosen[i]) continue;
+    for (const std::string& p : patterns)
+      if (PatternTakes(p, listing[i])) return false;
+  }
+  return true;
+}
+
+std::string MemberArg(const std::string& folder, const std::string& name) { return QuoteArg(MemberPattern(folder, name)); }
 
 std::string ListFileArg(const std::string& path) { return QuoteArg("@" + path); }
 
@@ -212,15 +251,21 @@ std::string RezipCommand(const std::string& archive, const std::string& files) {
 
 std::string SfxCommand(const std::string& archive) { return Fit("s /x2 " + QuoteArg(archive)); }
 
-std::string TaggedListText(const std::vector<ListName>& names) {
-  std::string text;
+std::vector<std::string> TaggedListLines(const std::vector<ListName>& names) {
+  std::vector<std::string> lines;
   for (const ListName& n : names) {
     if (n.name.find_first_of("\r\n") != std::string::npos || n.folder.find_first_of("\r\n") != std::string::npos)
       continue;
-    const bool absent = n.folder.empty() || static_cast<unsigned char>(n.folder[0]) <= ' ';
-    text += absent ? n.name : n.folder + "/" + n.name;
-    text += "\r\n";
+    std::string line = MemberPattern(n.folder, n.name);
+    if (!FolderAbsent(n.folder)) line[n.folder.size()] = '/';
+    lines.push_back(line);
   }
+  return lines;
+}
+
+std::string TaggedListText(const std::vector<ListName>& names) {
+  std::string text;
+  for (const std::string& line : TaggedListLines(names)) text += line + "\r\n";
   return text;
 }
 

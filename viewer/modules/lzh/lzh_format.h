@@ -62,8 +62,24 @@ int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std
 std::string QuoteArg(const std::string& arg);
 
 // A member as a command names it: folder "\" name, or the name alone when the folder is absent
-// (empty, or its first byte a blank or a control character). Quoted as needed.
+// (empty, or its first byte a blank or a control character). LHA reads every name as a pattern,
+// and a leading "-", "/" or "@" as an option or a list: each "*" and such a first character
+// become "?", which still matches the member itself. MemberArg quotes it as needed.
+std::string MemberPattern(const std::string& folder, const std::string& name);
 std::string MemberArg(const std::string& folder, const std::string& name);
+
+struct ListName {
+  std::string folder;
+  std::string name;
+};
+// Whether LHA, given the pattern (a command's member or a list line, "/" read as "\"), takes the
+// member: a pattern holding "\" is matched against its folder, "\" and name, any other against
+// the name alone.
+bool PatternTakes(const std::string& pattern, const ListName& member);
+// Whether the patterns take no member of the listing but the chosen ones (false for no pattern):
+// what a deletion must know before it is sent.
+bool TakesOnlyChosen(const std::vector<std::string>& patterns, const std::vector<ListName>& listing,
+                     const std::vector<bool>& chosen);
 // "@" and the list file's path, as one argument.
 std::string ListFileArg(const std::string& path);
 
@@ -81,12 +97,10 @@ std::string RezipCommand(const std::string& archive, const std::string& files);
 // "s /x2 " archive.
 std::string SfxCommand(const std::string& archive);
 
-// The tagged list file's text: one line per entry, folder "/" name or the name alone, ended by
-// "\r\n". A name or folder holding a line break is left out: it would add lines of its own.
-struct ListName {
-  std::string folder;
-  std::string name;
-};
+// The tagged list file's lines: one per entry, folder "/" name or the name alone, as patterns
+// (MemberPattern). A name or folder holding a line break is left out: it would add lines of its
+// own. The text ends each line with "\r\n".
+std::vector<std::string> TaggedListLines(const std::vector<ListName>& names);
 std::string TaggedListText(const std::vector<ListName>& names);
 
 // The self-extractor's name from the archive's file name: what follows the last "." becomes

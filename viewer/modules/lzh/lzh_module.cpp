@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
 #include "viewer/modules/lzh/lzh_format.h"
@@ -42,17 +42,31 @@ bool SetCommand(ModuleRecord* r, const std::string& cmd) {
   return !cmd.empty();
 }
 
-// Writes "$PM$.$$$" with the tagged entries; its path goes into the record. false when it fails.
-bool WriteTaggedListFile(ModuleRecord* r) {
+// The listing as LHA's name rules see it (OEM names), and which entries are tagged.
+void ListingOf(const ModuleRecord* r, std::vector<ListName>* names, std::vector<bool>* tagged) {
+  const ArchiveEntry* e = EntriesOf(r);
+  for (uint32_t i = 0; e && i < r->entry_count; ++i) {
+    names->push_back({AnsiToOem(EntryText(e[i].folder)), AnsiToOem(EntryText(e[i].name))});
+    tagged->push_back(e[i].mark == kMarkTagged);
+  }
+}
+
+// Writes "$PM$.$$$" with the tagged entries; its path goes into the record. false when it fails,
+// when it would name nothing (LHA takes an empty list as every member), or, for a deletion, when a
+// line would also take a member that is not tagged.
+bool WriteTaggedListFile(ModuleRecord* r, bool deleting) {
   char temp[MAX_PATH];
   GetPrivateProfileStringA("Lumbra", "temppath", r->temp_folder, temp, sizeof temp, r->ini_file);
   std::string path = AppendBackslash(temp) + kListFileName;
   if (path.size() >= kPathField) return false;
   lstrcpynA(r->list_file, path.c_str(), kPathField);
-  std::vector<ListName> names;
-  const ArchiveEntry* e = EntriesOf(r);
-  for (uint32_t i = 0; e && i < r->entry_count; ++i)
-    if (e[i].mark == kMarkTagged) names.push_back({AnsiToOem(EntryText(e[i].folder)), AnsiToOem(EntryText(e[i].name))});
+  std::vector<ListName> listing, names;
+  std::vector<bool> tagged;
+  ListingOf(r, &listing, &tagged);
+  for (size_t i = 0; i < listing.size(); ++i)
+    if (tagged[i]) names.push_back(listing[i]);
+  std::vector<std::string> lines = TaggedListLines(names);
+  if (lines.empty() || (deleting && !TakesOnlyChosen(lines, listing, tagged))) return false;
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   std::string text = TaggedListText(names);
@@ -66,6 +80,18 @@ std::string HighlightedArg(const ModuleRecord* r) {
   const ArchiveEntry* e = EntriesOf(r);
   if (!e || r->highlighted >= r->entry_count) return std::string();
   return MemberArg(EntryText(e[r->highlighted].folder), EntryText(e[r->highlighted].name));
+}
+
+// Whether the highlighted entry's name takes that entry alone.
+bool HighlightedAlone(const ModuleRecord* r) {
+  std::vector<ListName> listing;
+  std::vector<bool> tagged;
+  ListingOf(r, &listing, &tagged);
+  if (r->highlighted >= listing.size()) return false;
+  std::vector<bool> chosen(listing.size(), false);
+  chosen[r->highlighted] = true;
+  const ListName& h = listing[r->highlighted];
+  return TakesOnlyChosen({MemberPattern(h.folder, h.name)}, listing, chosen);
 }
 
 bool AnyTagged(const ModuleRecord* r) {
@@ -154,9 +180,13 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
 int WINAPI ExtractIt(ModuleRecord* r, const char* folder) {
   g_module.record = r;
   const ArchiveEntry* e = EntriesOf(r);
-  std::string member = e ? MemberArg(EntryText(e[0].folder), EntryText(e[0].name)) : std::string();
-  SetCommand(r, ExtractItCommand(r->archive, AppendBackslash(folder ? folder : ""), member));
-  return 1;
+  std::string member = e && r->entry_count ? MemberArg(EntryText(e[0].folder), EntryText(e[0].name)) : std::string();
+  // No member named would be every member to LHA.
+  if (member.empty()) {
+    SetCommand(r, "");
+    return 0;
+  }
+  return SetCommand(r, ExtractItCommand(r->archive, AppendBackslash(folder ? folder : ""), member)) ? 1 : 0;
 }
 
 int WINAPI UnzipFiles(ModuleRecord* r) {
@@ -173,10 +203,15 @@ int WINAPI UnzipFiles(ModuleRecord* r) {
     if (done != 1) return g_module.settings ? kUnzipSettings : kUnzipCancelled;
     std::string members;
     if (r->selection == kSelectTagged) {
-      if (!AnyTagged(r) || !WriteTaggedListFile(r)) return kUnzipCancelled;
+      if (!AnyTagged(r) || !WriteTaggedListFile(r, false)) return kUnzipCancelled;
       members = ListFileArg(r->list_file);
     } else if (r->selection == kSelectHighlighted) {
+      // No member named would be every member to LHA.
       members = HighlightedArg(r);
+      if (members.empty()) {
+        SetCommand(r, "");
+        return kUnzipCancelled;
+      }
     } else {
       members = "*.*";
     }
@@ -189,10 +224,18 @@ int WINAPI UnzipFiles(ModuleRecord* r) {
 LRESULT WINAPI DeleteFiles(ModuleRecord* r, int tagged) {
   g_module.record = r;
   std::string members;
+  // Nothing is deleted but what was chosen: a name that would take other members too is refused.
   if (tagged > 0) {
-    if (!WriteTaggedListFile(r)) return -1;
+    if (!WriteTaggedListFile(r, true)) {
+      SetCommand(r, "");
+      return -1;
+    }
     members = ListFileArg(r->list_file);
   } else {
+    if (!HighlightedAlone(r)) {
+      SetCommand(r, "");
+      return -1;
+    }
     members = HighlightedArg(r);
   }
   SetCommand(r, DeleteCommand(r->archive, members));

@@ -23,7 +23,9 @@ std::vector<TarMember> WalkTar(ByteFile& file) {
   for (;;) {
     if (file.ReadAt(offset, h, kBlock) != kBlock || h[0] == 0) break;
     uint64_t member_size = ParseOctal(h + kSizeOffset);
-    if (offset + kBlock + member_size > size || offset + kBlock > 0xFFFFFFFFu) break;
+    // The entry keeps the size and the data's offset in 32 bits: a member that does not fit is
+    // never listed cut short; the walk ends there.
+    if (offset + kBlock + member_size > size || offset + kBlock > 0xFFFFFFFFu || member_size > 0xFFFFFFFFu) break;
     const char type = char(h[kTypeOffset]);
     const bool extended = type == 'x' || type == 'g' || type == 'L' || type == 'K';
     if (member_size > 0 && !extended) {

@@ -46,8 +46,8 @@ struct TarMember {
 
 // Walks the archive as OpenZipFile and ReadDirectory do and returns the members of size above 0.
 // Extended headers (pax "x" and "g", the long-name records "L" and "K") describe the next member
-// and are not members themselves. A header cut short by the end of the file, or a member whose data
-// would run past it, ends the walk.
+// and are not members themselves. A header cut short by the end of the file, a member whose data
+// would run past it, and one of 4 GB or more (the entry holds 32 bits) end the walk.
 std::vector<TarMember> WalkTar(ByteFile& file);
 
 // Where a member goes under the output folder: with keep_folders its folder and name, else the

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/kvctl32/kvctl32.h"
+#include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
 #include "viewer/modules/tar/tar_format.h"
@@ -19,6 +19,9 @@ namespace {
 
 constexpr DWORD kCopyPiece = 4000;
 bool g_first_paint, g_cancel;
+// The chosen folder as a full path: the stored folders are made current one after another, so a
+// relative choice would otherwise be taken from the last of them.
+std::string g_root;
 
 TarMember MemberOf(const ArchiveEntry& e) {
   TarMember m;
@@ -38,28 +41,42 @@ FILETIME UnixToFileTime(uint32_t t) {
   return ft;
 }
 
-// Copies the member's bytes into a new (or truncated) target. 1 done, 0 after 511 or 512.
+// Copies the member's bytes beside the target and puts them in its place only when the whole
+// member was copied: an older file there survives an archive that does not open or runs short.
+// 1 done, 0 after 511 (the file cannot be made) or 512 (the archive cannot be read).
 int CopyMember(HWND owner, const ModuleRecord* r, const ArchiveEntry& e, const std::string& target, bool set_time) {
-  HANDLE out = CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) {
-    ShowStringMessage(owner, kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
-    return 0;
-  }
   HandleFile in(r->archive);
   if (!in.ok()) {
-    CloseHandle(out);
     ShowStringMessage(owner, kMsgCannotOpenTar, kMsgCaptionError, MB_ICONSTOP);
+    return 0;
+  }
+  const std::string folder = target.substr(0, target.find_last_of("\\/:") + 1);
+  char temp[MAX_PATH];
+  HANDLE out = INVALID_HANDLE_VALUE;
+  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tar", 0, temp)) {
+    out = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) DeleteFileA(temp);
+  }
+  if (out == INVALID_HANDLE_VALUE) {
+    ShowStringMessage(owner, kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
     return 0;
   }
   static uint8_t buffer[kCopyPiece];
   uint64_t at = e.offset28;
   uint32_t left = e.size;
+  bool read_ok = true, write_ok = true;
   while (left) {
     size_t want = left < kCopyPiece ? left : kCopyPiece;
     size_t got = in.ReadAt(at, buffer, want);
     DWORD put = 0;
-    if (got == 0 || !WriteFile(out, buffer, DWORD(got), &put, nullptr) || put != got) break;
+    if (got != want) {
+      read_ok = false;
+      break;
+    }
+    if (!WriteFile(out, buffer, DWORD(got), &put, nullptr) || put != got) {
+      write_ok = false;
+      break;
+    }
     at += got;
     left -= uint32_t(got);
   }
@@ -67,8 +84,15 @@ int CopyMember(HWND owner, const ModuleRecord* r, const ArchiveEntry& e, const s
     FILETIME t = UnixToFileTime(e.date);
     SetFileTime(out, nullptr, &t, &t);
   }
-  CloseHandle(out);
-  return 1;
+  if (!CloseHandle(out)) write_ok = false;
+  if (read_ok && write_ok) {
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    write_ok = MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (read_ok && write_ok) return 1;
+  DeleteFileA(temp);
+  ShowStringMessage(owner, read_ok ? kMsgCannotCreateFile : kMsgCannotOpenTar, kMsgCaptionError, MB_ICONSTOP);
+  return 0;
 }
 
 int ExtractTarEntry(HWND dialog, uint32_t index) {
@@ -83,7 +107,7 @@ int ExtractTarEntry(HWND dialog, uint32_t index) {
     ShowStringMessage(owner, kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
     return 1;
   }
-  std::string folder = AppendBackslash(g_module.chosen);
+  std::string folder = AppendBackslash(g_root);
   if (!rel_folder.empty()) {
     folder += rel_folder;
     if (!SetCurrentDirectoryA(folder.c_str()) && !CreateFolderPath(folder.c_str())) return 0;
@@ -247,6 +271,9 @@ int WINAPI UnzipFiles(ModuleRecord* r) {
   r->created_folder = 0;
   int loop = OutputFolderLoop(r, kMsgExtractingFrom, UnzipDlgProc, true);
   if (loop >= 0) return loop;
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(g_module.chosen[0] ? g_module.chosen : ".", sizeof full, full, nullptr);
+  g_root = n && n < sizeof full ? full : g_module.chosen;
   if (r->selection >= kSelectTagged && r->selection <= kSelectAll)
     DialogBoxParamA(g_module.instance, "Unzippin", OwnerOf(r), UntarDlgProc, 0);
   if (r->ini_folder) WritePrivateProfileStringA("Prismet", "outputpath", g_module.chosen, r->ini_file);

@@ -1,4 +1,4 @@
-// kvctl32.h -- what the family's libraries call in the outside control library KVCTL32.DLL.
+// kvctl32.h -- the outside control library KVCTL32.DLL as the viewer's libraries call it (the tests' stand-in implements it).
 #pragma once
 
 #include <windows.h>
