@@ -8,6 +8,7 @@
 #include "manager/frame/startup.h"
 #include "manager/manager_state.h"
 #include "manager/windows/archive_window.h"
+#include "manager/windows/drop.h"
 #include "win32_util.h"
 
 namespace manager_test {
@@ -50,6 +51,52 @@ bool Pump(DWORD ms) {
     Sleep(10);
   } while (GetTickCount() < end);
   return quit;
+}
+
+HWND OpenIn(const std::string& dir, const std::string& archive, int kind) {
+  SetCurrentDirectoryA(dir.c_str());
+  char buf[300];
+  lstrcpynA(buf, archive.c_str(), sizeof buf);
+  HWND w = OpenArchiveWindow(buf, kind, "*.*", "*.*");
+  Pump(20);
+  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
+}
+
+int IndexOf(HWND list, const std::string& name) {
+  for (int i = 0, n = ListCount(list); i < n; ++i) {
+    std::string line = ListLine(list, i);
+    if (line.compare(0, name.size() + 1, name + "\t") == 0 || line == name) return i;
+  }
+  return -1;
+}
+
+void Activate(HWND w) {
+  SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  Pump(20);
+}
+
+void MoveCursor(POINT at) {
+  SetCursorPos(at.x, at.y);
+  for (int i = 0; i < 100; ++i) {
+    POINT now;
+    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) return;
+    Pump(10);
+  }
+}
+
+JournalFile::JournalFile(const std::string& name) {
+  path_ = testutil::ScratchDir(name) + "\\journal.txt";
+  SetEnvironmentVariableA("TK_JOURNAL", path_.c_str());
+}
+JournalFile::~JournalFile() { SetEnvironmentVariableA("TK_JOURNAL", nullptr); }
+std::string JournalFile::Text() const { return testutil::Exists(path_) ? testutil::ReadFile(path_) : ""; }
+std::string JournalFile::WaitFor(const std::string& text) const {
+  for (int i = 0; i < 100; ++i) {
+    std::string t = Text();
+    if (t.find(text) != std::string::npos) return t;
+    Pump(50);
+  }
+  return Text();
 }
 
 HWND OpenZipWindow(const std::string& archive) {

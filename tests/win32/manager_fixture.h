@@ -23,6 +23,27 @@ bool Pump(DWORD ms);
 HWND OpenZipWindow(const std::string& archive);
 // The lines of a list box.
 int ListCount(HWND list);
+// An archive window made with dir current (on archive when given; kind 2 ZIP, 3 ARJ) after its
+// messages ran; null when the manager opened none.
+HWND OpenIn(const std::string& dir, const std::string& archive = "", int kind = 2);
+// The index of the line whose first field (or whole text) is name; -1 when there is none.
+int IndexOf(HWND list, const std::string& name);
+// Makes w the active archive window, as a click on it does.
+void Activate(HWND w);
+// Moves the pointer and waits until the system reports it there (under X it follows later).
+void MoveCursor(POINT at);
+// Every journal line a stand-in writes goes to one file of this program while this lives.
+class JournalFile {
+ public:
+  explicit JournalFile(const std::string& name);
+  ~JournalFile();
+  std::string Text() const;
+  // Waits up to 5 s for the journal to hold text (a program started apart writes it).
+  std::string WaitFor(const std::string& text) const;
+
+ private:
+  std::string path_;
+};
 // Runs open (which shows a modal dialog) with the actions run one after another from a timer
 // inside the dialog's own loop; an action that opens a box (answered by the pilot) finishes
 // before the next begins.

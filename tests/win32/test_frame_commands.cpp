@@ -38,29 +38,6 @@ using namespace manager_test;
 
 #define EXPECT_PILOT_CLEAN(p) EXPECT_TRUE((p).problems().empty() && (p).Unused().empty()) << (p).Report()
 
-// Every journal line a stand-in writes goes to one file of this program.
-class JournalFile {
- public:
-  explicit JournalFile(const std::string& name) {
-    path_ = testutil::ScratchDir(name) + "\\journal.txt";
-    SetEnvironmentVariableA("TK_JOURNAL", path_.c_str());
-  }
-  ~JournalFile() { SetEnvironmentVariableA("TK_JOURNAL", nullptr); }
-  std::string Text() const { return testutil::Exists(path_) ? testutil::ReadFile(path_) : ""; }
-  // Waits up to 5 s for the journal to hold text (a program started apart writes it).
-  std::string WaitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      std::string t = Text();
-      if (t.find(text) != std::string::npos) return t;
-      Pump(50);
-    }
-    return Text();
-  }
-
- private:
-  std::string path_;
-};
-
 bool Gray(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0; }
 
 // ---- The dispatch table.

@@ -28,65 +28,11 @@ using namespace manager_test;
 
 bool Exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-HWND OpenIn(const std::string& dir, const std::string& archive = "", int kind = kListZip) {
-  SetCurrentDirectoryA(dir.c_str());
-  char buf[300];
-  lstrcpynA(buf, archive.c_str(), sizeof buf);
-  HWND w = OpenArchiveWindow(buf, kind, "*.*", "*.*");
-  Pump(20);
-  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
-}
-
-int IndexOf(HWND list, const std::string& name) {
-  for (int i = 0, n = ListCount(list); i < n; ++i) {
-    std::string line = ListLine(list, i);
-    if (line.compare(0, name.size() + 1, name + "\t") == 0 || line == name) return i;
-  }
-  return -1;
-}
-
-void Activate(HWND w) {
-  SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
-  Pump(20);
-}
-
-// Moves the pointer and waits until the system reports it there.
-void MoveCursor(POINT at) {
-  SetCursorPos(at.x, at.y);
-  for (int i = 0; i < 100; ++i) {
-    POINT now;
-    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) return;
-    Pump(10);
-  }
-}
-
 POINT MiddleOf(HWND w) {
   RECT r;
   GetWindowRect(w, &r);
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
-
-// Every journal line the recorder writes goes to one file of this program.
-class JournalFile {
- public:
-  explicit JournalFile(const std::string& name) {
-    path_ = testutil::ScratchDir(name) + "\\journal.txt";
-    SetEnvironmentVariableA("TK_JOURNAL", path_.c_str());
-  }
-  ~JournalFile() { SetEnvironmentVariableA("TK_JOURNAL", nullptr); }
-  std::string Text() const { return Exists(path_) ? testutil::ReadFile(path_) : ""; }
-  std::string WaitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      std::string t = Text();
-      if (t.find(text) != std::string::npos) return t;
-      Pump(50);
-    }
-    return Text();
-  }
-
- private:
-  std::string path_;
-};
 
 TEST(FramePaths, MouseDragFromOneListToAnotherCopiesTheFile) {
   pilot::Pilot p({pilot::Leave("Copying Files")});

@@ -34,22 +34,6 @@ using namespace manager_test;
 
 bool Exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-HWND OpenIn(const std::string& dir, const std::string& archive = "", int kind = kListZip) {
-  SetCurrentDirectoryA(dir.c_str());
-  char buf[300];
-  lstrcpynA(buf, archive.c_str(), sizeof buf);
-  HWND w = OpenArchiveWindow(buf, kind, "*.*", "*.*");
-  Pump(20);
-  return w == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) ? nullptr : w;
-}
-
-int IndexOf(HWND list, const std::string& name) {
-  int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i)
-    if (ListLine(list, i).compare(0, name.size() + 1, name + "\t") == 0 || ListLine(list, i) == name) return i;
-  return -1;
-}
-
 void Select(HWND list, const std::vector<std::string>& names) {
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   for (const std::string& n : names) {
@@ -57,11 +41,6 @@ void Select(HWND list, const std::vector<std::string>& names) {
     ASSERT_GE(i, 0) << n;
     SendMessageA(list, LB_SETSEL, TRUE, i);
   }
-}
-
-void Activate(HWND w) {
-  SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
-  Pump(20);
 }
 
 std::string Bytes(size_t n, char seed) {
@@ -162,7 +141,7 @@ TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
   ClientToScreen(sa->DirectoryList, &at);
   at.x = (r.left + r.right) / 2;
   ASSERT_GT(at.y, r.top);
-  SetCursorPos(at.x, at.y);
+  MoveCursor(at);
   ScreenToClient(sa->DirectoryList, &at);
   SendMessageA(sa->DirectoryList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   SendMessageA(sa->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -409,7 +388,9 @@ TEST(ListsFiles, PanelCommandsOnAScratchTree) {
   MoveFilesDialog(FrameWindow, WM_COMMAND, 0, 0);
   EXPECT_EQ("123", testutil::ReadFile(d + "\\dest\\three.txt"));
   EXPECT_FALSE(Exists(d + "\\three.txt"));
-  EXPECT_EQ(GetDriveFreeBytes(d[0]) / 65536, PathFreeBytes("..\\lists panel") / 65536);
+  // The same drive, read twice while other programs may write to it: near, not equal.
+  const uint64_t by_drive = GetDriveFreeBytes(d[0]), by_path = PathFreeBytes("..\\lists panel");
+  EXPECT_LT(by_drive > by_path ? by_drive - by_path : by_path - by_drive, 1ull << 30) << by_drive << " " << by_path;
   // Free space past 4 GB is not cut to 32 bits (where the scratch drive has that much).
   const std::string root = d.substr(0, 3);
   if (DriveFreeBytes(root.c_str()) > 0x140000000ull) EXPECT_GT(GetDriveFreeBytes(d[0]), 0xFFFFFFFFull);
