@@ -35,7 +35,7 @@ int32_t GetLineSize(const std::string& line) {
 std::string FieldText(const std::string& name) {
   std::string out = name;
   for (char& c : out)
-    if (c == '\t') c = '?';
+    if (c == '\t' || c == '\r' || c == '\n') c = '?';
   return out;
 }
 

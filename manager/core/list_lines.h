@@ -15,7 +15,8 @@ std::optional<std::string> GetLineShortName(const std::string& line);
 // (or four) tabs, so a field that is not closed by a tab does not count.
 int32_t GetLineLength(const std::string& line);
 int32_t GetLineSize(const std::string& line);
-// A name as a field of a line: a tab in it would shift every later field, so it becomes "?".
+// A name as a field of a line: a tab in it would shift every later field, and a line break
+// would cut the line, so each becomes "?".
 std::string FieldText(const std::string& name);
 // The name a list shows and uses: the short or long field, the whole line when there is none.
 std::string LineDisplayName(const std::string& line, bool short_names);

@@ -122,6 +122,8 @@ TEST(ZipListing, MemberLinesTable) {
       {{"BIG.BIN", 100000000, 50000000}, "BIG.BIN\tBIG.BIN\t100000000\t50000000\t50%\t07-15-96\t10:30a"},
       // A tab in a stored name would move the length into the name's place.
       {{"A\tB.TXT", 3, 3}, "A?B.TXT\tA?B.TXT\t3\t3\t00%\t07-15-96\t10:30a"},
+      // A line break in one would cut the line before its fields.
+      {{"C\rD\nE.TXT", 4, 4}, "C?D?E.TXT\tC?D?E.TXT\t4\t4\t00%\t07-15-96\t10:30a"},
   };
   std::vector<Member> all;
   for (const Case& c : cases) all.push_back(c.m);
@@ -129,9 +131,9 @@ TEST(ZipListing, MemberLinesTable) {
   ASSERT_EQ(1, l.result) << l.message;
   ASSERT_EQ(all.size(), l.lines.size());
   for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(cases[i].line, l.lines[i]) << i;
-  EXPECT_EQ(6u, l.member_count);
-  EXPECT_EQ(1000u + 10 + 0 + 100 + 100000000 + 3, l.total_uncompressed);
-  EXPECT_EQ(400u + 10 + 0 + 110 + 50000000 + 3, l.total_compressed);
+  EXPECT_EQ(7u, l.member_count);
+  EXPECT_EQ(1000u + 10 + 0 + 100 + 100000000 + 3 + 4, l.total_uncompressed);
+  EXPECT_EQ(400u + 10 + 0 + 110 + 50000000 + 3 + 4, l.total_compressed);
   EXPECT_TRUE(l.saw_central);
   EXPECT_FALSE(l.has_encrypted);
 }
