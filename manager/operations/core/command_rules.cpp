@@ -251,10 +251,7 @@ BuiltCommand ExpressTestArj(const CommandContext& c, const std::string& path, co
   if (On(f, kSwRecurseSubdirs)) t += " -r";
   if (!On(f, kSwStoreFullPaths)) t += " -e";
   if (On(f, kSwKeepOrigArcDate)) t += " -s1";
-  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
-  else if (On(f, kSwFasterCompression)) t += " -m2";
-  else if (On(f, kSwFastestCompression)) t += " -m3";
-  if (On(f, kSwNoCompression)) t += " -m4";
+  t += ArjMethodSwitches(f);
   if (On(f, kSwKeepBackup)) t += " -k";
   if (On(f, kSwMultiVolume)) t += " -va";
   t += " -w" + WorkSlash(c);
@@ -341,14 +338,20 @@ std::string ArjAddSwitches(const CommandContext& c, bool relative_e1, const std:
   if (!On(f, kSwStoreFullPaths | kSwStoreRelativePaths)) t += " -e";
   else if (relative_e1 && On(f, kSwStoreRelativePaths)) t += " -e1";
   t += ArjDateSwitch(f);
-  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
-  else if (On(f, kSwFasterCompression)) t += " -m2";
-  else if (On(f, kSwFastestCompression)) t += " -m3";
-  if (On(f, kSwNoCompression)) t += " -m4";
+  t += ArjMethodSwitches(f);
   if (On(f, kSwKeepBackup)) t += " -k";
   if (On(f, kSwMultiVolume)) t += " -va";
   t += " -w" + WorkSlash(c);
   if (password) t += " -g" + *password;
+  return t;
+}
+
+std::string ArjMethodSwitches(uint32_t f) {
+  std::string t;
+  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
+  else if (On(f, kSwFasterCompression)) t += " -m2";
+  else if (On(f, kSwFastestCompression)) t += " -m3";
+  if (On(f, kSwNoCompression)) t += " -m4";
   return t;
 }
 

@@ -116,6 +116,8 @@ std::string ArjAddSwitches(const CommandContext& c, bool relative_e1, const std:
 // ARJ's date switch: " -s1" keeps the archive's date, " -s" gives it the newest member's; ""
 // for neither or both.
 std::string ArjDateSwitch(uint32_t flags);
+// The packing method: -m1 -jm, -m2 or -m3 by the compression switches, and -m4 for none.
+std::string ArjMethodSwitches(uint32_t flags);
 
 // The folder of a path (up to its last "\"; "C:\" for a root file); empty for a bare name.
 std::string FolderOf(const std::string& path);

@@ -149,10 +149,7 @@ BuiltCommand ConvertMoveToArj(const CommandContext& c, const std::string& archiv
   const uint32_t f = c.flags;
   std::string t = Program(c, "ARJ") + " M -e " + archive;
   if (password) t += " -g" + *password;
-  if (On(f, kSwMaximumCompression)) t += " -m1 -jm";
-  else if (On(f, kSwFasterCompression)) t += " -m2";
-  else if (On(f, kSwFastestCompression)) t += " -m3";
-  if (On(f, kSwNoCompression)) t += " -m4";
+  t += ArjMethodSwitches(f);
   if (On(f, kSwIncAnyFileAttrib)) t += " -a";
   if (On(f, kSwMultiVolume)) t += " -va";
   if (On(f, kSwStoreVolumeLabel)) t += " -$";
