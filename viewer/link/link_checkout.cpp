@@ -105,13 +105,7 @@ namespace {
 int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) {
   HWND owner = reinterpret_cast<HWND>(uintptr_t(record->owner));
   std::string folder = g_link.checkout;
-  char saved[MAX_PATH] = "";
-  GetCurrentDirectoryA(sizeof saved, saved);
-  if (SetCurrentDirectoryA(folder.c_str()))
-    EmptyCurrentFolder();
-  else
-    CreateDirectoryA(folder.c_str(), nullptr);
-  SetCurrentDirectoryA(saved);
+  if (!EmptyOrCreateFolder(folder)) return 0;
   if (type == kTypeLzh) {
     if (!ExtractWithLha(owner, record->archive, folder)) return 0;
   } else {
