@@ -76,6 +76,23 @@ void Complain(const char* format, const char* name) {
   perror(text);
 }
 
+// An option's argument: the rest of its own text, else the next argument (noted in marks).
+// False, with the complaint made, when neither is there.
+bool TakeArgument(int argc, char** argv, std::vector<bool>* marks, const char* rest) {
+  TarOptionState& s = tar_options;
+  if (*rest) {
+    s.argument = rest;
+    return true;
+  }
+  if (s.index < argc && argv[s.index]) {
+    if (marks) (*marks)[size_t(s.index)] = true;
+    s.argument = argv[s.index++];
+    return true;
+  }
+  Complain("Missing argument for option '%s'", s.name);
+  return false;
+}
+
 // One step of the parser; with marks, notes each argument it takes (options and their arguments).
 int Next(int argc, char** argv, const char* spec, std::vector<bool>* marks) {
   TarOptionState& s = tar_options;
@@ -105,15 +122,7 @@ int Next(int argc, char** argv, const char* spec, std::vector<bool>* marks) {
       if (*rest == ':') ++rest;
       snprintf(s.name, sizeof s.name, "%s", o.name.c_str());
       ++s.index;
-      if (*rest) {
-        s.argument = rest;
-      } else if (s.index < argc && argv[s.index]) {
-        if (marks) (*marks)[size_t(s.index)] = true;
-        s.argument = argv[s.index++];
-      } else {
-        Complain("Missing argument for option '%s'", s.name);
-        return s.code = '?';
-      }
+      if (!TakeArgument(argc, argv, marks, rest)) return s.code = '?';
       return s.code = o.code;
     }
     s.position = 1;
@@ -136,15 +145,7 @@ int Next(int argc, char** argv, const char* spec, std::vector<bool>* marks) {
     const char* rest = arg + s.position;
     ++s.index;
     s.position = 0;
-    if (!at_end) {
-      s.argument = rest;
-    } else if (s.index < argc && argv[s.index]) {
-      if (marks) (*marks)[size_t(s.index)] = true;
-      s.argument = argv[s.index++];
-    } else {
-      Complain("Missing argument for option '%s'", s.name);
-      return s.code = '?';
-    }
+    if (!TakeArgument(argc, argv, marks, rest)) return s.code = '?';
   } else if (at_end) {
     ++s.index;
     s.position = 0;
