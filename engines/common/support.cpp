@@ -1,5 +1,6 @@
 // support.cpp -- the engines' support routines (see support.h).
 #include "engines/common/support.h"
+#include "shared/win32/file_calls.h"
 
 #include <cstring>
 
@@ -326,7 +327,7 @@ void CenterDialogOnScreen(HWND window) {
 bool QueryFileEntry(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data) {
   size_t n = std::strlen(name);
   bool plain = n > 0 && !std::strpbrk(name, "*?") && !std::strchr("\\/:.", name[n - 1]);
-  if (plain) return GetFileAttributesExA(name, GetFileExInfoStandard, data) != 0;
+  if (plain) return tk::win32::FileAttributeData(name, data);
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(name, &fd);
   if (h == INVALID_HANDLE_VALUE) return false;
