@@ -22,6 +22,25 @@ tk_start_xvfb() {
   return 1
 }
 
+# Wine's own fonts in the prefix's Fonts folder. Debian's Wine looks for them under
+# "<data dir>\../fonts", which does not resolve (the "/" is no separator in a Windows path), and
+# falls back to other faces: Marlett's caption buttons then show as "0", "1" and "r", and MS Sans
+# Serif, Tahoma and the System font are lost too. Wine also reads the prefix's Fonts folder.
+tk_wine_fonts() {
+  local src dst="$WINEPREFIX/drive_c/windows/Fonts" f
+  for src in /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine-stable/share/wine/fonts; do
+    [ -f "$src/marlett.ttf" ] && break
+  done
+  if [ ! -f "$src/marlett.ttf" ]; then
+    echo "Wine's fonts (marlett.ttf) not found: is fonts-wine installed?" >&2
+    return 1
+  fi
+  mkdir -p "$dst"
+  for f in "$src"/*; do
+    [ -e "$dst/${f##*/}" ] || cp "$f" "$dst/" || return 1
+  done
+}
+
 tk_wine_setup() {
   local build=$1 fresh=${2:-}
   export WINEARCH=win32 WINEDEBUG=-all
@@ -41,6 +60,7 @@ tk_wine_setup() {
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wineserver -w
   fi
+  tk_wine_fonts || return 1
   # One wineserver for the whole run, and the prefix's services and desktop started here with
   # no link to any test's output. Started on demand by a test, they would inherit its pipes,
   # and ctest would wait for them as if the test were still running.

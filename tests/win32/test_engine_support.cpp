@@ -304,4 +304,22 @@ TEST(FileCalls, AttributeDataMatchesGetFileAttributesEx) {
   EXPECT_FALSE(tk::win32::FileAttributeData((dir + "\\*.TXT").c_str(), &d)) << "a wildcard names no file";
 }
 
+// Wine draws the caption buttons with the letters of Marlett: without the font in the prefix they
+// show as "0", "1" and "r", and dialogs lose their own faces too.
+TEST(Prefix, WineFontsAreThere) {
+  HDC dc = GetDC(nullptr);
+  for (auto [face, charset] : {std::pair<const char*, BYTE>{"Marlett", SYMBOL_CHARSET}, {"MS Sans Serif", ANSI_CHARSET},
+                               {"Tahoma", ANSI_CHARSET}}) {
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, charset, 0, 0, 0, 0, face);
+    HGDIOBJ old = SelectObject(dc, font);
+    char chosen[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof chosen, chosen);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    EXPECT_STREQ(face, chosen);
+  }
+  ReleaseDC(nullptr, dc);
+}
+
 }  // namespace
+
