@@ -56,16 +56,32 @@ inline bool FileAttributeData(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data)
 
 using MoveFileExFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
 
+// The drive ("C:") or share ("\\server\share") a path lies on, as GetFullPathName spells it.
+inline std::string VolumeOf(const char* path) {
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return std::string();
+  std::string f(full);
+  if (f.size() >= 2 && f[1] == ':') return f.substr(0, 2);
+  size_t at = 2;
+  for (int part = 0; part < 2 && at != std::string::npos; ++part) at = f.find('\\', at + 1);
+  return f.compare(0, 2, "\\\\") == 0 ? f.substr(0, at) : std::string();
+}
+
 // MoveFileEx(from, to, flags | MOVEFILE_REPLACE_EXISTING); 0 or the error. Where MoveFileEx is
 // not implemented (Windows 95) the old target first moves aside, the new file takes its name,
 // and only then the old one is deleted; a failing step puts the old one back. So the user never
 // has neither file. A target in use cannot move aside, and its error is returned as MoveFileEx
-// returns it on NT, with both files as they were. `move` is MoveFileExA but for tests.
+// returns it on NT, with both files as they were; so is ERROR_NOT_SAME_DEVICE for a move to
+// another drive without MOVEFILE_COPY_ALLOWED. `move` is MoveFileExA but for tests.
 inline DWORD MoveReplacing(const char* from, const char* to, DWORD flags = 0, MoveFileExFn move = MoveFileExA) {
   if (move(from, to, flags | MOVEFILE_REPLACE_EXISTING)) return 0;
   DWORD error = GetLastError();
   if (error != ERROR_CALL_NOT_IMPLEMENTED) return error;
   if (GetFileAttributesA(from) == INVALID_FILE_ATTRIBUTES) return GetLastError();
+  // Windows 95's MoveFile copies across drives, where MoveFileEx would refuse without leave.
+  if (!(flags & MOVEFILE_COPY_ALLOWED) && lstrcmpiA(VolumeOf(from).c_str(), VolumeOf(to).c_str()) != 0)
+    return ERROR_NOT_SAME_DEVICE;
   DWORD old = GetFileAttributesA(to);
   if (old == INVALID_FILE_ATTRIBUTES) return MoveFileA(from, to) ? 0 : GetLastError();
   // MoveFileEx refuses to replace a read-only file or a folder; so does this.
@@ -80,6 +96,8 @@ inline DWORD MoveReplacing(const char* from, const char* to, DWORD flags = 0, Mo
   if (!MoveFileA(to, aside)) return GetLastError();
   if (!MoveFileA(from, to)) {
     error = GetLastError();
+    // What is under the target's name now is what a failed copy to another drive left.
+    if (GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES) DeleteFileA(to);
     MoveFileA(aside, to);
     return error;
   }

@@ -248,8 +248,16 @@ TEST(FileCalls, ReplacingWithoutMoveFileExAlwaysLeavesOneOfTheFiles) {
       EXPECT_EQ(c.hold == kNoSource ? 1 : 2, FilesIn(dir)) << "nothing left aside";
     }
   }
-  // Where MoveFileEx works, it does the replace.
+  // Another drive without MOVEFILE_COPY_ALLOWED: refused as MoveFileEx refuses it, nothing made.
   std::string dir = testutil::ScratchDir("move_replacing");
+  testutil::WriteFile(dir + "\\NEW.TMP", "new");
+  const char* elsewhere = "C:\\windows\\temp\\TK_NEVER.ZIP";
+  EXPECT_EQ(DWORD(ERROR_NOT_SAME_DEVICE),
+            tk::win32::MoveReplacing((dir + "\\NEW.TMP").c_str(), elsewhere, 0, NoMoveFileEx));
+  EXPECT_EQ("new", testutil::ReadFile(dir + "\\NEW.TMP"));
+  EXPECT_FALSE(testutil::Exists(elsewhere));
+  // Where MoveFileEx works, it does the replace.
+  dir = testutil::ScratchDir("move_replacing");
   testutil::WriteFile(dir + "\\A", "a");
   testutil::WriteFile(dir + "\\B", "b");
   EXPECT_EQ(0u, tk::win32::MoveReplacing((dir + "\\A").c_str(), (dir + "\\B").c_str()));
