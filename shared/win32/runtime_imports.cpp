@@ -7,7 +7,11 @@
 
 namespace {
 
-FARPROC Kernel(const char* name) { return GetProcAddress(GetModuleHandleA("kernel32.dll"), name); }
+#ifndef TK_RUNTIME_LOOKUP
+// A test defines it to find nothing, as on a system that has none of the calls.
+#define TK_RUNTIME_LOOKUP(name) GetProcAddress(GetModuleHandleA("kernel32.dll"), name)
+#endif
+FARPROC Kernel(const char* name) { return TK_RUNTIME_LOOKUP(name); }
 
 // Each slot caches what the lookup found; two threads racing store the same value.
 template <typename Fn>

@@ -9,3 +9,6 @@ endforeach()
 add_test(NAME test_old_windows_imports
          COMMAND ${TK_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/old_windows_imports.py ${TK_OBJDUMP} ${deliverable_files})
 set_tests_properties(test_old_windows_imports PROPERTIES TIMEOUT 60 LABELS win32)
+
+# Their import slots' fallbacks, as a system without the later calls runs them.
+tk_win32_test(test_runtime_imports SOURCES test_runtime_imports.cpp TIMEOUT 60)
