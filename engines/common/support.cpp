@@ -1,8 +1,9 @@
 // support.cpp -- the engines' support routines (see support.h).
 #include "engines/common/support.h"
-#include "shared/win32/file_calls.h"
 
 #include <cstring>
+
+#include "shared/win32/file_calls.h"
 
 EngineIdentity g_engine = {nullptr, nullptr, "DIVUROD", 0};
 HWND g_status_window = nullptr;

@@ -251,7 +251,8 @@ void Conversion::ReplaceSource() {
   }
   if (built_ != new_path_) {
     // One step from the old archive to the new: the source is never gone before its copy is in place.
-    if (tk::win32::MoveReplacing(built_.c_str(), new_path_.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (tk::win32::MoveReplacing(built_.c_str(), new_path_.c_str(), flags) != 0)
       Say(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
     return;
   }
