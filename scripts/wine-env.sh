@@ -9,16 +9,32 @@ tk_start_xvfb() {
   d=${d#:}
   d=${d%%.*}
   if [ -n "$d" ] && [ -e "/tmp/.X11-unix/X${d}" ]; then return 0; fi
+  # A display is taken when its lock or socket file is there, or its abstract socket: a chroot
+  # shares those with the host but not its /tmp. One that Xvfb still cannot take makes way for
+  # the next.
   local n=99
-  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-  Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  TK_XVFB_PID=$!
-  export DISPLAY=":${n}"
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${n}" ] && return 0
-    sleep 0.1
+  while [ "$n" -lt 300 ]; do
+    if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] ||
+      grep -qE "@/tmp/\.X11-unix/X${n}\$" /proc/net/unix 2>/dev/null; then
+      n=$((n + 1))
+      continue
+    fi
+    Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    TK_XVFB_PID=$!
+    for _ in $(seq 1 100); do
+      if [ -e "/tmp/.X11-unix/X${n}" ]; then
+        export DISPLAY=":${n}"
+        return 0
+      fi
+      kill -0 "$TK_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$TK_XVFB_PID" >/dev/null 2>&1
+    wait "$TK_XVFB_PID" 2>/dev/null
+    TK_XVFB_PID=""
+    n=$((n + 1))
   done
-  echo "Xvfb did not start on :${n}" >&2
+  echo "Xvfb did not start on any display from :99 to :299" >&2
   return 1
 }
 
