@@ -113,10 +113,13 @@ endfunction()
 
 # tk_deliverable(target): ships the target stripped. Its debug information moves to
 # bin/.debug/<file>.debug, linked back by a debuglink that gdb and winedbg follow.
+# Every deliverable carries its own import slots for the runtime's calls that Windows 95 and
+# NT 3.51 lack (shared/win32/runtime_imports.cpp), so it loads there.
 function(tk_deliverable target)
   if(NOT TK_WIN32)
     return()
   endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/shared/win32/runtime_imports.cpp)
   set(objcopy ${TOOL_PREFIX}-objcopy)
   set(file $<TARGET_FILE:${target}>)
   set(dbg $<TARGET_FILE_DIR:${target}>/.debug/$<TARGET_FILE_NAME:${target}>.debug)

@@ -9,17 +9,52 @@ tk_start_xvfb() {
   d=${d#:}
   d=${d%%.*}
   if [ -n "$d" ] && [ -e "/tmp/.X11-unix/X${d}" ]; then return 0; fi
+  # A display is taken when its lock or socket file is there, or its abstract socket: a chroot
+  # shares those with the host but not its /tmp. One that Xvfb still cannot take makes way for
+  # the next.
   local n=99
-  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-  Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  TK_XVFB_PID=$!
-  export DISPLAY=":${n}"
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${n}" ] && return 0
-    sleep 0.1
+  while [ "$n" -lt 300 ]; do
+    if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] ||
+      grep -qE "@/tmp/\.X11-unix/X${n}\$" /proc/net/unix 2>/dev/null; then
+      n=$((n + 1))
+      continue
+    fi
+    Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    TK_XVFB_PID=$!
+    for _ in $(seq 1 100); do
+      if [ -e "/tmp/.X11-unix/X${n}" ]; then
+        export DISPLAY=":${n}"
+        return 0
+      fi
+      kill -0 "$TK_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$TK_XVFB_PID" >/dev/null 2>&1
+    wait "$TK_XVFB_PID" 2>/dev/null
+    TK_XVFB_PID=""
+    n=$((n + 1))
   done
-  echo "Xvfb did not start on :${n}" >&2
+  echo "Xvfb did not start on any display from :99 to :299" >&2
   return 1
+}
+
+# Wine's own fonts in the prefix's Fonts folder. Debian's Wine looks for them under
+# "<data dir>\../fonts", which does not resolve (the "/" is no separator in a Windows path), and
+# falls back to other faces: Marlett's caption buttons then show as "0", "1" and "r", and MS Sans
+# Serif, Tahoma and the System font are lost too. Wine also reads the prefix's Fonts folder.
+tk_wine_fonts() {
+  local src dst="$WINEPREFIX/drive_c/windows/Fonts" f
+  for src in /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine-stable/share/wine/fonts; do
+    [ -f "$src/marlett.ttf" ] && break
+  done
+  if [ ! -f "$src/marlett.ttf" ]; then
+    echo "Wine's fonts (marlett.ttf) not found: is fonts-wine installed?" >&2
+    return 1
+  fi
+  mkdir -p "$dst"
+  for f in "$src"/*; do
+    [ -e "$dst/${f##*/}" ] || cp "$f" "$dst/" || return 1
+  done
 }
 
 tk_wine_setup() {
@@ -41,6 +76,7 @@ tk_wine_setup() {
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wineserver -w
   fi
+  tk_wine_fonts || return 1
   # One wineserver for the whole run, and the prefix's services and desktop started here with
   # no link to any test's output. Started on demand by a test, they would inherit its pipes,
   # and ctest would wait for them as if the test were still running.

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "shared/win32/file_calls.h"
+
 EngineIdentity g_engine = {nullptr, nullptr, "DIVUROD", 0};
 HWND g_status_window = nullptr;
 
@@ -326,7 +328,7 @@ void CenterDialogOnScreen(HWND window) {
 bool QueryFileEntry(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data) {
   size_t n = std::strlen(name);
   bool plain = n > 0 && !std::strpbrk(name, "*?") && !std::strchr("\\/:.", name[n - 1]);
-  if (plain) return GetFileAttributesExA(name, GetFileExInfoStandard, data) != 0;
+  if (plain) return tk::win32::FileAttributeData(name, data);
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(name, &fd);
   if (h == INVALID_HANDLE_VALUE) return false;

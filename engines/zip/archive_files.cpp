@@ -6,22 +6,21 @@
 
 #include "engines/common/support.h"
 #include "engines/common/zipformat/zip_errors.h"
+#include "shared/win32/file_calls.h"
 
 namespace tk::zip {
 
 FileSource::FileSource(HANDLE file) : file_(file) {
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(file_, &size)) size_ = uint64_t(size.QuadPart);
+  uint64_t size = 0;
+  if (tk::win32::FileSize(file_, &size)) size_ = size;
 }
 
 int32_t FileSource::Read(uint8_t* buf, uint32_t size) {
   uint32_t done = 0;
   while (done < size && pos_ < size_) {
     if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
-      LARGE_INTEGER at;
-      at.QuadPart = LONGLONG(pos_);
       DWORD got = 0;
-      if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !ReadFile(file_, buf_, sizeof buf_, &got, nullptr))
+      if (!tk::win32::SeekFile(file_, pos_) || !ReadFile(file_, buf_, sizeof buf_, &got, nullptr))
         return -1;
       buf_start_ = pos_;
       buf_len_ = got;
@@ -55,9 +54,7 @@ bool FileOutput::Write(const uint8_t* data, size_t size) {
 }
 
 bool FileOutput::Seek(uint32_t offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = offset;
-  if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) return false;
+  if (!tk::win32::SeekFile(file_, offset)) return false;
   offset_ = offset;
   return true;
 }

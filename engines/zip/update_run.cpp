@@ -18,6 +18,7 @@
 #include "engines/zip/codec/entry_writer.h"
 #include "engines/zip/zip_dialogs.h"
 #include "engines/zip/zip_engine.h"
+#include "shared/win32/file_calls.h"
 
 using namespace tk::zip;
 using namespace tk::zipformat;
@@ -329,9 +330,7 @@ class UpdateRun {
   }
 
   int CopyExistingEntry(ZipEntry& e, FileOutput& out) {
-    LARGE_INTEGER at;
-    at.QuadPart = e.local_header_offset;
-    if (!SetFilePointerEx(old_.h, at, nullptr, FILE_BEGIN)) return kZipErrSeek;
+    if (!tk::win32::SeekFile(old_.h, e.local_header_offset)) return kZipErrSeek;
     uint32_t length = LocalEntryLength(e);
     e.local_header_offset = out.offset();
     if (int code = CopyFileBytes(old_.h, out.file(), length)) return code;
@@ -416,8 +415,8 @@ class UpdateRun {
     Handle t;
     t.h = CreateFileA(run_.temp_name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (t.h == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER a, b;
-    if (!GetFileSizeEx(t.h, &a) || !GetFileSizeEx(old_.h, &b) || a.QuadPart != b.QuadPart) return false;
+    uint64_t a = 0, b = 0;
+    if (!tk::win32::FileSize(t.h, &a) || !tk::win32::FileSize(old_.h, &b) || a != b) return false;
     if (SetFilePointer(old_.h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
     std::vector<char> x(65536), y(65536);
     for (;;) {
@@ -436,7 +435,7 @@ class UpdateRun {
   // temporary archive cannot be read, 14 the copy cannot be written, 15 the archive cannot be
   // replaced; the old archive is then as it was.
   int ReplaceArchive() {
-    if (MoveFileExA(run_.temp_name.c_str(), archive_disk_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (tk::win32::MoveReplacing(run_.temp_name.c_str(), archive_disk_.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
       run_.temp_name.clear();
       return 0;
     }
@@ -464,7 +463,7 @@ class UpdateRun {
       DeleteFileA(beside.c_str());
       return code == kZipErrSeek ? kZipErrSeek : kZipErrWrite;
     }
-    if (!MoveFileExA(beside.c_str(), archive_disk_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (tk::win32::MoveReplacing(beside.c_str(), archive_disk_.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
       DeleteFileA(beside.c_str());
       return kZipErrCreate;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "installer/engine/tv_platform.h"
+#include "shared/win32/file_calls.h"
 
 namespace tvplat {
 
@@ -115,7 +116,7 @@ FILE* OpenFile(const char* path, const char* mode) { return fopen(path, mode); }
 int RemoveFile(const char* path) { return DeleteFileA(path) ? 0 : -1; }
 
 uint32_t MoveOver(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : GetLastError();
+  return tk::win32::MoveReplacing(from, to);
 }
 
 bool FileStatus(const char* path, uint32_t* size, time_t* modified) {

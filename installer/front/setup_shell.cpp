@@ -50,11 +50,30 @@ void GetDefaultInstallDir(char* buffer) {
   lstrcpynA(buffer, value, 256);
 }
 
+namespace {
+
+// The Start menu's Programs folder. SHGetSpecialFolderPath is looked up, not imported: the first
+// Windows 95 and NT 3.51 lack it, and there the shell keeps the folder's path in the registry.
+bool ProgramsFolder(HWND owner, char* programs) {
+  using SpecialFolderPath = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
+  HMODULE shell = LoadLibraryA("shell32.dll");
+  auto special = reinterpret_cast<SpecialFolderPath>(
+      reinterpret_cast<void*>(shell ? GetProcAddress(shell, "SHGetSpecialFolderPathA") : nullptr));
+  if (special) return special(owner, programs, CSIDL_PROGRAMS, TRUE) != FALSE;
+  ReadRegString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                "Programs", programs);
+  if (!programs[0]) return false;
+  CreateDirectoryA(programs, nullptr);
+  return GetFileAttributesA(programs) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
 HRESULT CreateProgramShortcut(HWND owner, const char* subfolder, const char* link_name, const char* folder,
                               const char* target_file, const char* description, char* link_out) {
   char programs[MAX_PATH] = "";
   if (link_out) link_out[0] = '\0';
-  if (!SHGetSpecialFolderPathA(owner, programs, CSIDL_PROGRAMS, TRUE)) return E_FAIL;
+  if (!ProgramsFolder(owner, programs)) return E_FAIL;
   char target[MAX_PATH];
   lstrcpynA(target, folder, sizeof target);
   if (!strcat_slash(target, target_file, sizeof target)) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);

@@ -12,6 +12,7 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/file_panel.h"
 #include "shared/wildcard.h"
+#include "shared/win32/file_calls.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ INT_PTR CALLBACK FilePropsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
       SetDlgItemTextA(dialog, IDC_PROPS_NAME, name.c_str());
       SetDlgItemTextA(dialog, IDC_PROPS_PATH, folder.c_str());
       WIN32_FILE_ATTRIBUTE_DATA data;
-      if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+      if (tk::win32::FileAttributeData(path.c_str(), &data)) {
         FILETIME local;
         SYSTEMTIME st;
         if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &st))

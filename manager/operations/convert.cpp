@@ -15,6 +15,7 @@
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
+#include "shared/win32/file_calls.h"
 
 namespace {
 
@@ -277,8 +278,8 @@ void Conversion::ReplaceSource() {
   }
   if (built_ != new_path_) {
     // One step from the old archive to the new: the source is never gone before its copy is in place.
-    if (!MoveFileExA(built_.c_str(), new_path_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (tk::win32::MoveReplacing(built_.c_str(), new_path_.c_str(), flags) != 0)
       Say(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
     return;
   }

@@ -13,6 +13,7 @@
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "shared/wildcard.h"
+#include "shared/win32/file_calls.h"
 
 namespace {
 
@@ -30,11 +31,10 @@ bool ReadyToRepair(const std::string& path, const std::string& dir) {
     MsgBoxIdFormat(more::BoxOwner(), IDS_ARCHIVE_NOT_CREATED, path.c_str(), MB_ICONEXCLAMATION);
     return false;
   }
-  LARGE_INTEGER size = {};
-  BOOL sized = GetFileSizeEx(f, &size);
+  uint64_t size = 0;
+  if (!tk::win32::FileSize(f, &size)) size = 0;
   CloseHandle(f);
-  if (!sized) size.QuadPart = 0;
-  return CheckFreeSpace(FrameWindow, mgr::RepairBytesNeeded(static_cast<uint64_t>(size.QuadPart)), dir.c_str(), false);
+  return CheckFreeSpace(FrameWindow, mgr::RepairBytesNeeded(size), dir.c_str(), false);
 }
 
 // The name of the first line selected in the directory list; false after 3045.

@@ -14,6 +14,7 @@
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
+#include "shared/win32/file_calls.h"
 
 int LastCopyMade = 0;
 
@@ -357,16 +358,16 @@ int CopyOneFile(HWND owner, const char* source, const char* destination) {
     copied += got;
   }
   if (AbortRequested) return fail(false);
-  LARGE_INTEGER in_size = {}, out_size = {};
-  if (!GetFileSizeEx(in, &in_size) || !GetFileSizeEx(out, &out_size) ||
-      static_cast<uint64_t>(in_size.QuadPart) != copied || static_cast<uint64_t>(out_size.QuadPart) != copied)
+  uint64_t in_size = 0, out_size = 0;
+  if (!tk::win32::FileSize(in, &in_size) || !tk::win32::FileSize(out, &out_size) || in_size != copied ||
+      out_size != copied)
     return fail(true);
   FILETIME created, accessed, written;
   if (GetFileTime(in, &created, &accessed, &written)) SetFileTime(out, &created, &accessed, &written);
   BOOL flushed = FlushFileBuffers(out);
   CloseHandle(in);
   CloseHandle(out);
-  if (!flushed || !MoveFileExA(temp.c_str(), destination, MOVEFILE_REPLACE_EXISTING)) {
+  if (!flushed || tk::win32::MoveReplacing(temp.c_str(), destination) != 0) {
     DeleteFileA(temp.c_str());
     MsgBoxId(owner, IDS_CANT_CREATE_DESTINATION);
     return 0;

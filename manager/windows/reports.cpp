@@ -14,6 +14,7 @@
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 #include "shared/wildcard.h"
+#include "shared/win32/file_calls.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive_out, boo
                                        static_cast<uint32_t>(GetWindowLongA(slot->ChildWindow, kLongTotalUncompressed))));
     } else {
       WIN32_FILE_ATTRIBUTE_DATA d = {};
-      GetFileAttributesExA(archive.c_str(), GetFileExInfoStandard, &d);
+      tk::win32::FileAttributeData(archive.c_str(), &d);
       WriteText(f, mgr::ListingSummary(0, 0, d.nFileSizeLow));
     }
   }

@@ -80,7 +80,11 @@ int main(int argc, char** argv) {
     standin::Journal("zip2exe", "not a ZIP archive: " + archive);
     return 3;
   }
-  exe.insert(exe.end(), zip.begin(), zip.end());
+  // resize and copy, not insert: gcc 12 at -O3 misreads the bounds of insert's copy of a short
+  // stub and warns.
+  const size_t stub_size = exe.size();
+  exe.resize(stub_size + zip.size());
+  std::memcpy(exe.data() + stub_size, zip.data(), zip.size());
   size_t slash = archive.find_last_of("\\/:");
   std::string name = slash == std::string::npos ? archive : archive.substr(slash + 1);
   size_t dot = name.rfind('.');

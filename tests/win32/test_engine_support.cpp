@@ -1,10 +1,12 @@
-// test_engine_support.cpp -- the engines' tracked allocator, error log, message pump and centring.
+// test_engine_support.cpp -- the engines' tracked allocator, error log, message pump and centring,
+// and the file calls that Windows 95 and NT 3.51 have.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engines/common/support.h"
 #include "pilot.h"
+#include "shared/win32/file_calls.h"
 #include "win32_util.h"
 
 namespace {
@@ -187,4 +189,145 @@ TEST_F(EngineSupport, CenteringUsesTheLowerHalfOfAnOddDifference) {
   CenterDialogOnScreen(nullptr);  // not a window: nothing happens
 }
 
+// Windows 95's MoveFileEx.
+BOOL WINAPI NoMoveFileEx(LPCSTR, LPCSTR, DWORD) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+
+int FilesIn(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  int n = 0;
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return n;
+}
+
+TEST(FileCalls, ReplacingWithoutMoveFileExAlwaysLeavesOneOfTheFiles) {
+  enum Hold { kNothing, kTargetOpen, kSourceOpen, kTargetReadOnly, kNoSource, kNoTarget };
+  struct Case {
+    const char* what;
+    Hold hold;
+    bool replaced;
+  } cases[] = {
+      {"a plain replace", kNothing, true},
+      {"no target yet", kNoTarget, true},
+      {"a target in use", kTargetOpen, false},
+      {"a source that cannot move (the old target goes back)", kSourceOpen, false},
+      {"a read-only target", kTargetReadOnly, false},
+      {"no source", kNoSource, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = testutil::ScratchDir("move_replacing");
+    std::string from = dir + "\\NEW.TMP", to = dir + "\\ARCHIVE.ZIP";
+    if (c.hold != kNoSource) testutil::WriteFile(from, "new");
+    if (c.hold != kNoTarget) testutil::WriteFile(to, "old");
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.hold == kTargetOpen || c.hold == kSourceOpen)
+      held = CreateFileA((c.hold == kTargetOpen ? to : from).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+    if (c.hold == kTargetReadOnly) SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_READONLY);
+    DWORD error = tk::win32::MoveReplacing(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH, NoMoveFileEx);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (c.replaced) {
+      EXPECT_EQ(0u, error);
+      EXPECT_EQ("new", testutil::ReadFile(to));
+      EXPECT_FALSE(testutil::Exists(from));
+      EXPECT_EQ(1, FilesIn(dir)) << "nothing left aside";
+    } else {
+      EXPECT_NE(0u, error);
+      EXPECT_NE(DWORD(ERROR_CALL_NOT_IMPLEMENTED), error);
+      if (c.hold != kNoTarget) EXPECT_EQ("old", testutil::ReadFile(to));
+      if (c.hold != kNoSource) EXPECT_EQ("new", testutil::ReadFile(from));
+      EXPECT_EQ(c.hold == kNoSource ? 1 : 2, FilesIn(dir)) << "nothing left aside";
+    }
+  }
+  // Another drive without MOVEFILE_COPY_ALLOWED: refused as MoveFileEx refuses it, nothing made.
+  std::string dir = testutil::ScratchDir("move_replacing");
+  testutil::WriteFile(dir + "\\NEW.TMP", "new");
+  const char* elsewhere = "C:\\windows\\temp\\TK_NEVER.ZIP";
+  EXPECT_EQ(DWORD(ERROR_NOT_SAME_DEVICE),
+            tk::win32::MoveReplacing((dir + "\\NEW.TMP").c_str(), elsewhere, 0, NoMoveFileEx));
+  EXPECT_EQ("new", testutil::ReadFile(dir + "\\NEW.TMP"));
+  EXPECT_FALSE(testutil::Exists(elsewhere));
+  // Where MoveFileEx works, it does the replace.
+  dir = testutil::ScratchDir("move_replacing");
+  testutil::WriteFile(dir + "\\A", "a");
+  testutil::WriteFile(dir + "\\B", "b");
+  EXPECT_EQ(0u, tk::win32::MoveReplacing((dir + "\\A").c_str(), (dir + "\\B").c_str()));
+  EXPECT_EQ("a", testutil::ReadFile(dir + "\\B"));
+}
+
+TEST(FileCalls, SizesAndSeeksKeepTheHighWord) {
+  std::string dir = testutil::ScratchDir("file_calls_big");
+  std::string name = dir + "\\BIG.BIN";
+  HANDLE f = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  const uint64_t past4g = 0x100000010ull;  // a sparse file: nothing but its end is written
+  ASSERT_TRUE(tk::win32::SeekFile(f, past4g - 1));
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(f, "z", 1, &put, nullptr));
+  uint64_t size = 0;
+  EXPECT_TRUE(tk::win32::FileSize(f, &size));
+  EXPECT_EQ(past4g, size);
+  ASSERT_TRUE(tk::win32::SeekFile(f, past4g - 1));
+  char got = 0;
+  DWORD n = 0;
+  EXPECT_TRUE(ReadFile(f, &got, 1, &n, nullptr));
+  EXPECT_EQ('z', got);
+  EXPECT_TRUE(tk::win32::SeekFile(f, 0));
+  LARGE_INTEGER zero{}, at{};
+  SetFilePointerEx(f, zero, &at, FILE_CURRENT);
+  EXPECT_EQ(0, at.QuadPart);
+  CloseHandle(f);
+  DeleteFileA(name.c_str());
+  EXPECT_FALSE(tk::win32::FileSize(INVALID_HANDLE_VALUE, &size));
+  EXPECT_FALSE(tk::win32::SeekFile(INVALID_HANDLE_VALUE, 1));
+}
+
+TEST(FileCalls, AttributeDataMatchesGetFileAttributesEx) {
+  std::string dir = testutil::ScratchDir("file_calls_attributes");
+  testutil::WriteFile(dir + "\\FILE.TXT", "twelve bytes");
+  testutil::SetLocalWriteTime(dir + "\\FILE.TXT", 1996, 5, 4, 3, 2, 10);
+  for (const std::string& name : {dir + "\\FILE.TXT", dir, dir + "\\", std::string("C:\\")}) {
+    SCOPED_TRACE(name);
+    WIN32_FILE_ATTRIBUTE_DATA ours, theirs;
+    ASSERT_TRUE(tk::win32::FileAttributeData(name.c_str(), &ours));
+    ASSERT_TRUE(GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &theirs));
+    EXPECT_EQ(theirs.dwFileAttributes, ours.dwFileAttributes);
+    if (!(theirs.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      EXPECT_EQ(12u, ours.nFileSizeLow);
+      EXPECT_EQ(0u, ours.nFileSizeHigh);
+      EXPECT_EQ(0, CompareFileTime(&theirs.ftLastWriteTime, &ours.ftLastWriteTime));
+    }
+  }
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  EXPECT_FALSE(tk::win32::FileAttributeData((dir + "\\MISSING").c_str(), &d));
+  EXPECT_FALSE(tk::win32::FileAttributeData((dir + "\\*.TXT").c_str(), &d)) << "a wildcard names no file";
+}
+
+// Wine draws the caption buttons with the letters of Marlett: without the font in the prefix they
+// show as "0", "1" and "r", and dialogs lose their own faces too.
+TEST(Prefix, WineFontsAreThere) {
+  HDC dc = GetDC(nullptr);
+  for (auto [face, charset] : {std::pair<const char*, BYTE>{"Marlett", SYMBOL_CHARSET}, {"MS Sans Serif", ANSI_CHARSET},
+                               {"Tahoma", ANSI_CHARSET}}) {
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, charset, 0, 0, 0, 0, face);
+    HGDIOBJ old = SelectObject(dc, font);
+    char chosen[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof chosen, chosen);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    EXPECT_STREQ(face, chosen);
+  }
+  ReleaseDC(nullptr, dc);
+}
+
 }  // namespace
+

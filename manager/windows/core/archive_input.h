@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace mgr {
@@ -28,8 +29,11 @@ class MemoryInput : public ArchiveInput {
     return true;
   }
   size_t Read(uint8_t* out, size_t n) override {
-    size_t k = pos_ + n > bytes_.size() ? bytes_.size() - pos_ : n;
-    for (size_t i = 0; i < k; ++i) out[i] = bytes_[pos_ + i];
+    size_t left = bytes_.size() - size_t(pos_);
+    size_t k = n < left ? n : left;
+    // One copy, not a byte loop: gcc at -O3 unrolls the loop past a small caller's buffer and
+    // warns that it overflows.
+    if (k) std::memcpy(out, bytes_.data() + pos_, k);
     pos_ += k;
     return k;
   }

@@ -9,6 +9,7 @@
 #include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_res.h"
+#include "shared/win32/file_calls.h"
 
 namespace tk::viewer {
 
@@ -72,9 +73,7 @@ HandleFile::~HandleFile() {
 }
 
 size_t HandleFile::ReadAt(uint64_t offset, uint8_t* dst, size_t max) {
-  LARGE_INTEGER at;
-  at.QuadPart = LONGLONG(offset);
-  if (!ok() || !SetFilePointerEx(h_, at, nullptr, FILE_BEGIN)) return 0;
+  if (!ok() || !tk::win32::SeekFile(h_, offset)) return 0;
   size_t total = 0;
   while (total < max) {
     DWORD got = 0;
@@ -86,9 +85,9 @@ size_t HandleFile::ReadAt(uint64_t offset, uint8_t* dst, size_t max) {
 }
 
 uint64_t HandleFile::Size() {
-  LARGE_INTEGER size;
-  if (!ok() || !GetFileSizeEx(h_, &size)) return 0;
-  return uint64_t(size.QuadPart);
+  uint64_t size = 0;
+  if (!ok() || !tk::win32::FileSize(h_, &size)) return 0;
+  return size;
 }
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
