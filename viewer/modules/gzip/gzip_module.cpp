@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/win32/file_calls.h"
 #include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
@@ -163,7 +164,7 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
   }
   if (ok) {
     if (replace) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (tk::win32::MoveReplacing(temp, target.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
       ShowError(owner, kMsgCreateError);
       ok = false;
     }

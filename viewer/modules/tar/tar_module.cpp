@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/win32/file_calls.h"
 #include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
@@ -87,7 +88,7 @@ int CopyMember(HWND owner, const ModuleRecord* r, const ArchiveEntry& e, const s
   if (!CloseHandle(out)) write_ok = false;
   if (read_ok && write_ok) {
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    write_ok = MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    write_ok = tk::win32::MoveReplacing(temp, target.c_str(), MOVEFILE_WRITE_THROUGH) == 0;
   }
   if (read_ok && write_ok) return 1;
   DeleteFileA(temp);
