@@ -446,6 +446,61 @@ TEST(Operations, FilesDroppedOnTheDirectoryListOfAZipWindowGoIntoItsZip) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// From another program onto the archive list: the files join that archive; onto the bare
+// workspace: a new archive is asked for and made of them.
+TEST(Operations, FilesDroppedOnTheArchiveListOrTheWorkspace) {
+  std::string dir = testutil::ScratchDir("ops_droplist_data");
+  UseJournal(dir);
+  Manager m("ops_droplist", Ini(dir, "store_pathnames=None\r\n"));
+  AddPrograms(m);
+  std::string archive = CopyArchive(dir);
+  HWND w = OpenZipWindow(archive);
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  std::string src = testutil::ScratchDir("ops_droplist_src");
+  testutil::WriteFile(src + "\\listed.txt", Content("listed.txt"));
+  testutil::WriteFile(src + "\\fresh.txt", Content("fresh.txt"));
+  auto over = [](HWND target) {
+    RECT r;
+    GetWindowRect(target, &r);
+    POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MoveCursor(at);
+    return WindowFromPoint(at);
+  };
+  ASSERT_EQ(slot->ArchiveList, over(slot->ArchiveList));
+  pilot::Pilot p;
+  SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({src + "\\listed.txt"})), 0);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"names\": [\"a.txt\", \"b.txt\", \"sub/c.txt\", \"-o\", \"listed.txt\"], "
+                         "\"data\": {\"listed.txt\": \"" + testutil::Hex(Content("listed.txt")) + "\"}}",
+                         dir),
+            "")
+      << Journal();
+
+  // The workspace, with no window under the pointer.
+  SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump(50);
+  RECT client;
+  GetClientRect(MdiClientWindow, &client);
+  POINT corner = {client.right - 5, 5};
+  ClientToScreen(MdiClientWindow, &corner);
+  MoveCursor(corner);
+  ASSERT_EQ(MdiClientWindow, WindowFromPoint(corner));
+  pilot::Step name = pilot::Press("Create A New Archive", "", IDOK);
+  name.type = {{IDC_NEWARC_NAME, "MADE"}, {IDC_NEWARC_FOLDER, dir}};
+  p.Add(name);
+  SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({src + "\\fresh.txt"})), 0);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(dir + "\\MADE.Zip",
+                         "{\"names\": [\"fresh.txt\"], \"data\": {\"fresh.txt\": \"" +
+                             testutil::Hex(Content("fresh.txt")) + "\"}}",
+                         dir),
+            "")
+      << Journal();
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(Operations, TestRunsTheEngineAndAMissingEngineSays3057) {
   std::string dir = testutil::ScratchDir("ops_test_data");
   Manager m("ops_test", Ini(dir));
