@@ -138,7 +138,7 @@ class UpdateRun {
       for (auto it = found.begin(); it != found.end();) {
         int64_t size = -1;
         uint32_t t = GetFileTimeInfo(it->disk_name, nullptr, &size, o_.include_hidden_system);
-        bool is_archive = lstrcmpiA(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0;
+        bool is_archive = SystemNameCompare(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0;
         if (!is_archive && archive_exists && t != 0 && size == archive_size) {
           FileIdentity id;
           is_archive = IdentityOf(it->disk_name, &id) && id == archive_id;

@@ -151,6 +151,27 @@ TEST_F(DiskScanTest, TimesSizesAndAttributes) {
   EXPECT_EQ(-1, size);
 }
 
+// The found files' order: starting at the shared folder must not change what lstrcmpi says,
+// also where the rests hold the characters it weighs apart (hyphen, apostrophe, separators
+// against dots) or the shared start holds letters outside ASCII.
+TEST(SystemNameOrder, SameAsTheWholeNamesComparison) {
+  const char* names[] = {
+      "Z:\\WORK\\TREE\\DIR00\\F0000.TXT", "Z:\\WORK\\TREE\\DIR00\\F0001.TXT",
+      "Z:\\WORK\\TREE\\DIR00\\f0001.txt", "Z:\\WORK\\TREE\\DIR00\\F0001.TXT.BAK",
+      "Z:\\WORK\\TREE\\DIR01\\F0000.TXT", "Z:\\WORK\\TREE\\DIR0\\F0000.TXT",
+      "Z:\\WORK\\TREE\\DIR0.X", "Z:\\WORK\\TREE\\DIR0-X", "Z:\\WORK\\TREE\\DIR0X",
+      "Z:\\WORK\\TREE\\co-op.txt", "Z:\\WORK\\TREE\\coop.txt", "Z:\\WORK\\TREE\\co'op.txt",
+      "Z:\\WORK\\TREE\\co_op.txt", "Z:\\WORK\\TREE\\-A", "Z:\\WORK\\TREE\\A",
+      "Z:\\WORK\\TREE\\", "Z:\\WORK\\TREE", "Z:\\WORK/TREE\\A", "z:\\work\\tree\\a",
+      "Z:\\WORK\\CAF\xC9\\A", "Z:\\WORK\\CAF\xC9\\B", "Z:\\WORK\\CAFE\\A", "Z:\\WORK\\CAF\xE9\\A",
+      "DIR00\\F0000.TXT", "DIR00\\F0000.TXT", "",
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const char* a : names)
+    for (const char* b : names)
+      EXPECT_EQ(sign(lstrcmpiA(a, b)), sign(SystemNameCompare(a, b))) << a << " : " << b;
+}
+
 TEST_F(DiskScanTest, HiddenAndSystemValues) {
   if (!hidden_kept_) GTEST_SKIP() << "this file system does not keep hidden and system attributes";
   uint32_t attr = 0x99;
