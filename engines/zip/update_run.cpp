@@ -277,6 +277,7 @@ class UpdateRun {
       return Fail(code, run_.temp_name);
 
     // 18. The new archive must be on disk whole before the old one goes.
+    if (!out.Flush()) return Fail(kZipErrTempFile, run_.temp_name);
     bool flushed = FlushFileBuffers(run_.temp_file) != 0;
     HANDLE temp = run_.temp_file;
     run_.temp_file = INVALID_HANDLE_VALUE;
@@ -334,7 +335,7 @@ class UpdateRun {
     if (!SetFilePointerEx(old_.h, at, nullptr, FILE_BEGIN)) return kZipErrSeek;
     uint32_t length = LocalEntryLength(e);
     e.local_header_offset = out.offset();
-    if (int code = CopyFileBytes(old_.h, out.file(), length)) return code;
+    if (int code = out.CopyFrom(old_.h, length)) return code;
     // The copy's own writes went past the counter.
     return out.Seek(e.local_header_offset + length) ? kZipOk : kZipErrSeek;
   }
