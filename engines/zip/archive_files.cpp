@@ -1,6 +1,7 @@
 // archive_files.cpp -- the zip engine's Win32 archive files (see archive_files.h).
 #include "engines/zip/archive_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,22 +42,75 @@ bool FileSource::Seek(uint64_t position) {
   return true;
 }
 
-bool FileOutput::Write(const uint8_t* data, size_t size) {
+bool FileOutput::WriteThrough(const uint8_t* data, size_t size) {
   while (size) {
     DWORD piece = size > 0x100000 ? 0x100000 : DWORD(size);
     DWORD put = 0;
     if (!WriteFile(file_, data, piece, &put, nullptr) || put != piece) return false;
-    offset_ += put;
     data += put;
     size -= put;
   }
   return true;
 }
 
-bool FileOutput::Seek(uint32_t offset) {
-  if (!tk::win32::SeekFile(file_, offset)) return false;
-  offset_ = offset;
+bool FileOutput::Flush() {
+  if (!held_.empty()) {
+    if (!WriteThrough(held_.data(), held_.size())) return false;
+    held_at_ += uint32_t(held_.size());
+    held_.clear();
+  }
+  if (offset_ == held_at_) return true;
+  // The write position was back inside what was held.
+  if (!tk::win32::SeekFile(file_, offset_)) return false;
+  held_at_ = offset_;
   return true;
+}
+
+bool FileOutput::Write(const uint8_t* data, size_t size) {
+  // Over bytes held (a header written again), then behind them.
+  size_t at = offset_ - held_at_;
+  size_t over = std::min(size, held_.size() - at);
+  if (over) std::memcpy(held_.data() + at, data, over);
+  data += over;
+  size -= over;
+  offset_ += uint32_t(over);
+  if (!size) return true;
+  if (held_.size() + size > kHeldMax && !Flush()) return false;
+  if (size >= kHeldMax) {
+    if (!WriteThrough(data, size)) return false;
+    offset_ += uint32_t(size);
+    held_at_ = offset_;
+    return true;
+  }
+  if (held_.capacity() < kHeldMax) held_.reserve(kHeldMax);
+  held_.insert(held_.end(), data, data + size);
+  offset_ += uint32_t(size);
+  return true;
+}
+
+bool FileOutput::Seek(uint32_t offset) {
+  if (offset >= held_at_ && offset - held_at_ <= held_.size()) {
+    offset_ = offset;
+    return true;
+  }
+  if (!Flush()) return false;
+  if (!tk::win32::SeekFile(file_, offset)) return false;
+  offset_ = held_at_ = offset;
+  return true;
+}
+
+bool FileOutput::Truncate() {
+  held_.resize(offset_ - held_at_);
+  return Flush() && SetEndOfFile(file_) != 0;
+}
+
+int FileOutput::CopyFrom(HANDLE from, uint32_t count) {
+  if (!Flush()) return zipformat::kZipErrWrite;
+  int code = CopyFileBytes(from, file_, count);
+  uint64_t now = 0;
+  if (!tk::win32::FilePosition(file_, &now)) return code ? code : zipformat::kZipErrSeek;
+  offset_ = held_at_ = uint32_t(now);
+  return code;
 }
 
 int32_t FileInput::Read(uint8_t* buf, uint32_t size) {

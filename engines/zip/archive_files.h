@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "engines/zip/archive/archive_io.h"
 #include "engines/zip/codec/entry_writer.h"
@@ -30,19 +31,33 @@ class FileSource : public ArchiveSource {
   uint8_t buf_[65536];
 };
 
-// The temporary archive: counts the output offset, goes back to rewrite local headers.
+// The temporary archive: counts the output offset, goes back to rewrite local headers. What
+// it is given is held back up to 64 KB, so that a member of that size costs one write however
+// many pieces its header and data come in, and going back to its header costs no seek. The
+// bytes held must be put into the file (Flush) before the file is flushed or closed.
 class FileOutput : public ArchiveOutput {
  public:
   explicit FileOutput(HANDLE file) : file_(file) {}
   bool Write(const uint8_t* data, size_t size) override;
   bool Seek(uint32_t offset) override;
-  bool Truncate() override { return SetEndOfFile(file_) != 0; }
+  bool Truncate() override;
+  // Writes what is held; false on a write error or a failed seek.
+  bool Flush();
+  // CopyFileBytes from another file's position to the write position; its code, or 11 when
+  // the position afterwards cannot be read.
+  int CopyFrom(HANDLE from, uint32_t count);
   uint32_t offset() const { return offset_; }
-  HANDLE file() const { return file_; }
 
  private:
+  static constexpr size_t kHeldMax = 65536;
+  bool WriteThrough(const uint8_t* data, size_t size);
+
   HANDLE file_;
-  uint32_t offset_ = 0;  // the write position
+  uint32_t offset_ = 0;   // the write position
+  // The bytes not yet written begin at held_at_, which is where the file's own position
+  // stays; the write position is always within them or just behind them.
+  uint32_t held_at_ = 0;
+  std::vector<uint8_t> held_;
 };
 
 // An entry's file; its reads keep the progress window painted.

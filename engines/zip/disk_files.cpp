@@ -29,7 +29,11 @@ std::string Win32DirectoryLister::ShortPath(const std::string& path) {
   return buf;
 }
 
-int SystemNameCompare(const char* a, const char* b) { return lstrcmpiA(a, b); }
+int SystemNameCompare(const char* a, const char* b) {
+  // The system's comparison costs by the character, and full paths share most of theirs.
+  size_t shared = SharedFolderLength(a, b);
+  return lstrcmpiA(a + shared, b + shared);
+}
 
 int GetFileStatus(const std::string& name, FileStatus* status) {
   if (name.empty() || HasWildcards(name) || name.size() >= MAX_PATH) return 1;

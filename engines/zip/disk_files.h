@@ -18,7 +18,8 @@ class Win32DirectoryLister : public DirectoryLister {
   std::string ShortPath(const std::string& path) override;
 };
 
-// The system's case-blind comparison (lstrcmpi), which orders the found files.
+// The system's case-blind comparison (lstrcmpi), which orders the found files; it starts at
+// the last folder the names share, which gives the same order.
 int SystemNameCompare(const char* a, const char* b);
 
 struct FileStatus {

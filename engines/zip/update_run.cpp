@@ -139,7 +139,7 @@ class UpdateRun {
       for (auto it = found.begin(); it != found.end();) {
         int64_t size = -1;
         uint32_t t = GetFileTimeInfo(it->disk_name, nullptr, &size, o_.include_hidden_system);
-        bool is_archive = lstrcmpiA(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0;
+        bool is_archive = SystemNameCompare(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0;
         if (!is_archive && archive_exists && t != 0 && size == archive_size) {
           FileIdentity id;
           is_archive = IdentityOf(it->disk_name, &id) && id == archive_id;
@@ -278,6 +278,7 @@ class UpdateRun {
       return Fail(code, run_.temp_name);
 
     // 18. The new archive must be on disk whole before the old one goes.
+    if (!out.Flush()) return Fail(kZipErrTempFile, run_.temp_name);
     bool flushed = FlushFileBuffers(run_.temp_file) != 0;
     HANDLE temp = run_.temp_file;
     run_.temp_file = INVALID_HANDLE_VALUE;
@@ -333,7 +334,7 @@ class UpdateRun {
     if (!tk::win32::SeekFile(old_.h, e.local_header_offset)) return kZipErrSeek;
     uint32_t length = LocalEntryLength(e);
     e.local_header_offset = out.offset();
-    if (int code = CopyFileBytes(old_.h, out.file(), length)) return code;
+    if (int code = out.CopyFrom(old_.h, length)) return code;
     // The copy's own writes went past the counter.
     return out.Seek(e.local_header_offset + length) ? kZipOk : kZipErrSeek;
   }

@@ -30,6 +30,16 @@ inline bool SeekFile(HANDLE file, uint64_t offset) {
   return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
 }
 
+// An open file's pointer, high word included.
+inline bool FilePosition(HANDLE file, uint64_t* offset) {
+  LONG high = 0;
+  SetLastError(NO_ERROR);
+  DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+  *offset = (uint64_t(DWORD(high)) << 32) | low;
+  return true;
+}
+
 // What GetFileAttributesEx gives, from the file's directory entry. A name the directory search
 // cannot find by itself (a root, a trailing backslash) gets its attributes alone, with no size
 // or times. A name with wildcards is no file's name.

@@ -100,6 +100,29 @@ TEST(ZipNames, EntryNamesFromDiskNames) {
   EXPECT_EQ("NAME", GetBaseName("NAME"));
 }
 
+TEST(ZipNames, SharedFolderOfTwoNames) {
+  const struct {
+    const char *a, *b;
+    size_t shared;
+  } cases[] = {
+      {"Z:\\TREE\\DIR00\\F1.TXT", "Z:\\TREE\\DIR00\\F2.TXT", 13},
+      {"Z:\\TREE\\DIR00\\F1.TXT", "Z:\\TREE\\DIR01\\F1.TXT", 7},
+      {"DIR/SUB\\A", "DIR/SUB\\B", 7},
+      {"A\\B", "A\\B", 1},  // equal names: the rests are equal too
+      {"A\\", "A\\B", 1},
+      {"ABC", "ABD", 0},
+      {"X\\A", "x\\A", 0},  // case differs: nothing is skipped
+      {"", "", 0},
+      // Past a byte of a double-byte character nothing is taken: its second byte may be "\".
+      {"X\\\x83\\A\\B", "X\\\x83\\A\\C", 1},
+      {"D\\\xE9T\\A", "D\\\xE9T\\B", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.shared, SharedFolderLength(c.a, c.b)) << c.a << " " << c.b;
+    EXPECT_EQ(c.shared, SharedFolderLength(c.b, c.a)) << c.b << " " << c.a;
+  }
+}
+
 TEST(ZipNames, Attributes) {
   const struct {
     uint32_t attr;

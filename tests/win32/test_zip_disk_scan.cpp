@@ -1,12 +1,15 @@
 // test_zip_disk_scan.cpp -- the zip engine's scan on a real folder tree: masks, recursion,
 // hidden and system files, folders, long and short names, disk names with their drive, and
-// the times, sizes and attributes that GetFileTimeInfo reads.
+// the times, sizes and attributes that GetFileTimeInfo reads; and the temporary archive's
+// writer, whose held bytes must land where a plain writer would put them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engines/zip/archive_files.h"
 #include "engines/zip/command/dos_time.h"
 #include "engines/zip/disk_files.h"
 #include "engines/zip/scan/zip_names.h"
@@ -149,6 +152,91 @@ TEST_F(DiskScanTest, TimesSizesAndAttributes) {
   size = 0;
   EXPECT_EQ(0u, GetFileTimeInfo(root_ + "\\S1/", nullptr, &size));
   EXPECT_EQ(-1, size);
+}
+
+// The found files' order: starting at the shared folder must not change what lstrcmpi says,
+// also where the rests hold the characters it weighs apart (hyphen, apostrophe, separators
+// against dots) or the shared start holds letters outside ASCII.
+TEST(SystemNameOrder, SameAsTheWholeNamesComparison) {
+  const char* names[] = {
+      "Z:\\WORK\\TREE\\DIR00\\F0000.TXT", "Z:\\WORK\\TREE\\DIR00\\F0001.TXT",
+      "Z:\\WORK\\TREE\\DIR00\\f0001.txt", "Z:\\WORK\\TREE\\DIR00\\F0001.TXT.BAK",
+      "Z:\\WORK\\TREE\\DIR01\\F0000.TXT", "Z:\\WORK\\TREE\\DIR0\\F0000.TXT",
+      "Z:\\WORK\\TREE\\DIR0.X", "Z:\\WORK\\TREE\\DIR0-X", "Z:\\WORK\\TREE\\DIR0X",
+      "Z:\\WORK\\TREE\\co-op.txt", "Z:\\WORK\\TREE\\coop.txt", "Z:\\WORK\\TREE\\co'op.txt",
+      "Z:\\WORK\\TREE\\co_op.txt", "Z:\\WORK\\TREE\\-A", "Z:\\WORK\\TREE\\A",
+      "Z:\\WORK\\TREE\\", "Z:\\WORK\\TREE", "Z:\\WORK/TREE\\A", "z:\\work\\tree\\a",
+      "Z:\\WORK\\CAF\xC9\\A", "Z:\\WORK\\CAF\xC9\\B", "Z:\\WORK\\CAFE\\A", "Z:\\WORK\\CAF\xE9\\A",
+      "DIR00\\F0000.TXT", "DIR00\\F0000.TXT", "",
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const char* a : names)
+    for (const char* b : names)
+      EXPECT_EQ(sign(lstrcmpiA(a, b)), sign(SystemNameCompare(a, b))) << a << " : " << b;
+}
+
+// Writes over and behind held bytes, steps back into them and into bytes already written,
+// cuts, large pieces and copies from another file, each checked against a plain model.
+TEST(TemporaryArchiveWriter, EndsWithTheBytesOfAPlainWriter) {
+  const std::string dir = testutil::ScratchDir("zip_file_output");
+  const std::string source_name = dir + "\\SOURCE.BIN", out_name = dir + "\\OUT.BIN";
+  std::string source(300000, '\0');
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (char& c : source) c = char(next(256));
+  testutil::WriteFile(source_name, source);
+  HANDLE from = CreateFileA(source_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f = CreateFileA(out_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, from);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  std::string model;
+  size_t pos = 0, from_pos = 0;
+  tk::zip::FileOutput out(f);
+  for (int step = 0; step < 400; ++step) {
+    switch (next(6)) {
+      case 0:
+      case 1:
+      case 2: {  // mostly small pieces, now and then one larger than what is held
+        size_t n = next(8) == 0 ? 1 + next(150000) : 1 + next(3000);
+        std::string piece = source.substr(next(100000), n);
+        ASSERT_TRUE(out.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+        model.replace(pos, std::min(piece.size(), model.size() - pos), piece);
+        pos += piece.size();
+        break;
+      }
+      case 3: {  // back a little (a header) or anywhere
+        size_t to = next(2) ? pos - std::min(pos, size_t(next(200))) : next(unsigned(model.size() + 1));
+        ASSERT_TRUE(out.Seek(uint32_t(to)));
+        pos = to;
+        break;
+      }
+      case 4:
+        if (next(4) == 0) {
+          ASSERT_TRUE(out.Truncate());
+          model.resize(pos);
+        }
+        break;
+      case 5:
+        if (next(4) == 0 && from_pos < source.size()) {
+          size_t n = std::min(size_t(1 + next(20000)), source.size() - from_pos);
+          ASSERT_EQ(0, out.CopyFrom(from, uint32_t(n)));
+          model.replace(pos, std::min(n, model.size() - pos), source.substr(from_pos, n));
+          pos += n;
+          from_pos += n;
+        }
+        break;
+    }
+    ASSERT_EQ(pos, out.offset()) << "step " << step;
+  }
+  ASSERT_TRUE(out.Flush());
+  CloseHandle(f);
+  CloseHandle(from);
+  std::string written = testutil::ReadFile(out_name);
+  ASSERT_EQ(model.size(), written.size());
+  EXPECT_TRUE(model == written);
 }
 
 TEST_F(DiskScanTest, HiddenAndSystemValues) {

@@ -73,14 +73,14 @@ int FileScanner::Expand(const std::string& spec, const ZipRunOptions& options) {
   const std::string folder = parts.drive + parts.directory;
   const std::string last = parts.base + parts.extension;
 
+  std::vector<DirItem> items = lister_->List(spec);
   if (!HasWildcards(spec)) {
-    std::vector<DirItem> items = lister_->List(spec);
     if (!items.empty() && !(items[0].attributes & kAttrDirectory)) {
       if (int code = TakeDiskName(folder + items[0].name, options)) return code;
     }
   } else {
     // The system also matches short names and its own wildcard rules; the engine's rule decides.
-    for (const DirItem& item : lister_->List(spec)) {
+    for (const DirItem& item : items) {
       if (!TakesFile(item.attributes, options.include_hidden_system)) continue;
       if (!MatchWildcard(item.name.c_str(), last.c_str())) continue;
       if (int code = TakeDiskName(folder + item.name, options)) return code;
@@ -88,7 +88,9 @@ int FileScanner::Expand(const std::string& spec, const ZipRunOptions& options) {
   }
 
   if (options.recurse) {
-    for (const DirItem& item : lister_->List(folder + "*.*")) {
+    // A spec of "*.*" has listed the whole folder already: a listing costs by the item.
+    if (spec != folder + "*.*") items = lister_->List(folder + "*.*");
+    for (const DirItem& item : items) {
       if (!(item.attributes & kAttrDirectory) || item.name.empty() || item.name[0] == '.') continue;
       // A subfolder's failure ends the whole expansion: its files would be missing otherwise.
       if (int code = Expand(folder + item.name + "\\" + last, options)) return code;

@@ -56,6 +56,13 @@ std::string GetBaseName(const std::string& path) {
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
+size_t SharedFolderLength(const char* a, const char* b) {
+  size_t last = 0;
+  for (size_t i = 0; a[i] && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80; ++i)
+    if (IsSeparator(a[i])) last = i;
+  return last;
+}
+
 bool HasWildcards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 bool TakesFile(uint32_t attributes, bool include_hidden_system) {

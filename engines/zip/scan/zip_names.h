@@ -26,6 +26,13 @@ std::string InternalToExternalName(const std::string& entry_name);
 // The part behind the last "\" or "/", or the whole path when it has neither.
 std::string GetBaseName(const std::string& path);
 
+// Where the last folder that two names share ends: the position of the last "\" or "/" in
+// their common start, looked at only as far as it is plain ASCII (so that no double-byte
+// character is cut); 0 when they share none. The rests begin with that separator. Comparing
+// the rests orders the names as comparing them whole does, for a comparison that weighs a
+// name character by character, and costs far less for long paths.
+size_t SharedFolderLength(const char* a, const char* b);
+
 // True when the text holds "*" or "?".
 bool HasWildcards(const std::string& text);
 
