@@ -52,14 +52,6 @@ bool SourceCrc(FILE* f, uint32_t size, uint32_t* crc) {
 
 void SetPartType(TARFILEINFO* r, uint32_t type) { r->encoding = (r->encoding & ~0xFFu) | type; }
 
-bool SameFile(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    bool separators = is_path_separator(*a) && is_path_separator(*b);
-    if (!separators && tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
-  }
-  return *a == *b;
-}
-
 // The next volume of a set that is being written: the current one closed, the next named by
 // tar_next_volume_name and made. False when no name comes or it cannot be made.
 bool NextVolume(TARFILE* a) {
@@ -69,12 +61,16 @@ bool NextVolume(TARFILE* a) {
     return true;
   }
   char name[TAR_PATH];
-  // Named from the set's first volume; a disk may be asked for (tar_next_volume_name).
-  bool disk_asked = a->member_list && a->member_list->disk_state == 0;
-  if (tar_next_volume_name(a->member_list, name, tar_pEto()->archive_name, 2)) return false;
-  // Without a disk question nobody changed the disk: the same name would overwrite the volume
-  // just filled, and the members on it with it.
-  if (!disk_asked && SameFile(name, a->file_name)) return false;
+  TAR_FILELIST* list = a->member_list;
+  if (list && !(list->naming_flags & 1)) {
+    // One name on every disk: the full disk is closed before it is changed, and every next
+    // disk is asked for.
+    list->disk_state = 0;
+    if (a->file) fclose(a->file);
+    a->file = nullptr;
+  }
+  // Named from the set's first volume.
+  if (tar_next_volume_name(list, name, tar_pEto()->archive_name, 2)) return false;
   if (a->file) fclose(a->file);
   a->file = tvplat::OpenFile(name, "wb+");
   if (!a->file) return false;
@@ -378,10 +374,39 @@ int tar_add_files(const char* archive, char** arguments) {
       if (w.failed) break;
     }
   } catch (const TarAbort& abort) {
-    // A cancel carries no error of its own; the archive still lacks what was left out.
-    code = abort.error_code ? int(abort.error_code) : int(kTarMembersFailed);
+    // A cancel carries no error of its own, yet the archive lacks the files not yet added.
+    code = abort.error_code > kTarEndOfFile ? int(abort.error_code) : int(kTarMembersFailed);
   }
-  if (!code && w.failed) code = c->error_code ? int(c->error_code) : int(kTarWriteFailed);
+  if (!code && w.failed) code = c->error_code > kTarEndOfFile ? int(c->error_code) : int(kTarWriteFailed);
+  if (code) {
+    tar_discard_archive(a, archive);
+    return code;
+  }
+  int32_t volumes = a->volume_number;
   int finish = tar_finish_archive(a);
-  return code ? code : finish;
+  if (finish) tar_remove_volumes(archive, volumes);
+  return finish;
+}
+
+void tar_remove_volumes(const char* base, int32_t count) {
+  // The names come as the writer made them, without a disk question.
+  TAR_FILELIST* names = new TAR_FILELIST;
+  char name[TAR_PATH];
+  for (int32_t i = 0; i < count; ++i) {
+    if (tar_next_volume_name(names, name, base, 2)) break;
+    tvplat::RemoveFile(name);
+  }
+  names->Release();
+}
+
+void tar_discard_archive(TARFILE* a, const char* base) {
+  TAR_CONTEXT* c = tar_pEto();
+  if (c->cur_archive == a) c->cur_archive = nullptr;
+  if (a->file) fclose(a->file);
+  a->file = nullptr;
+  if (a->member_list) a->member_list->Release();
+  a->member_list = nullptr;
+  int32_t volumes = a->volume_number > 0 ? a->volume_number : 1;
+  delete a;
+  tar_remove_volumes(base, volumes);
 }
