@@ -236,11 +236,14 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
   }
   if (s->stored_name[0]) tar_format(s->name, sizeof s->name, "%s", s->stored_name);
   s->written = 0;
-  s->stored_size = s->file_size;  // stored: this engine does not compress
-  s->method = 0;
-  s->crc32 = 0;
-  tar_progress_begin(int32_t(s->file_size));
-  uint32_t rest = s->file_size, offset = 0;
+  bool keeps = s->keeps_stored_form();  // a member copied from another archive stays as it was
+  if (!keeps) {
+    s->stored_size = s->file_size;  // stored: this engine does not compress
+    s->method = 0;
+    s->crc32 = 0;
+  }
+  tar_progress_begin(int32_t(s->stored_size));
+  uint32_t rest = s->stored_size, offset = 0;
   bool first = true;
   do {
     s->part_offset = offset;
@@ -275,7 +278,7 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
         }
       }
     }
-    if (first && (s->encoding & 0xFF) == kPartContinues && !Measuring(a) &&
+    if (first && !keeps && (s->encoding & 0xFF) == kPartContinues && !Measuring(a) &&
         !SourceCrc(s->file, s->file_size, &s->crc32)) {
       c->error_code = kTarUnexpectedEnd;
       tar_error(s->name);

@@ -14,6 +14,7 @@
 #include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_stream.h"
 #include "installer/engine/tar_tree.h"
+#include "installer/engine/tar_update.h"
 #include "installer/engine/tar_write.h"
 #include "installer/engine/tv_platform.h"
 #include "installer/engine/zip_expand.h"
@@ -122,10 +123,8 @@ void tar_operation(const char* archive, char** arguments, uint32_t mode, void* e
         mode = (mode & ~kOpClassMask) | kOpCreate;
         break;
       case kOpUpdate:
-        // The two-pass rewrite of an archive is not part of this engine yet.
-        tar_printf("Updating an existing archive is not supported by this engine yet.\n");
-        c->error_code = kTarInternal;
-        if (!(mode & kOpQuiet)) tar_error(archive);
+        // The extra value is the update option (9 or 10 add, 11 removes).
+        tar_update_archive(archive, arguments, mode, uint32_t(reinterpret_cast<uintptr_t>(extra)));
         return;
       default:
         c->error_code = kTarInternal;

@@ -535,7 +535,7 @@ int ZIPTARFILE::skiptail(TARFILEINFO* r) {
 intptr_t ZIPTARFILE::member_stream(intptr_t kind) {
   if (kind < 0) return kind;
   if (kind == 0 || kind == 1) return 1;  // a ZIP member is always read through the decoding stream
-  return kind;                           // the copy stream for kind 2 comes with member expansion
+  return kind;                           // 2: the stream that copies a member out of another archive
 }
 
 namespace {
