@@ -270,13 +270,14 @@ TAR_FILE_STREAM* tar_new_stream(TARFILE* archive, int kind) {
   if (k == 0) return new TAR_FILE_STREAM(archive);
   if (k == 1) return new TAR_LZZ_STREAM(archive);
   if (k == 2) return new TAR_LZT_STREAM(archive, nullptr);
+  if (k > 2) return reinterpret_cast<TAR_FILE_STREAM*>(k);  // a stream the archive made itself
   return nullptr;
 }
 
 int TAR_LZT_STREAM::open_read() {
   TARFILE* from = from_ ? from_ : static_cast<TARFILE*>(source_archive);
   source = false;
-  if (!from || from == archive_) {
+  if (!from) {
     tar_pEto()->error_code = kTarOpenFailed;
     return 0;
   }

@@ -135,7 +135,7 @@ int tar_update(TARFILE* source, uint32_t ignored, TREE_DIR_OBJ* node) {
     if (!from) {
       s = c->added_stream_kind == 0 ? new TAR_FILE_STREAM(target) : tar_new_stream(target, c->added_stream_kind);
     } else {
-      s = new TAR_LZT_STREAM(target, from);
+      s = tar_new_stream(from, 2);  // the archive's own copy stream where it must decrypt or encrypt
     }
     if (!s) return 0;
     s->take(*n->member);

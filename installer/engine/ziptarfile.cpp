@@ -11,6 +11,7 @@
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tv_platform.h"
+#include "installer/engine/zip_copy_stream.h"
 
 namespace zf = tk::zipformat;
 
@@ -535,7 +536,14 @@ int ZIPTARFILE::skiptail(TARFILEINFO* r) {
 intptr_t ZIPTARFILE::member_stream(intptr_t kind) {
   if (kind < 0) return kind;
   if (kind == 0 || kind == 1) return 1;  // a ZIP member is always read through the decoding stream
-  return kind;                           // 2: the stream that copies a member out of another archive
+  // A member copied out of this archive passes through a copy stream when its bytes must be
+  // decrypted or the copy encrypted.
+  TAR_CONTEXT* c = tar_pEto();
+  if (kind == 2 && this != c->cur_archive && ((c->flags & kCtxPassword) || encrypted)) {
+    ZIP_COPY_STREAM* s = new ZIP_COPY_STREAM(this);
+    return reinterpret_cast<intptr_t>(static_cast<TAR_FILE_STREAM*>(s));
+  }
+  return kind;
 }
 
 namespace {

@@ -471,4 +471,29 @@ TEST_F(TvengOperations, UpdateCopiesEncryptedMembersWithTheirPassword) {
 #endif
 }
 
+// A password given for the update: the members copied out of a plain archive are encrypted
+// with it on the way, and read back only with it.
+TEST_F(TvengOperations, UpdateWithAPasswordEncryptsTheCopiedMembers) {
+  std::string base = test_files::FreshScratch("tveng_op_update_encrypt");
+  std::string src = Join(base, "src"), out = Join(base, "out");
+  tvplat::MakeDir(src.c_str());
+  tvplat::MakeDir(out.c_str());
+  std::string archive = Join(base, "PLAIN.ZIP");
+  Write(archive, Read(Archive("methods.zip")));
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  c_->flags |= kCtxMode2000 | kCtxPassword;
+  snprintf(c_->password, sizeof c_->password, "%s", "newpw");
+  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  std::string now = Read(archive);
+  size_t at = CentralRecord(now, "DEFL.TXT");
+  ASSERT_NE(std::string::npos, at);
+  EXPECT_EQ(1, now[at + 8] & 1) << "the copy is encrypted";
+  ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  EXPECT_TRUE(kDeflated == Read(Join(out, "DEFL.TXT")));
+#ifndef _WIN32
+  std::string test = "7z t -bso0 -bsp0 -pnewpw -i!DEFL.TXT -i!STORED.TXT '" + archive + "'";
+  EXPECT_EQ(0, system(test.c_str())) << "7-Zip could not read the encrypted copies";
+#endif
+}
+
 }  // namespace
