@@ -279,9 +279,11 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
       if (c->volume_mode == 0 || result == 2) break;
     }
   } catch (const TarAbort&) {
+    tar_drop_continued();
     list->Release();
     throw;
   }
+  tar_drop_continued();  // a member whose last part never came
   list->Release();
 }
 

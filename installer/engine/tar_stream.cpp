@@ -117,6 +117,12 @@ TAR_LZZ_STREAM::~TAR_LZZ_STREAM() {
   }
 }
 
+void tar_drop_continued() {
+  if (!g_continued[0]) return;
+  tvplat::RemoveFile(g_continued);
+  g_continued[0] = '\0';
+}
+
 int TAR_LZZ_STREAM::open_read() {
   for_reading_ = true;
   return 0;

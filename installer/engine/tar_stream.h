@@ -79,6 +79,10 @@ class TAR_LZT_STREAM : public TAR_FILE_STREAM {
   TARFILE* from_;
 };
 
+// A run that ends with a member still waiting for its next part: the part gathered so far is
+// removed.
+void tar_drop_continued();
+
 // The stream the archive asks for: 0 a plain stream, 1 an expanding stream, 2 a stream that
 // copies a member out of the record's source archive (set by take); null for other kinds.
 TAR_FILE_STREAM* tar_new_stream(TARFILE* archive, int kind);

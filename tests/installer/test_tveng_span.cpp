@@ -282,6 +282,11 @@ TEST_F(TvengSpan, VolumeThatDoesNotAdvanceEndsTheRun) {
   int code = tar_test_all(archive.c_str());
   EXPECT_NE(0, code);
   EXPECT_LT(calls, 5) << host_.output;
+  // The part gathered so far does not stay in TEMP.
+  tvplat::FindData fd;
+  void* h = tvplat::FindFirst(Join(TK_SCRATCH_DIR, "lzz*").c_str(), &fd);
+  EXPECT_EQ(nullptr, h) << fd.name;
+  if (h) tvplat::FindClose(h);
 }
 
 // A cancelled or failed add reports failure and leaves nothing under the archive's name, as
