@@ -366,6 +366,17 @@ int tar_add_files(const char* archive, char** arguments) {
   int code = 0;
   try {
     for (char** arg = arguments; arg && *arg; ++arg) {
+      if ((*arg)[0] == '@') {
+        // @list-file and @@ENV arguments: each name they hold is stored as it is given.
+        size_t prefix = 0;
+        w.strip = 0;
+        if (!atPathTraverse(*arg, 0, &prefix, [](void* u, const char* p, FindRecord* r) {
+              return tar_add_found(u, p, r);
+            }, &w))
+          w.failed = 1;
+        if (w.failed) break;
+        continue;
+      }
       char folder[TAR_PATH] = "";
       if (is_directory(*arg)) tar_format(folder, sizeof folder, "%s", *arg);
       else dirsplit(*arg, folder, sizeof folder, nullptr, 0);
