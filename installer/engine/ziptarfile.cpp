@@ -12,6 +12,7 @@
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tv_platform.h"
 #include "installer/engine/zip_copy_stream.h"
+#include "installer/engine/zip_expand.h"
 
 namespace zf = tk::zipformat;
 
@@ -532,6 +533,8 @@ int ZIPTARFILE::skiptail(TARFILEINFO* r) {
   }
   return 0;
 }
+
+void* ZIPTARFILE::get_expander() { return reinterpret_cast<void*>(&zip_expand_entry); }
 
 intptr_t ZIPTARFILE::member_stream(intptr_t kind) {
   if (kind < 0) return kind;
