@@ -52,14 +52,6 @@ bool SourceCrc(FILE* f, uint32_t size, uint32_t* crc) {
 
 void SetPartType(TARFILEINFO* r, uint32_t type) { r->encoding = (r->encoding & ~0xFFu) | type; }
 
-bool SameFile(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    bool separators = is_path_separator(*a) && is_path_separator(*b);
-    if (!separators && tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
-  }
-  return *a == *b;
-}
-
 // The next volume of a set that is being written: the current one closed, the next named by
 // tar_next_volume_name and made. False when no name comes or it cannot be made.
 bool NextVolume(TARFILE* a) {
@@ -69,12 +61,16 @@ bool NextVolume(TARFILE* a) {
     return true;
   }
   char name[TAR_PATH];
-  // Named from the set's first volume; a disk may be asked for (tar_next_volume_name).
-  bool disk_asked = a->member_list && a->member_list->disk_state == 0;
-  if (tar_next_volume_name(a->member_list, name, tar_pEto()->archive_name, 2)) return false;
-  // Without a disk question nobody changed the disk: the same name would overwrite the volume
-  // just filled, and the members on it with it.
-  if (!disk_asked && SameFile(name, a->file_name)) return false;
+  TAR_FILELIST* list = a->member_list;
+  if (list && !(list->naming_flags & 1)) {
+    // One name on every disk: the full disk is closed before it is changed, and every next
+    // disk is asked for.
+    list->disk_state = 0;
+    if (a->file) fclose(a->file);
+    a->file = nullptr;
+  }
+  // Named from the set's first volume.
+  if (tar_next_volume_name(list, name, tar_pEto()->archive_name, 2)) return false;
   if (a->file) fclose(a->file);
   a->file = tvplat::OpenFile(name, "wb+");
   if (!a->file) return false;
@@ -240,11 +236,14 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
   }
   if (s->stored_name[0]) tar_format(s->name, sizeof s->name, "%s", s->stored_name);
   s->written = 0;
-  s->stored_size = s->file_size;  // stored: this engine does not compress
-  s->method = 0;
-  s->crc32 = 0;
-  tar_progress_begin(int32_t(s->file_size));
-  uint32_t rest = s->file_size, offset = 0;
+  bool keeps = s->keeps_stored_form();  // a member copied from another archive stays as it was
+  if (!keeps) {
+    s->stored_size = s->file_size;  // stored: this engine does not compress
+    s->method = 0;
+    s->crc32 = 0;
+  }
+  tar_progress_begin(int32_t(s->stored_size));
+  uint32_t rest = s->stored_size, offset = 0;
   bool first = true;
   do {
     s->part_offset = offset;
@@ -279,7 +278,7 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
         }
       }
     }
-    if (first && (s->encoding & 0xFF) == kPartContinues && !Measuring(a) &&
+    if (first && !keeps && (s->encoding & 0xFF) == kPartContinues && !Measuring(a) &&
         !SourceCrc(s->file, s->file_size, &s->crc32)) {
       c->error_code = kTarUnexpectedEnd;
       tar_error(s->name);
@@ -367,6 +366,17 @@ int tar_add_files(const char* archive, char** arguments) {
   int code = 0;
   try {
     for (char** arg = arguments; arg && *arg; ++arg) {
+      if ((*arg)[0] == '@') {
+        // @list-file and @@ENV arguments: each name they hold is stored as it is given.
+        size_t prefix = 0;
+        w.strip = 0;
+        if (!atPathTraverse(*arg, 0, &prefix, [](void* u, const char* p, FindRecord* r) {
+              return tar_add_found(u, p, r);
+            }, &w))
+          w.failed = 1;
+        if (w.failed) break;
+        continue;
+      }
       char folder[TAR_PATH] = "";
       if (is_directory(*arg)) tar_format(folder, sizeof folder, "%s", *arg);
       else dirsplit(*arg, folder, sizeof folder, nullptr, 0);
@@ -378,10 +388,39 @@ int tar_add_files(const char* archive, char** arguments) {
       if (w.failed) break;
     }
   } catch (const TarAbort& abort) {
-    // A cancel carries no error of its own; the archive still lacks what was left out.
-    code = abort.error_code ? int(abort.error_code) : int(kTarMembersFailed);
+    // A cancel carries no error of its own, yet the archive lacks the files not yet added.
+    code = abort.error_code > kTarEndOfFile ? int(abort.error_code) : int(kTarMembersFailed);
   }
-  if (!code && w.failed) code = c->error_code ? int(c->error_code) : int(kTarWriteFailed);
+  if (!code && w.failed) code = c->error_code > kTarEndOfFile ? int(c->error_code) : int(kTarWriteFailed);
+  if (code) {
+    tar_discard_archive(a, archive);
+    return code;
+  }
+  int32_t volumes = a->volume_number;
   int finish = tar_finish_archive(a);
-  return code ? code : finish;
+  if (finish) tar_remove_volumes(archive, volumes);
+  return finish;
+}
+
+void tar_remove_volumes(const char* base, int32_t count) {
+  // The names come as the writer made them, without a disk question.
+  TAR_FILELIST* names = new TAR_FILELIST;
+  char name[TAR_PATH];
+  for (int32_t i = 0; i < count; ++i) {
+    if (tar_next_volume_name(names, name, base, 2)) break;
+    tvplat::RemoveFile(name);
+  }
+  names->Release();
+}
+
+void tar_discard_archive(TARFILE* a, const char* base) {
+  TAR_CONTEXT* c = tar_pEto();
+  if (c->cur_archive == a) c->cur_archive = nullptr;
+  if (a->file) fclose(a->file);
+  a->file = nullptr;
+  if (a->member_list) a->member_list->Release();
+  a->member_list = nullptr;
+  int32_t volumes = a->volume_number > 0 ? a->volume_number : 1;
+  delete a;
+  tar_remove_volumes(base, volumes);
 }

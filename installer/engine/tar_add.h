@@ -18,8 +18,16 @@ TARFILE* tar_create_zip(const char* name);
 // closes the archive. 0, or error code 6 when the writing failed.
 int tar_finish_archive(TARFILE* archive);
 
+// A write that did not finish: the archive is closed and deleted, and the volume files it
+// made (named from base as the writer names them) are removed, so that no part of an archive
+// stands under the target's name.
+void tar_discard_archive(TARFILE* archive, const char* base);
+// Removes the first count volume files of a set named from base.
+void tar_remove_volumes(const char* base, int32_t count);
+
 // Adds the files that arguments name (folders walked; a null entry ends the list) to a new ZIP
-// archive. 0 when every file went in; otherwise the error code that stopped it.
+// archive. 0 when every file went in; otherwise the error code that stopped it (14 for a cancel),
+// and no archive is left.
 int tar_add_files(const char* archive, char** arguments);
 
 // The pass of mode class 0x10000: adds the files that the arguments name (@@ENV and @list

@@ -14,6 +14,7 @@
 #include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_stream.h"
 #include "installer/engine/tar_tree.h"
+#include "installer/engine/tar_update.h"
 #include "installer/engine/tar_write.h"
 #include "installer/engine/tv_platform.h"
 #include "installer/engine/zip_expand.h"
@@ -122,10 +123,8 @@ void tar_operation(const char* archive, char** arguments, uint32_t mode, void* e
         mode = (mode & ~kOpClassMask) | kOpCreate;
         break;
       case kOpUpdate:
-        // The two-pass rewrite of an archive is not part of this engine yet.
-        tar_printf("Updating an existing archive is not supported by this engine yet.\n");
-        c->error_code = kTarInternal;
-        if (!(mode & kOpQuiet)) tar_error(archive);
+        // The extra value is the update option (9 or 10 add, 11 removes).
+        tar_update_archive(archive, arguments, mode, uint32_t(reinterpret_cast<uintptr_t>(extra)));
         return;
       default:
         c->error_code = kTarInternal;
@@ -135,7 +134,13 @@ void tar_operation(const char* archive, char** arguments, uint32_t mode, void* e
     tar_run_operation(archive, arguments, pass, mode, extra);
   } catch (const TarAbort&) {
     g_aborted = true;
-    if (c->cur_archive) tar_end_operation(mode);
+    if (c->cur_archive && (mode & kOpClassMask) == kOpCreate && (c->cur_archive->mode & 0xFF) == kAccessWrite) {
+      // A cancelled create leaves no archive that lacks the files not yet added.
+      tar_discard_archive(c->cur_archive, archive);
+      tar_end_operation(mode);
+    } else if (c->cur_archive) {
+      tar_end_operation(mode);
+    }
   }
 }
 
@@ -162,6 +167,29 @@ TARFILE* OpenVolume(const char* name, uint32_t mode, TAR_FILELIST* list) {
   return taropen(name, 0, mode, list, c->open_param);
 }
 
+// What tells one volume from the next: its size and the CRC-32 of its first 64 KB.
+struct VolumeMark {
+  bool known;
+  uint32_t size, crc;
+};
+
+VolumeMark MarkVolume(const char* name) {
+  VolumeMark m{false, 0, 0};
+  FILE* f = tvplat::OpenFile(name, "rb");
+  if (!f) return m;
+  static unsigned char buffer[65536];
+  size_t n = fread(buffer, 1, sizeof buffer, f);
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = crc32_byte(c, buffer[i]);
+  m.crc = ~c;
+  m.known = !ferror(f) && fseek(f, 0, SEEK_END) == 0;
+  long size = m.known ? ftell(f) : -1;
+  m.known = m.known && size >= 0;
+  m.size = uint32_t(size);
+  fclose(f);
+  return m;
+}
+
 // The system's text for what went wrong in a traversal.
 const char* ExceptionText(const std::exception& e) {
   const char* what = e.what();
@@ -174,13 +202,19 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
   TAR_CONTEXT* c = tar_pEto();
   TAR_FILELIST* list = new TAR_FILELIST;
   c->volume_mode |= c->volume_mode_extra;
+  uint32_t cls = mode & kOpClassMask;
+  bool reading = cls != kOpCreate && cls != kOpCopyMove && cls != kOpExec;
+  VolumeMark last{};
+  bool opened_one = false;
   try {
     for (;;) {
       char name[TAR_PATH];
       if (c->volume_mode == 0) {
         tar_format(name, sizeof name, "%s", archive);
-      } else if (tar_next_volume_name(list, name, archive, 1)) {
-        break;
+      } else {
+        // A set with one name on every disk: each disk after the first is asked for.
+        if (opened_one && !(list->naming_flags & 1)) list->disk_state = 0;
+        if (tar_next_volume_name(list, name, archive, 1)) break;
       }
       TARFILE* a = nullptr;
       bool give_up = false;
@@ -192,6 +226,19 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
         }
       }
       if (give_up) break;
+      if (reading) {
+        VolumeMark mark = MarkVolume(name);
+        if (opened_one && mark.known && mark.size == last.size && mark.crc == last.crc) {
+          // The volume just read again: a damaged size would go on like this for ever.
+          tar_printf("%s does not go on from the volume before it.\n", name);
+          tar_close(a);
+          c->error_code = kTarUnexpectedEnd;
+          if (!(mode & kOpQuiet)) tar_error(name);
+          break;
+        }
+        last = mark;
+      }
+      opened_one = true;
       c->cur_archive = a;
       int result = 0;
       TarOperationRecord op{arguments, mode, archive};
@@ -232,9 +279,11 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
       if (c->volume_mode == 0 || result == 2) break;
     }
   } catch (const TarAbort&) {
+    tar_drop_continued();
     list->Release();
     throw;
   }
+  tar_drop_continued();  // a member whose last part never came
   list->Release();
 }
 
@@ -290,9 +339,12 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
     if (failed && c->error_code <= kTarEndOfFile) c->error_code = kTarWriteFailed;
   }
   *result = a->volume_state;
-  tar_end_operation(mode);
   delete expanding;
   delete plain;
+  if ((a->mode & 0xFF) == kAccessWrite && c->error_code > kTarEndOfFile && (mode & kOpClassMask) == kOpCreate) {
+    tar_discard_archive(a, op->archive_name);  // an archive that lacks files is no archive
+  }
+  tar_end_operation(mode);
 }
 
 void tar_end_operation(uint32_t mode) {

@@ -117,6 +117,12 @@ TAR_LZZ_STREAM::~TAR_LZZ_STREAM() {
   }
 }
 
+void tar_drop_continued() {
+  if (!g_continued[0]) return;
+  tvplat::RemoveFile(g_continued);
+  g_continued[0] = '\0';
+}
+
 int TAR_LZZ_STREAM::open_read() {
   for_reading_ = true;
   return 0;
@@ -269,7 +275,43 @@ TAR_FILE_STREAM* tar_new_stream(TARFILE* archive, int kind) {
   intptr_t k = archive->member_stream(kind);
   if (k == 0) return new TAR_FILE_STREAM(archive);
   if (k == 1) return new TAR_LZZ_STREAM(archive);
+  if (k == 2) return new TAR_LZT_STREAM(archive, nullptr);
+  if (k > 2) return reinterpret_cast<TAR_FILE_STREAM*>(k);  // a stream the archive made itself
   return nullptr;
+}
+
+int TAR_LZT_STREAM::open_read() {
+  TARFILE* from = from_ ? from_ : static_cast<TARFILE*>(source_archive);
+  source = false;
+  if (!from) {
+    tar_pEto()->error_code = kTarOpenFailed;
+    return 0;
+  }
+  file = tvplat::OpenFile(from->get_name(), "rb");
+  if (!file) {
+    tar_pEto()->error_code = kTarOpenFailed;
+    return 0;
+  }
+  source = true;
+  return 1;
+}
+
+int TAR_LZT_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
+  if (!file || !source) return -1;
+  if (fseek(file, long(data_position) + long(part_offset), SEEK_SET) != 0) return -1;
+  tar_progress_status(tar_message("Copying %s ...", 12), name);
+  unsigned char buffer[16384];
+  for (uint32_t left = n; left;) {
+    uint32_t want = left < sizeof buffer ? left : uint32_t(sizeof buffer);
+    size_t got = fread(buffer, 1, want, file);
+    if (got == 0) {
+      tar_pEto()->error_code = kTarUnexpectedEnd;  // the old archive ends inside the member
+      return -1;
+    }
+    if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
+    left -= uint32_t(got);
+  }
+  return 0;
 }
 
 bool tar_make_001_name(const char* name, char* out, size_t size) {

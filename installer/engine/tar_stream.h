@@ -36,6 +36,9 @@ class TAR_FILE_STREAM : public TARFILEINFO {
   virtual int close();
 
   bool has_file() const { return file != nullptr; }
+  // Whether the stream hands over a member's stored bytes as they are (method, flags, CRC and
+  // sizes kept) instead of a file's bytes.
+  virtual bool keeps_stored_form() const { return false; }
 
   FILE* file = nullptr;
   bool abandon = false;  // the member's bytes did not all arrive: close writes nothing
@@ -61,8 +64,27 @@ class TAR_LZZ_STREAM : public TAR_FILE_STREAM {
   char temp_name_[256] = "";
 };
 
-// The stream the archive asks for: 0 a plain stream, 1 an expanding stream; null for kinds
-// this engine does not make.
+// The archive-to-archive stream: a member's stored bytes read straight out of the archive it
+// came from (its source archive), compressed or encrypted as they are. It reads the archive's
+// file through a handle of its own, so that closing it leaves the archive open.
+class TAR_LZT_STREAM : public TAR_FILE_STREAM {
+ public:
+  TAR_LZT_STREAM(TARFILE* archive, TARFILE* from) : TAR_FILE_STREAM(archive), from_(from) {}
+  int open_read() override;  // at the member's data in its archive: 1, else 0 (error 5)
+  // Copies n stored bytes from the part offset into archive; -1 with error 4 when they end early.
+  int copy(TARFILE* archive, uint32_t n, const char* label) override;
+  bool keeps_stored_form() const override { return true; }
+
+ private:
+  TARFILE* from_;
+};
+
+// A run that ends with a member still waiting for its next part: the part gathered so far is
+// removed.
+void tar_drop_continued();
+
+// The stream the archive asks for: 0 a plain stream, 1 an expanding stream, 2 a stream that
+// copies a member out of the record's source archive (set by take); null for other kinds.
 TAR_FILE_STREAM* tar_new_stream(TARFILE* archive, int kind);
 
 // The restart name of a target: the text after the last dot of its file-name part becomes

@@ -290,6 +290,8 @@ int tar_jive(TARFILE* a, TARFILEINFO* r, uint32_t flags) {
   char base[256], name[256] = "";
   const char* set_name = tar_pEto()->archive_name;
   Copy(base, sizeof base, set_name[0] ? set_name : a->file_name);
+  // One name on every disk: the disk that holds the member is asked for.
+  if (a->member_list && !(a->member_list->naming_flags & 1)) a->member_list->disk_state = 0;
   if (tar_next_volume_name(a->member_list, name, base, 1)) return 0;  // the disk question was cancelled
   Copy(a->file_name, sizeof a->file_name, name);
   while (!(a->file = tvplat::OpenFile(a->get_name(), "rb"))) {

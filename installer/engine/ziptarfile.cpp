@@ -11,6 +11,8 @@
 #include "installer/engine/tar_io.h"
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tv_platform.h"
+#include "installer/engine/zip_copy_stream.h"
+#include "installer/engine/zip_expand.h"
 
 namespace zf = tk::zipformat;
 
@@ -532,10 +534,19 @@ int ZIPTARFILE::skiptail(TARFILEINFO* r) {
   return 0;
 }
 
+void* ZIPTARFILE::get_expander() { return reinterpret_cast<void*>(&zip_expand_entry); }
+
 intptr_t ZIPTARFILE::member_stream(intptr_t kind) {
   if (kind < 0) return kind;
   if (kind == 0 || kind == 1) return 1;  // a ZIP member is always read through the decoding stream
-  return kind;                           // the copy stream for kind 2 comes with member expansion
+  // A member copied out of this archive passes through a copy stream when its bytes must be
+  // decrypted or the copy encrypted.
+  TAR_CONTEXT* c = tar_pEto();
+  if (kind == 2 && this != c->cur_archive && ((c->flags & kCtxPassword) || encrypted)) {
+    ZIP_COPY_STREAM* s = new ZIP_COPY_STREAM(this);
+    return reinterpret_cast<intptr_t>(static_cast<TAR_FILE_STREAM*>(s));
+  }
+  return kind;
 }
 
 namespace {

@@ -25,6 +25,7 @@ class ZIPTARFILE : public TARFILE {
   int construct_tail(TARFILEINFO* record, uint32_t part_size, unsigned char** out) override;
   int write_last_block() override;
   intptr_t member_stream(intptr_t kind) override;
+  void* get_expander() override;  // zip_expand_entry, for callers holding sequential streams
   int encode(uintptr_t, uintptr_t, uintptr_t, uintptr_t) override { return 0; }
   // (input file, output file, compressed size, size, member record) -> an ExpandResult.
   int expand(uintptr_t in, uintptr_t out, uintptr_t compressed_size, uintptr_t size, uintptr_t record) override;

@@ -1,11 +1,16 @@
 // fuzz_tveng_zip.cpp -- any file handed to the TV engine's ZIP class opens or is refused, and
-// its member headers read, without a crash; its members' names make a catalogue that draws.
+// its member headers read, without a crash; its members' names make a catalogue that draws; its
+// members are tested and extracted into a scratch folder, and the archive is updated.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "installer/engine/tar_context.h"
 #include "installer/engine/tar_msg.h"
+#include "installer/engine/tar_operation.h"
 #include "installer/engine/tar_tree.h"
+#include "installer/engine/tar_update.h"
 #include "installer/engine/tarfile.h"
 #include "test_paths.h"
 
@@ -38,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root->refresh_current();
     root->Release();
   }
+  // Expansion, writing members out and the update's copy and read-back.
+  static const std::string out = std::string(TK_SCRATCH_DIR) + "/fuzz_tveng_out";
+  static const std::string copy = std::string(TK_SCRATCH_DIR) + "/fuzz_tveng_update.zip";
+  std::error_code ignored;
+  std::filesystem::remove_all(out, ignored);
+  std::filesystem::create_directories(out, ignored);
+  tar_test_all(path.c_str());
+  tar_extract_all(path.c_str(), out.c_str());
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, ignored);
+  char* none[1] = {nullptr};
+  c->error_code = 0;
+  tar_update_archive(copy.c_str(), none, kOpQuiet, kUpdateAdd);
   tarFini(c);
   return 0;
 }

@@ -32,6 +32,7 @@ class ScriptedHost : public TARUI {
   }
   uint32_t Ask(const char* caption, const char* text, uint32_t flags, char* answer) override {
     asked.push_back({caption, text, flags});
+    if (on_ask) on_ask(text);
     if (answer) {
       std::string a = answers.empty() ? "" : answers.front();
       if (!answers.empty()) answers.pop_front();
@@ -56,6 +57,7 @@ class ScriptedHost : public TARUI {
   std::deque<std::string> answers;
   std::vector<uint32_t> queries;
   std::function<uintptr_t(uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t)> on_query;
+  std::function<void(const std::string&)> on_ask;  // before the answer: a disk changed, say
   void* owner = nullptr;
 };
 

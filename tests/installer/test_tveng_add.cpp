@@ -86,6 +86,27 @@ TEST_F(TvengAdd, MembersCarryTheirCrcAndReadBackByteIdentical) {
   for (const File& f : files) EXPECT_TRUE(f.bytes == Read(Join(out, f.rel))) << f.rel;
 }
 
+// An @list-file argument adds the files it names, each stored under the name it is given.
+TEST_F(TvengAdd, ListFileArgumentAddsTheFilesItNames) {
+  std::string base = Scratch("list");
+  Write(Join(base, "ONE.TXT"), "one\r\n");
+  Write(Join(base, "TWO.TXT"), "two\r\n");
+  Write(Join(base, "NOT.TXT"), "not listed\r\n");
+  std::string list = Join(base, "FILES.LST");
+  Write(list, Join(base, "ONE.TXT") + "\r\n" + Join(base, "TWO.TXT") + "\r\n");
+  std::string archive = Join(base, "LISTED.ZIP");
+  std::string at = "@" + list;
+  char* args[] = {const_cast<char*>(at.c_str()), nullptr};
+  ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output;
+  std::string bytes = Read(archive);
+  EXPECT_NE(std::string::npos, bytes.find("ONE.TXT"));
+  EXPECT_NE(std::string::npos, bytes.find("TWO.TXT"));
+  EXPECT_EQ(std::string::npos, bytes.find("NOT.TXT"));
+#ifndef _WIN32
+  EXPECT_EQ(0, IndependentCheck(archive, 2));
+#endif
+}
+
 TEST_F(TvengAdd, ArchiveWithNoMembersIsStillAZip) {
   std::string base = Scratch("empty");
   std::string src = Join(base, "nothing");

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "installer/engine/tar_options.h"
 #include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_tree.h"
+#include "installer/engine/tarui.h"
 #include "installer/engine/tv_platform.h"
 #include "scripted_host.h"
 #include "test_files.h"
@@ -117,7 +119,7 @@ TEST_F(TvengOperations, CreateThenList) {
 
 // Adding to an archive that exists asks first: no makes a new archive, yes asks for the update
 // pipeline, which this engine does not have yet: it says so, fails, and leaves the archive alone.
-TEST_F(TvengOperations, AddAsksAndUpdateSaysItIsNotBuilt) {
+TEST_F(TvengOperations, AddAsksYesUpdatesAndNoMakesANewArchive) {
   std::string base = test_files::FreshScratch("tveng_op_add");
   std::string src = Tree(base);
   std::string archive = Join(base, "OLD.ZIP");
@@ -128,12 +130,12 @@ TEST_F(TvengOperations, AddAsksAndUpdateSaysItIsNotBuilt) {
   std::string before = Read(archive);
 
   host_.answers = {"y"};
-  EXPECT_EQ(int(kTarInternal), Run(archive, {Join(Join(src, "SUB"), "B.TXT")}, kOpAdd | kOpAccessWrite));
+  EXPECT_EQ(0, Run(archive, {Join(Join(src, "SUB"), "B.TXT")}, kOpAdd | kOpAccessWrite)) << host_.output;
   ASSERT_LE(1u, host_.asked.size());
   EXPECT_EQ(archive + " exists, add selected files to existing archive ? [Y/N]", host_.asked[0].text);
   EXPECT_EQ(kAskYesNo, host_.asked[0].flags);
-  EXPECT_NE(std::string::npos, host_.output.find("not supported by this engine yet")) << host_.output;
-  EXPECT_EQ(before, Read(archive)) << "the archive is left as it was";
+  EXPECT_EQ((std::vector<std::string>{"A.TXT", "B.TXT"}), Members(archive)) << "yes: the archive is updated";
+  EXPECT_NE(before, Read(archive));
 
   host_.answers = {"n"};
   EXPECT_EQ(0, Run(archive, {Join(Join(src, "SUB"), "B.TXT")}, kOpAdd | kOpAccessWrite)) << host_.output;
@@ -328,6 +330,179 @@ TEST(TvengOptions, TimeColumnAndTotals) {
             host.output);
   c->host_ui = nullptr;
   tarFini(c);
+}
+
+std::string Archive(const std::string& name) { return std::string(TVENG_ARCHIVES) + kSep + name; }
+
+// The entries of a folder, "." and ".." not counted.
+size_t CountEntries(const std::string& folder) {
+  tvplat::FindData fd;
+  void* h = tvplat::FindFirst(Join(folder, "*.*").c_str(), &fd);
+  size_t n = 0;
+  for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd))
+    if (strcmp(fd.name, ".") && strcmp(fd.name, "..")) ++n;
+  if (h) tvplat::FindClose(h);
+  return n;
+}
+
+// The central directory record of member name in an archive's bytes, or npos.
+size_t CentralRecord(const std::string& bytes, const std::string& name) {
+  for (size_t at = bytes.find(std::string("PK\x01\x02", 4)); at != std::string::npos;
+       at = bytes.find(std::string("PK\x01\x02", 4), at + 4)) {
+    if (bytes.compare(at + 46, name.size(), name) == 0) return at;
+  }
+  return std::string::npos;
+}
+
+const std::string kDeflated = [] {
+  std::string t;
+  for (int i = 0; i < 400; ++i) t += "The product's read-me, deflated.\r\n";
+  return t;
+}();
+
+// An update replaces one member and adds one; every other member is copied as it was stored
+// (compressed, shrunk or imploded), and the archive reads back in the engine, zipfile and 7z.
+TEST_F(TvengOperations, UpdateReplacesOneAddsOneAndCopiesTheRest) {
+  std::string base = test_files::FreshScratch("tveng_op_update");
+  std::string src = Join(base, "src"), out = Join(base, "out");
+  tvplat::MakeDir(src.c_str());
+  tvplat::MakeDir(out.c_str());
+  std::string archive = Join(base, "OLD.ZIP");
+  std::string old = Read(Archive("methods.zip"));
+  Write(archive, old);
+  Write(Join(src, "STORED.TXT"), "replaced\r\n");
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  std::vector<std::string> before = Members(archive);
+  c_->flags |= kCtxMode2000;
+  ASSERT_EQ(0, Run(archive, {Join(src, "STORED.TXT"), Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite))
+      << host_.output;
+  std::vector<std::string> after = before;
+  after.push_back("NEW.TXT");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, Members(archive));
+  std::string now = Read(archive);
+  for (const std::string& name : before) {
+    if (name == "STORED.TXT") continue;
+    size_t a = CentralRecord(old, name), b = CentralRecord(now, name);
+    ASSERT_NE(std::string::npos, a) << name;
+    ASSERT_NE(std::string::npos, b) << name;
+    // Method, CRC and both sizes, then the stored bytes themselves.
+    EXPECT_EQ(old.substr(a + 10, 2), now.substr(b + 10, 2)) << name;
+    EXPECT_EQ(old.substr(a + 16, 12), now.substr(b + 16, 12)) << name;
+    uint32_t size = uint8_t(old[a + 20]) | uint8_t(old[a + 21]) << 8 | uint8_t(old[a + 22]) << 16;
+    auto data = [&](const std::string& bytes, size_t central) {
+      size_t local = uint8_t(bytes[central + 42]) | uint8_t(bytes[central + 43]) << 8 | uint8_t(bytes[central + 44]) << 16;
+      size_t skip = 30 + (uint8_t(bytes[local + 26]) | uint8_t(bytes[local + 27]) << 8) +
+                    (uint8_t(bytes[local + 28]) | uint8_t(bytes[local + 29]) << 8);
+      return bytes.substr(local + skip, size);
+    };
+    EXPECT_TRUE(data(old, a) == data(now, b)) << name << ": stored bytes changed";
+  }
+  EXPECT_EQ(3u, CountEntries(base)) << "nothing beside the archive and the two folders";
+  ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  EXPECT_EQ("replaced\r\n", Read(Join(out, "STORED.TXT")));
+  EXPECT_EQ("added\r\n", Read(Join(out, "NEW.TXT")));
+  EXPECT_TRUE(kDeflated == Read(Join(out, "DEFL.TXT")));
+#ifndef _WIN32
+  std::string check = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                      "assert z.read('NEW.TXT')==b'added\\r\\n'; assert z.read('STORED.TXT')==b'replaced\\r\\n'; "
+                      "assert z.read('DEFL.TXT').startswith(b'The product')\" '" +
+                      archive + "'";
+  EXPECT_EQ(0, system(check.c_str())) << "zipfile refused the archive";
+  std::string list = "7z l -bso0 -bsp0 '" + archive + "'";
+  EXPECT_EQ(0, system(list.c_str())) << "7-Zip refused the archive";
+  std::string test = "7z t -bso0 -bsp0 -i!NEW.TXT -i!STORED.TXT -i!DEFL.TXT '" + archive + "'";
+  EXPECT_EQ(0, system(test.c_str())) << "7-Zip found a member damaged";
+#endif
+
+  // Taking members out by name.
+  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite, reinterpret_cast<void*>(uintptr_t(11))))
+      << host_.output;
+  std::vector<std::string> removed = Members(archive);
+  EXPECT_EQ(before.size(), removed.size());
+  EXPECT_EQ(removed.end(), std::find(removed.begin(), removed.end(), "NEW.TXT"));
+}
+
+// An update that fails while writing (a member whose stored size runs past the old archive's
+// end) leaves the old archive byte-identical and nothing beside it.
+TEST_F(TvengOperations, UpdateThatFailsPartWayKeepsTheOldArchive) {
+  std::string base = test_files::FreshScratch("tveng_op_update_fail");
+  std::string src = Join(base, "src");
+  tvplat::MakeDir(src.c_str());
+  std::string archive = Join(base, "OLD.ZIP");
+  std::string old = Read(Archive("methods.zip"));
+  size_t at = CentralRecord(old, "DEFL.TXT");
+  ASSERT_NE(std::string::npos, at);
+  // Stored size 15 MB, in the directory and in the local header.
+  size_t local = uint8_t(old[at + 42]) | uint8_t(old[at + 43]) << 8 | uint8_t(old[at + 44]) << 16;
+  old.replace(at + 20, 4, std::string("\x00\x00\xF0\x00", 4));
+  old.replace(local + 18, 4, std::string("\x00\x00\xF0\x00", 4));
+  Write(archive, old);
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  c_->flags |= kCtxMode2000;
+  EXPECT_NE(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ(uint32_t(kTarUnexpectedEnd), c_->error_code) << "the copy ran into the old archive's end";
+  EXPECT_TRUE(old == Read(archive)) << "the old archive is untouched";
+  EXPECT_EQ(2u, CountEntries(base)) << "no new archive left beside it";
+}
+
+// An encrypted archive updated: its members are copied encrypted as they were, and read back
+// with the archive's password.
+TEST_F(TvengOperations, UpdateCopiesEncryptedMembersWithTheirPassword) {
+  std::string base = test_files::FreshScratch("tveng_op_update_secret");
+  std::string src = Join(base, "src"), out = Join(base, "out");
+  tvplat::MakeDir(src.c_str());
+  tvplat::MakeDir(out.c_str());
+  std::string archive = Join(base, "SECRET.ZIP");
+  Write(archive, Read(Archive("methods_encrypted.zip")));
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  int asked = 0;
+  host_.on_query = [&](uint32_t code, uintptr_t a1, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
+    if (code != kQueryPassword) return 0;
+    ++asked;
+    strcpy(reinterpret_cast<char*>(a1), "vantor");
+    return 1;
+  };
+  c_->flags |= kCtxMode2000;
+  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ(1, asked) << "asked once, for the old archive";
+  ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  EXPECT_TRUE(kDeflated == Read(Join(out, "DEFL.TXT")));
+  EXPECT_TRUE(kDeflated.substr(0, 999) == Read(Join(out, "STREAMED.TXT")));
+  EXPECT_EQ("added\r\n", Read(Join(out, "NEW.TXT")));
+#ifndef _WIN32
+  std::string check = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); z.setpassword(b'vantor'); "
+                      "assert z.read('DEFL.TXT').startswith(b'The product'); assert len(z.read('STREAMED.TXT'))==999\" '" +
+                      archive + "'";
+  EXPECT_EQ(0, system(check.c_str())) << "zipfile could not read the copied members";
+  std::string test = "7z t -bso0 -bsp0 -pvantor -i!DEFL.TXT -i!STREAMED.TXT -i!NEW.TXT '" + archive + "'";
+  EXPECT_EQ(0, system(test.c_str())) << "7-Zip could not read the copied members";
+#endif
+}
+
+// A password given for the update: the members copied out of a plain archive are encrypted
+// with it on the way, and read back only with it.
+TEST_F(TvengOperations, UpdateWithAPasswordEncryptsTheCopiedMembers) {
+  std::string base = test_files::FreshScratch("tveng_op_update_encrypt");
+  std::string src = Join(base, "src"), out = Join(base, "out");
+  tvplat::MakeDir(src.c_str());
+  tvplat::MakeDir(out.c_str());
+  std::string archive = Join(base, "PLAIN.ZIP");
+  Write(archive, Read(Archive("methods.zip")));
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  c_->flags |= kCtxMode2000 | kCtxPassword;
+  snprintf(c_->password, sizeof c_->password, "%s", "newpw");
+  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  std::string now = Read(archive);
+  size_t at = CentralRecord(now, "DEFL.TXT");
+  ASSERT_NE(std::string::npos, at);
+  EXPECT_EQ(1, now[at + 8] & 1) << "the copy is encrypted";
+  ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  EXPECT_TRUE(kDeflated == Read(Join(out, "DEFL.TXT")));
+#ifndef _WIN32
+  std::string test = "7z t -bso0 -bsp0 -pnewpw -i!DEFL.TXT -i!STORED.TXT '" + archive + "'";
+  EXPECT_EQ(0, system(test.c_str())) << "7-Zip could not read the encrypted copies";
+#endif
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // test_tveng_span.cpp -- files added to a set spanned across small volumes: a file cut into
 // parts where a volume fills, the parts carried on as numbered volume files, each within its
 // disk, and the set read back by the engine byte-identical (natively 7-Zip also tests it whole
-// as a split archive); a volume with no room for anything asks to retry, and no fails; a next
-// volume of the same name with no disk question is refused, not written over the full one.
+// as a split archive); a volume with no room for anything asks to retry, and no fails; a set
+// of one name on every disk asks for each disk; a volume that does not advance ends the run.
 //
 // The small disk stands in for the drive through the writer's drive interface: the free room
 // and the write probe answer as a disk of kDisk bytes would, one volume file on each.
@@ -218,21 +218,110 @@ TEST_F(TvengSpan, CancelledAddIsNoSuccess) {
   EXPECT_NE(std::string::npos, host_.asked[0].text.find("retry ? [y/N]")) << host_.asked[0].text;
 }
 
-// Volume files named alike and no disk question: nobody changed the disk, so the next volume
-// would overwrite the one just filled, with the members on it.
-TEST_F(TvengSpan, NextVolumeOfTheSameNameWithoutDiskQuestionFails) {
-  std::string base = Scratch("same");
-  std::string first = Join(base, "FIRST.TXT"), big = Join(base, "BIG.BIN");
-  Write(first, std::string(300, 'f'));
-  Write(big, std::string(6000, 'b'));
+// One name on every disk, as on floppies: each next disk is asked for while writing, the test
+// changing the disk by taking the full volume away; reading asks for the disks again, the
+// test putting back the one asked for, and the set reads back byte-identical.
+TEST_F(TvengSpan, FloppySetAsksForEachDiskWritingAndReading) {
+  std::string base = Scratch("floppy");
+  std::string src = Join(base, "src"), drive = Join(base, "drive"), out = Join(base, "out");
+  for (const std::string& d : {src, drive, out}) tvplat::MakeDir(d.c_str());
+  std::string big;
+  for (int i = 0; i < 9000; ++i) big += char((i * 7 + i / 5) & 0xFF);
+  Write(Join(src, "FIRST.TXT"), std::string(300, 'f'));
+  Write(Join(src, "BIG.BIN"), big);
   g_disk = 4096;
-  std::string archive = Join(base, "SAME.ZIP");
-  char* args[] = {const_cast<char*>(first.c_str()), const_cast<char*>(big.c_str()), nullptr};
-  EXPECT_EQ(int(kTarWriteFailed), tar_add_files(archive.c_str(), args));
-  std::string bytes = Read(archive);
-  EXPECT_GE(bytes.size(), 4000u) << "the filled volume stays";
-  EXPECT_EQ(std::string("PK\x07\x08PK\x03\x04", 8), bytes.substr(0, 8));
-  EXPECT_NE(std::string::npos, bytes.find("FIRST.TXT"));
+  std::string archive = Join(drive, "SET.ZIP");
+  std::vector<std::string> disks;
+  host_.on_ask = [&](const std::string& text) {
+    if (text.find("Insert disk") == std::string::npos) return;
+    disks.push_back(Read(archive));
+    tvplat::RemoveFile(archive.c_str());
+  };
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output;
+  disks.push_back(Read(archive));
+  ASSERT_GE(disks.size(), 3u);
+  ASSERT_EQ(disks.size() - 1, host_.asked.size()) << "a question for every disk after the first";
+  EXPECT_NE(std::string::npos, host_.asked[0].text.find("Insert disk #2 (")) << host_.asked[0].text;
+  EXPECT_NE(std::string::npos, host_.asked[1].text.find("Insert disk #3 (")) << host_.asked[1].text;
+  for (size_t i = 0; i + 1 < disks.size(); ++i) {
+    EXPECT_LE(disks[i].size(), g_disk) << i;
+    EXPECT_NE(disks[i], disks[i + 1]) << "each disk holds its own volume";
+  }
+
+  tar_set_drive(nullptr);
+  host_.asked.clear();
+  Write(archive, disks[0]);
+  host_.on_ask = [&](const std::string& text) {
+    size_t at = text.find("Insert disk #");
+    size_t n = at == std::string::npos ? disks.size() : size_t(atoi(text.c_str() + at + 13));
+    if (n >= 1 && n <= disks.size()) Write(archive, disks[n - 1]);
+  };
+  ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  EXPECT_EQ(std::string(300, 'f'), Read(Join(out, "FIRST.TXT")));
+  EXPECT_TRUE(big == Read(Join(out, "BIG.BIN")));
+  EXPECT_FALSE(host_.asked.empty()) << "the disks were asked for";
+}
+
+// A damaged archive that begins with the set's marker and claims a member of nearly 4 GB: the
+// next volume is the same file again, so the run ends with an error instead of reading it
+// over and over into TEMP.
+TEST_F(TvengSpan, VolumeThatDoesNotAdvanceEndsTheRun) {
+  std::string base = Scratch("loop");
+  std::string archive = Join(base, "LOOP.ZIP");
+  std::string local("PK\x07\x08PK\x03\x04\x0a\x00\x00\x00\x00\x00\x00\x00\x21\x00", 18);
+  local += std::string("\x12\x34\x56\x78", 4);            // crc
+  local += std::string("\x00\xff\xff\xff", 4);            // compressed size
+  local += std::string("\x00\xff\xff\xff", 4);            // size
+  local += std::string("\x05\x00\x00\x00", 4) + "A.TXT";  // name and extra lengths
+  Write(archive, local + std::string(2000, 'x'));
+  tar_set_drive(nullptr);
+  host_.answers = {"", "", "", "", "", "", "", "", "", ""};
+  int calls = 0;
+  host_.on_ask = [&](const std::string&) { ASSERT_LT(++calls, 20) << "the run did not end"; };
+  int code = tar_test_all(archive.c_str());
+  EXPECT_NE(0, code);
+  EXPECT_LT(calls, 5) << host_.output;
+  // The part gathered so far does not stay in TEMP.
+  tvplat::FindData fd;
+  void* h = tvplat::FindFirst(Join(TK_SCRATCH_DIR, "lzz*").c_str(), &fd);
+  EXPECT_EQ(nullptr, h) << fd.name;
+  if (h) tvplat::FindClose(h);
+}
+
+// A cancelled or failed add reports failure and leaves nothing under the archive's name, as
+// a call of its own and through the operation layer.
+TEST_F(TvengSpan, CancelledOrFailedAddLeavesNoArchive) {
+  struct Case {
+    const char* answer;
+    bool through_operation;
+    int code;
+  } cases[] = {{".", false, int(kTarMembersFailed)},
+               {"n", false, int(kTarWriteFailed)},
+               {".", true, int(kTarMembersFailed)},
+               {"n", true, int(kTarWriteFailed)}};
+  int n = 0;
+  for (const Case& k : cases) {
+    std::string base = Scratch("cancel" + std::to_string(n++));
+    std::string src = Join(base, "A.TXT");
+    Write(src, "a file that will not fit\r\n");
+    std::string archive = Join(base, "FULL.ZIP");
+    Write(archive, "an older file of that name");
+    g_disk = 8;
+    host_.answers = {k.answer};
+    host_.asked.clear();
+    char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+    int code;
+    if (k.through_operation) {
+      c_->error_code = 0;
+      tar_operation(archive.c_str(), args, kOpCreate | kOpQuiet, nullptr);
+      code = tar_operation_result();
+    } else {
+      code = tar_add_files(archive.c_str(), args);
+    }
+    EXPECT_EQ(k.code, code) << k.answer << k.through_operation;
+    EXPECT_FALSE(Exists(archive)) << k.answer << k.through_operation;
+  }
 }
 
 }  // namespace

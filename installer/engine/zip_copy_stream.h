@@ -1,0 +1,26 @@
+// zip_copy_stream.h -- the stream through which a ZIP member is copied out of an encrypted
+// archive, or into an archive that is to be encrypted: its stored bytes decrypted with the
+// source archive's password and encrypted with the context's, through a temporary file.
+#pragma once
+
+#include <cstdint>
+
+#include "installer/engine/tar_stream.h"
+
+class ZIP_COPY_STREAM : public TAR_LZT_STREAM {
+ public:
+  // archive: the source archive the member is copied out of.
+  explicit ZIP_COPY_STREAM(TARFILE* archive) : TAR_LZT_STREAM(archive, archive) {}
+  ~ZIP_COPY_STREAM() override;
+  // Makes the copy in the temporary file ("cpyXXXXX"): 1 when it is ready, else 0. The record's
+  // stored size and encryption bit then describe the copy.
+  int open_read() override;
+  // Copies n bytes of the copy from the part offset into archive.
+  int copy(TARFILE* archive, uint32_t n, const char* label) override;
+  int close() override;  // closes and removes the temporary file: 0
+
+  enum : uint32_t { kDecrypt = 0x10, kEncrypt = 0x20, kTempMade = 0x1000 };
+  int32_t opened = 0;
+  uint32_t copy_mode = 0;
+  char temp_name[256] = "";
+};
