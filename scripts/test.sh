@@ -19,17 +19,14 @@ trap tk_wine_teardown EXIT
 
 status=0
 summary=()
-# Under Wine, at most eight programs at once, and a program that fails is run once more: Wine
-# on a loaded machine now and then loses a window message or a process exit.
+# Under Wine, at most eight programs at once.
 jobs=$(nproc)
 for b in native win32; do
   log="$build/$b/ctest.log"
-  extra=()
   if [ "$b" = win32 ]; then
     [ "$jobs" -gt 8 ] && jobs=8
-    extra=(--repeat until-pass:2)
   fi
-  (cd "$build/$b" && ctest --output-on-failure --timeout 300 -j "$jobs" "${extra[@]}") 2>&1 | tee "$log"
+  (cd "$build/$b" && ctest --output-on-failure --timeout 300 -j "$jobs") 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   summary+=("$b: $(grep -E 'tests passed|tests failed out of' "$log" | tail -n 1)")
 done

@@ -1,8 +1,9 @@
 # wine-env.sh -- sourced by the test and run scripts: a display and a Wine prefix under the build folder.
 #   tk_wine_setup <build-dir> [fresh]   sets WINEPREFIX, WINEARCH, WINEDEBUG and DISPLAY
-#   tk_wine_teardown                    stops wineserver, and Xvfb when we started it
+#   tk_wine_teardown                    stops the desktop keeper, wineserver, and Xvfb when we started it
 
 TK_XVFB_PID=""
+TK_KEEPER_PID=""
 
 tk_start_xvfb() {
   local d=${DISPLAY:-}
@@ -84,9 +85,22 @@ tk_wine_setup() {
   wine wineboot </dev/null >/dev/null 2>&1 || true
   (wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &)
   sleep 1
+  # Wine closes the virtual desktop a second after its last program ends, and the next program
+  # would reopen it and race it for its first windows (an X BadWindow). ctest runs programs one
+  # after another, with gaps: the keeper (built with the win32 build) holds the desktop meanwhile.
+  local keeper=${TK_KEEPER:-$build/win32/bin/tkdesk.exe}
+  if [ -f "$keeper" ] && [ -z "$TK_KEEPER_PID" ]; then
+    wine "$keeper" </dev/null >/dev/null 2>&1 &
+    TK_KEEPER_PID=$!
+  fi
 }
 
 tk_wine_teardown() {
+  if [ -n "$TK_KEEPER_PID" ]; then
+    kill "$TK_KEEPER_PID" >/dev/null 2>&1 || true
+    wait "$TK_KEEPER_PID" 2>/dev/null || true
+    TK_KEEPER_PID=""
+  fi
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "$TK_XVFB_PID" ]; then
     kill "$TK_XVFB_PID" >/dev/null 2>&1 || true

@@ -8,7 +8,8 @@ import sys
 import zlib
 
 
-def read_xwd(data):
+def read_xwd(data, region=None):
+    """Width, height and RGB rows of the dump, or of region (x, y, width, height) within it."""
     fields = struct.unpack(">25I", data[:100])
     header_size, version = fields[0], fields[1]
     if version != 7:
@@ -30,18 +31,22 @@ def read_xwd(data):
         return s
 
     rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    left, top, right, bottom = 0, 0, width, height
+    if region:
+        left, top = max(0, region[0]), max(0, region[1])
+        right, bottom = min(width, region[0] + region[2]), min(height, region[1] + region[3])
     rows = []
-    for y in range(height):
-        line = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
-        out = bytearray(width * 3)
-        for x in range(width):
+    for y in range(top, bottom):
+        line = pixels[y * bytes_per_line + left * step:y * bytes_per_line + right * step]
+        out = bytearray((right - left) * 3)
+        for x in range(right - left):
             p = line[x * step:x * step + step]
             v = struct.unpack(order + "I", p if step == 4 else (p + b"\0" if order == "<" else b"\0" + p))[0]
             out[x * 3] = (v & red_mask) >> rs
             out[x * 3 + 1] = (v & green_mask) >> gs
             out[x * 3 + 2] = (v & blue_mask) >> bs
         rows.append(bytes(out))
-    return width, height, rows
+    return right - left, bottom - top, rows
 
 
 def write_png(path, width, rows):
@@ -59,13 +64,8 @@ def main():
     if len(sys.argv) not in (3, 7):
         raise SystemExit(__doc__)
     with open(sys.argv[1], "rb") as f:
-        width, height, rows = read_xwd(f.read())
-    if len(sys.argv) == 7:
-        x, y, w, h = (int(v) for v in sys.argv[3:7])
-        x, y = max(0, x), max(0, y)
-        w, h = min(w, width - x), min(h, height - y)
-        rows = [r[x * 3:(x + w) * 3] for r in rows[y:y + h]]
-        width = w
+        region = tuple(int(v) for v in sys.argv[3:7]) if len(sys.argv) == 7 else None
+        width, height, rows = read_xwd(f.read(), region)
     write_png(sys.argv[2], width, rows)
 
 

@@ -238,11 +238,25 @@ void RunUntar(HWND dialog) {
   EndDialog(dialog, result);
 }
 
+// The work starts once the dialog has painted, or when no paint has come in time: a dialog may go
+// unpainted for long (covered, or over a hidden owner), and the work must not wait for it.
+constexpr UINT_PTR kStartTimer = 1;
+constexpr UINT kStartWait = 500;
+
+void StartOnce(HWND dialog, UINT msg, WPARAM wp) {
+  if (msg == WM_TIMER && wp != kStartTimer) return;
+  KillTimer(dialog, kStartTimer);
+  if (!g_progress.first_paint) return;
+  g_progress.first_paint = false;
+  PostMessageA(dialog, WM_LINK_START, 0, 0);
+}
+
 void InitProgress(HWND dialog, LPARAM lp) {
   g_progress = Progress();
   g_progress.host = reinterpret_cast<HostRecord*>(lp);
   g_progress.dialog = dialog;
   g_progress.first_paint = true;
+  SetTimer(dialog, kStartTimer, kStartWait, nullptr);
   g_progress.first_status = true;
   char format[128] = "", text[400];
   LoadStringA(g_link.instance, IDS_LINK_UNZIPPING, format, sizeof format);
@@ -357,11 +371,9 @@ INT_PTR CALLBACK UnzippingDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       InitProgress(dialog, lp);
       return 1;
     case WM_PAINT:
-      if (g_progress.first_paint) {
-        g_progress.first_paint = false;
-        PostMessageA(dialog, WM_LINK_START, 0, 0);
-      }
-      return 0;
+    case WM_TIMER:
+      StartOnce(dialog, msg, wp);
+      return msg == WM_TIMER;
     case WM_COMMAND:
       if (LOWORD(wp) == IDCANCEL) g_progress.cancel = 1;
       return 1;
@@ -397,11 +409,9 @@ INT_PTR CALLBACK UntarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       InitProgress(dialog, lp);
       return 1;
     case WM_PAINT:
-      if (g_progress.first_paint) {
-        g_progress.first_paint = false;
-        PostMessageA(dialog, WM_LINK_START, 0, 0);
-      }
-      return 0;
+    case WM_TIMER:
+      StartOnce(dialog, msg, wp);
+      return msg == WM_TIMER;
     case WM_COMMAND:
       if (LOWORD(wp) == IDCANCEL) g_progress.cancel = 1;
       return 1;
@@ -414,20 +424,19 @@ INT_PTR CALLBACK UntarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return handled ? r : 0;
 }
 
-INT_PTR CALLBACK GunzipDlgProc(HWND dialog, UINT msg, WPARAM, LPARAM lp) {
+INT_PTR CALLBACK GunzipDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
       g_progress = Progress();
       g_progress.host = reinterpret_cast<HostRecord*>(lp);
       g_progress.first_paint = true;
+      SetTimer(dialog, kStartTimer, kStartWait, nullptr);
       CenterWindow(dialog);
       return 1;
     case WM_PAINT:
-      if (g_progress.first_paint) {
-        g_progress.first_paint = false;
-        PostMessageA(dialog, WM_LINK_START, 0, 0);
-      }
-      return 0;
+    case WM_TIMER:
+      StartOnce(dialog, msg, wp);
+      return msg == WM_TIMER;
     case WM_LINK_START: {
       HostRecord* host = g_progress.host;
       if (g_link.module) FreeLibrary(g_link.module);

@@ -137,22 +137,29 @@ int WINAPI ReformatScanReport(HWND dialog, const char* report_path) {
   return 1;
 }
 
+constexpr UINT_PTR kScanStartTimer = 1;
+
 INT_PTR CALLBACK ScanningDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
       g_scan = ScanState();
       g_scan.folder = reinterpret_cast<const char*>(lp);
       g_scan.first_paint = true;
+      SetTimer(dialog, kScanStartTimer, 500, nullptr);
       CenterWindow(dialog);
       SetDlgItemTextA(dialog, IDC_SCAN_REPORT, "Scanning Files. . .");
       SetForegroundWindow(GetDlgItem(dialog, IDOK));
       return 1;
     case WM_PAINT:
+    case WM_TIMER:
+      // The scan starts once the dialog has painted, or when no paint has come in time.
+      if (msg == WM_TIMER && wp != kScanStartTimer) return 0;
+      KillTimer(dialog, kScanStartTimer);
       if (g_scan.first_paint) {
         g_scan.first_paint = false;
         PostMessageA(dialog, WM_LINK_SCAN_START, 0, 0);
       }
-      return 0;
+      return msg == WM_TIMER;
     case WM_COMMAND:
       // Only a scan that ran and left its report ends as done.
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dialog, g_scan.scanned ? 1 : 0);

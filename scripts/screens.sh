@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# screens.sh -- photographs the deliverables' windows and dialogs under Wine on Xvfb:
+#   scripts/screens.sh [GROUP...]
+# Builds the win32 build, starts each deliverable in a prefix of its own (build/screens),
+# drives it to its windows with tkshots and the steps in scripts/screens/GROUP.steps, and
+# saves one PNG of each window in docs/screens (TK_SCREENS_DIR elsewhere). Without GROUP it
+# runs every group. TK_SCREENS_STAGE moves the scratch folder and prefix, TK_SCREENS_BIN the programs; TK_SCREENS_NO_BUILD=1
+# uses the build as it is (the test that runs this script from ctest).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TK_BUILD_DIR:-$root/build}
+out=${TK_SCREENS_DIR:-$root/docs/screens}
+
+if [ "${TK_SCREENS_NO_BUILD:-}" != 1 ]; then
+  bash "$root/scripts/setup.sh" || { echo "setup failed" >&2; exit 1; }
+  cmake -S "$root" -B "$build/win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null || exit 1
+  cmake --build "$build/win32" || exit 1
+fi
+
+groups=("$@")
+if [ ${#groups[@]} -eq 0 ]; then
+  for f in "$root"/scripts/screens/*.steps; do groups+=("$(basename "$f" .steps)"); done
+fi
+
+# Each group's programs and archives in a scratch folder of their own, as Wine sees them.
+stage=${TK_SCREENS_STAGE:-$build/screens}
+bin=${TK_SCREENS_BIN:-$build/win32/bin}
+fixtures="$root/../shared/fixtures"
+rm -rf "$stage/work"
+mkdir -p "$stage/work" "$out"
+cp "$bin"/*.EXE "$bin"/*.DLL "$bin"/*.exe "$stage/work/" 2>/dev/null
+cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/SAMPLE.ZIP"
+cp "$fixtures/arj/ARJ310.ARJ" "$stage/work/SAMPLE.ARJ"
+cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/vantor.zip"
+
+unset DISPLAY
+source "$root/scripts/wine-env.sh"
+export TK_KEEPER="$bin/tkdesk.exe"
+fresh=""
+[ -f "$stage/wineprefix/system.reg" ] || fresh=fresh
+tk_wine_setup "$stage" $fresh || exit 1
+trap tk_wine_teardown EXIT
+
+work_dos=$(winepath -w "$stage/work")
+status=0
+for g in "${groups[@]}"; do
+  steps="$root/scripts/screens/$g.steps"
+  [ -f "$steps" ] || { echo "no steps for $g" >&2; status=1; continue; }
+  # @WORK@ in the steps is the scratch folder.
+  sed "s|@WORK@|${work_dos//\\/\\\\}|g" "$steps" > "$stage/$g.steps"
+  echo "== $g"
+  # Wine's note that Z: has no volume label is noise here.
+  (cd "$stage/work" && wine "$bin/tkshots.exe" "$(winepath -w "$stage/$g.steps")" "$out" "$root/tools/screenshot/snap.py") \
+    2> >(grep -v "FS volume label" >&2) || status=1
+done
+exit $status

@@ -1,0 +1,217 @@
+// tkshots.cpp -- drives the deliverables to their windows and has each one photographed.
+//
+//   tkshots SCRIPT OUT-DIR SNAP-PROGRAM
+//
+// SCRIPT holds one step a line ("#" starts a comment):
+//   start CMDLINE          starts a program (in its own folder) and does not wait for it
+//   window TEXT            waits for a visible top-level window whose caption holds TEXT: the main window
+//   dialog TEXT            waits for another such window ("*": the main window's last active popup)
+//   command ID             posts WM_COMMAND ID to the main window
+//   press ID               posts a button's WM_COMMAND to the dialog
+//   type ID TEXT           sets the text of a dialog's control
+//   shot NAME              photographs the dialog, or the main window when there is none, as NAME.png
+//   screen NAME            photographs the whole screen as NAME.png
+//   cancel                 closes the dialog (Cancel, then WM_CLOSE) and waits until it has gone
+//   close                  closes the main window and waits for its program to end
+//   sleep MS
+// SNAP-PROGRAM is a Linux program run as "SNAP-PROGRAM OUT.png X Y WIDTH HEIGHT"; the step
+// waits until OUT.png exists. Any step that fails stops the script with its line in the error.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_out, g_snap;
+HWND g_main = nullptr, g_dialog = nullptr;
+std::vector<HANDLE> g_processes;
+
+std::string DosPath(const std::string& unix_path) {
+  std::string p = "Z:" + unix_path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+struct Find {
+  std::string text;
+  HWND not_this;
+  HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM lparam) {
+  Find* f = reinterpret_cast<Find*>(lparam);
+  if (hwnd == f->not_this || !IsWindowVisible(hwnd)) return TRUE;
+  char caption[512] = {0};
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (std::string(caption).find(f->text) == std::string::npos) return TRUE;
+  f->found = hwnd;
+  return FALSE;
+}
+
+HWND WaitWindow(const std::string& text, HWND not_this) {
+  for (int i = 0; i < 300; ++i) {
+    if (text == "*") {
+      HWND popup = g_main ? GetLastActivePopup(g_main) : nullptr;
+      if (popup && popup != g_main && IsWindowVisible(popup)) return popup;
+    } else {
+      Find f{text, not_this, nullptr};
+      EnumWindows(FindProc, reinterpret_cast<LPARAM>(&f));
+      if (f.found) return f.found;
+    }
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+bool Start(const std::string& line) {
+  std::string exe = line;
+  if (!exe.empty() && exe[0] == '"') exe = exe.substr(1, exe.find('"', 1) - 1);
+  else exe = exe.substr(0, exe.find(' '));
+  std::string folder = exe.substr(0, exe.find_last_of('\\'));
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back(0);
+  if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  g_processes.push_back(pi.hProcess);
+  WaitForInputIdle(pi.hProcess, 10000);
+  return true;
+}
+
+bool Shot(const std::string& name, bool whole_screen) {
+  HWND target = g_dialog ? g_dialog : g_main;
+  if (!target) return false;
+  // Let the window and its controls finish painting, and the caption show it active.
+  SetForegroundWindow(target);
+  RECT r;
+  GetWindowRect(target, &r);
+  ShowWindow(target, SW_HIDE);
+  Sleep(200);
+  ShowWindow(target, SW_SHOW);
+  RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  Sleep(1200);
+  if (whole_screen) SetRect(&r, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  else if (!GetWindowRect(target, &r)) return false;
+  std::string png = g_out + "/" + name + ".png";
+  DeleteFileA(DosPath(png).c_str());
+  char args[1024];
+  std::snprintf(args, sizeof args, "\"%s\" \"%s\" %ld %ld %ld %ld", g_snap.c_str(), png.c_str(), r.left, r.top,
+                r.right - r.left, r.bottom - r.top);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string exe = DosPath(g_snap);
+  if (!CreateProcessA(exe.c_str(), args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // A Linux program's end is not seen through its handle: wait for its picture instead.
+  std::string dos = DosPath(png);
+  for (int i = 0; i < 600; ++i) {
+    if (GetFileAttributesA(dos.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      Sleep(300);
+      return true;
+    }
+    Sleep(100);
+  }
+  return false;
+}
+
+bool Gone(HWND hwnd, int tenths) {
+  for (int i = 0; i < tenths; ++i) {
+    if (!IsWindow(hwnd) || !IsWindowVisible(hwnd)) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+bool Cancel() {
+  if (!g_dialog) return false;
+  PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  if (!Gone(g_dialog, 30)) {
+    PostMessageA(g_dialog, WM_CLOSE, 0, 0);
+    if (!Gone(g_dialog, 50)) return false;
+  }
+  g_dialog = nullptr;
+  Sleep(300);
+  return true;
+}
+
+bool Close() {
+  if (g_main) PostMessageA(g_main, WM_CLOSE, 0, 0);
+  bool ok = true;
+  for (HANDLE p : g_processes) {
+    if (WaitForSingleObject(p, 15000) != WAIT_OBJECT_0) {
+      TerminateProcess(p, 1);
+      ok = false;
+    }
+    CloseHandle(p);
+  }
+  g_processes.clear();
+  g_main = g_dialog = nullptr;
+  return ok;
+}
+
+bool Step(const std::string& verb, const std::string& rest) {
+  if (verb == "start") return Start(rest);
+  if (verb == "window") return (g_main = WaitWindow(rest, nullptr)) != nullptr;
+  if (verb == "dialog") return (g_dialog = WaitWindow(rest, g_main)) != nullptr;
+  if (verb == "command") return g_main && PostMessageA(g_main, WM_COMMAND, std::atoi(rest.c_str()), 0);
+  if (verb == "press")
+    return g_dialog && PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(std::atoi(rest.c_str()), BN_CLICKED), 0);
+  if (verb == "type") {
+    size_t space = rest.find(' ');
+    std::string text = space == std::string::npos ? "" : rest.substr(space + 1);
+    return g_dialog && SetDlgItemTextA(g_dialog, std::atoi(rest.c_str()), text.c_str());
+  }
+  if (verb == "shot") return Shot(rest, false);
+  if (verb == "screen") return Shot(rest, true);
+  if (verb == "cancel") return Cancel();
+  if (verb == "close") return Close();
+  if (verb == "sleep") {
+    Sleep(std::atoi(rest.c_str()));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: tkshots SCRIPT OUT-DIR SNAP-PROGRAM\n");
+    return 2;
+  }
+  g_out = argv[2];
+  g_snap = argv[3];
+  std::ifstream script(argv[1]);
+  if (!script) {
+    std::fprintf(stderr, "tkshots: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t space = line.find(' ');
+    std::string verb = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (!Step(verb, rest)) {
+      std::fprintf(stderr, "tkshots: %s:%d failed: %s\n", argv[1], number, line.c_str());
+      Close();
+      return 1;
+    }
+    if (verb == "shot" || verb == "screen") std::printf("%s/%s.png\n", g_out.c_str(), rest.c_str());
+  }
+  Close();
+  return 0;
+}
