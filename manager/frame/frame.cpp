@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
 #include "manager/core/settings_rules.h"
 #include "manager/core/start_rules.h"
@@ -18,7 +19,6 @@
 #include "manager/frame/menu_help.h"
 #include "manager/frame/printing.h"
 #include "manager/frame/settings.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"

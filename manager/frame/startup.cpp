@@ -6,17 +6,17 @@
 
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/core/start_rules.h"
+#include "manager/frame/commands.h"
+#include "manager/frame/drive_bar.h"
 #include "manager/frame/frame.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
-#include "manager/frame/commands.h"
-#include "manager/frame/drive_bar.h"
 
 HWND BannerDialog = nullptr;
 std::string RefusedArgument;

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
+#include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
@@ -13,7 +14,6 @@
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
-#include "manager/dialogs/dialogs.h"
 
 namespace {
 constexpr int kKindWord = 4;    // behind the system list box's words

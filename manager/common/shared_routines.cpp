@@ -1,6 +1,6 @@
 // shared_routines.cpp -- message boxes, the busy cursor, centring, fonts, paths, histories and
 // drop blocks of the manager.
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -291,15 +291,4 @@ std::string FullLongPath(const std::string& name) {
   std::string dir = longer;
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
   return dir + full.substr(slash);
-}
-
-uint64_t DriveFreeBytes(const char* root) {
-  using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-  static const FreeSpaceEx ex = reinterpret_cast<FreeSpaceEx>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
-  ULARGE_INTEGER avail, total, free_total;
-  if (ex && ex(root, &avail, &total, &free_total)) return avail.QuadPart;
-  DWORD spc = 0, bps = 0, free_clusters = 0, clusters = 0;
-  if (!GetDiskFreeSpaceA(root, &spc, &bps, &free_clusters, &clusters)) return 0;
-  return static_cast<uint64_t>(spc) * bps * free_clusters;
 }

@@ -63,10 +63,6 @@ std::string AbsolutePath(const std::string& name);
 // file give one text.
 std::string FullLongPath(const std::string& name);
 
-// The bytes free to the caller on the drive of root ("C:\\"); 0 when it cannot be read.
-// GetDiskFreeSpaceEx is looked up, not imported: the first Windows 95 lacks it.
-uint64_t DriveFreeBytes(const char* root);
-
 // History lists in the settings file.
 int LoadHistory(const char* section, const char* prefix, HWND control, int count);
 int SaveHistory(const char* section, const char* prefix, const char* value, int count, int keep_file);
