@@ -9,6 +9,7 @@
 #include "manager/core/layout.h"
 #include "manager/core/paths.h"
 #include "manager/manager_state.h"
+#include "manager/res/manager_res.h"
 
 namespace {
 int BusyCount = 0;
@@ -291,4 +292,46 @@ std::string FullLongPath(const std::string& name) {
   std::string dir = longer;
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
   return dir + full.substr(slash);
+}
+
+int AccelFilter(MSG* msg) {
+  if (FrameWindow && CurrentAccelerators && TranslateAcceleratorA(FrameWindow, CurrentAccelerators, msg)) return 1;
+  if (MdiClientWindow && TranslateMDISysAccel(MdiClientWindow, msg)) return 1;
+  return 0;
+}
+
+void ShowReadyHelp() {
+  if (lstrcmpiA(StatusHelpText, "Ready") == 0) return;
+  LoadStringA(AppInstance, IDS_READY, StatusHelpText, sizeof StatusHelpText);
+  if (StatusHelpPane) SetWindowTextA(StatusHelpPane, StatusHelpText);
+}
+
+namespace {
+
+// The bitmaps the lists draw with, loaded by the frame and freed with it.
+const char* const kListBitmapNames[] = {"arjfile", "zipfile", "wavefile", "exefile", "textfile", "file",
+                                        "avifile", "dir", "doubledots", "comment", "lbfd", "lbhd",
+                                        "lbcdrom", "lbramdrive", "lbnetdrive", "lbnetdisabled"};
+HBITMAP ListBitmaps[sizeof kListBitmapNames / sizeof kListBitmapNames[0]];
+
+}  // namespace
+
+void LoadListBitmaps() {
+  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
+    ListBitmaps[i] = LoadBitmapA(AppInstance, kListBitmapNames[i]);
+  FileBitmap = ListBitmaps[5];
+}
+
+void FreeListBitmaps() {
+  for (HBITMAP& b : ListBitmaps) {
+    if (b) DeleteObject(b);
+    b = nullptr;
+  }
+  FileBitmap = nullptr;
+}
+
+HBITMAP ListBitmapNamed(const char* name) {
+  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
+    if (lstrcmpA(kListBitmapNames[i], name) == 0) return ListBitmaps[i];
+  return nullptr;
 }

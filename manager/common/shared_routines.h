@@ -30,8 +30,17 @@ int EndBusy();
 int BusyDepth();
 
 BOOL CenterOnScreen(HWND window);
+// The frame's accelerators and the MDI system keys, for every message loop; 1 when translated.
+int AccelFilter(MSG* msg);
+// Shows "Ready" in the help pane unless it shows it already (pointer over the bars).
+void ShowReadyHelp();
 HFONT MakeFont(const char* face, int height, int weight);
 int DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
+// The bitmaps the lists draw with: loaded by the frame's creation, freed with the frame.
+void LoadListBitmaps();
+void FreeListBitmaps();
+// A list bitmap by its resource name (null before the load and after the free).
+HBITMAP ListBitmapNamed(const char* name);
 
 // Program paths, current directories, short forms and directory chains.
 int MakeProgramPath(char* out, const char* name);  // out holds 260 bytes

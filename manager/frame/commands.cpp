@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/printing.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/drive_bar.h"

@@ -212,12 +212,6 @@ void ShowFrame(HWND frame, int show) {
   UpdateWindow(frame);
 }
 
-int AccelFilter(MSG* msg) {
-  if (FrameWindow && CurrentAccelerators && TranslateAcceleratorA(FrameWindow, CurrentAccelerators, msg)) return 1;
-  if (MdiClientWindow && TranslateMDISysAccel(MdiClientWindow, msg)) return 1;
-  return 0;
-}
-
 void DispatchLoopMessage(MSG* msg) {
   if (BannerDialog && IsDialogMessageA(BannerDialog, msg)) return;
   if (BannerFinished && BannerDialog) {

@@ -234,9 +234,3 @@ LRESULT ShowToolTip(NMHDR* header) {
   }
   return 0;
 }
-
-void ShowReadyHelp() {
-  if (lstrcmpiA(StatusHelpText, "Ready") == 0) return;
-  LoadStringA(AppInstance, IDS_READY, StatusHelpText, sizeof StatusHelpText);
-  if (StatusHelpPane) SetWindowTextA(StatusHelpPane, StatusHelpText);
-}

@@ -7,7 +7,6 @@
 #include "engines/common/engine_api.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/startup.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"

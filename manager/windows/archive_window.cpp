@@ -11,7 +11,6 @@
 
 #include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
-#include "manager/frame/menu_help.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/controls.h"

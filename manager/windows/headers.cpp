@@ -4,7 +4,6 @@
 
 #include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
-#include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/core/list_lines_format.h"

@@ -10,7 +10,6 @@
 #include "manager/core/layout.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/drive_bar.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"

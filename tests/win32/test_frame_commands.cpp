@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/printing.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/commands.h"
@@ -20,7 +21,6 @@
 #include "manager/frame/frame.h"
 #include "manager/frame/mail.h"
 #include "manager/frame/menu_help.h"
-#include "manager/frame/printing.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
