@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/file_dialogs.h"
 #include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/core/user_settings_rules.h"
@@ -11,7 +12,6 @@
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
-#include "manager/windows/file_panel.h"
 
 namespace {
 

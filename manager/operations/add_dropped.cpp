@@ -7,6 +7,7 @@
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 

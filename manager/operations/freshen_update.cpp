@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/file_dialogs.h"
 #include "manager/common/free_space.h"
 #include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"

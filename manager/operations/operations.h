@@ -38,6 +38,3 @@ TK_OPERATION(TransferArjToZip);
 TK_OPERATION(TransferArjToArj);
 TK_OPERATION(ViewArchiveMember);
 #undef TK_OPERATION
-
-// Rereads the archive list of a slot from its archive file. Returns 1.
-int ReloadArchiveList(int slot);

@@ -200,21 +200,6 @@ int WriteSelectionListFile() {
   return static_cast<int>(names.size());
 }
 
-int ReloadArchiveList(int index) {
-  if (!WindowSlots || index < 0 || index >= kMaxWindows) return 1;
-  ArchiveWindowSlot* slot = &WindowSlots[index];
-  if (!slot->InUse || !IsWindow(slot->ChildWindow) || !slot->ArchivePath[0]) return 1;
-  if (!Exists(slot->ArchivePath)) {
-    if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) > 0)
-      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
-    return 1;
-  }
-  RereadArchiveList(slot);
-  if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) == 0)
-    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
-  return 1;
-}
-
 namespace ops {
 
 OperationScope::OperationScope() {

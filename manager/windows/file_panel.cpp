@@ -8,7 +8,6 @@
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"

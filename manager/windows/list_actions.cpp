@@ -66,6 +66,21 @@ void RereadArchiveList(ArchiveWindowSlot* slot) {
   UpdateWindow(slot->ChildWindow);
 }
 
+int ReloadArchiveList(int index) {
+  if (!WindowSlots || index < 0 || index >= kMaxWindows) return 1;
+  ArchiveWindowSlot* slot = &WindowSlots[index];
+  if (!slot->InUse || !IsWindow(slot->ChildWindow) || !slot->ArchivePath[0]) return 1;
+  if (GetFileAttributesA(slot->ArchivePath) == INVALID_FILE_ATTRIBUTES) {
+    if (GetWindowLongA(slot->ChildWindow, kLongMemberCount) > 0)
+      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
+    return 1;
+  }
+  RereadArchiveList(slot);
+  if (GetWindowLongA(slot->ChildWindow, kLongMemberCount) == 0)
+    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
+  return 1;
+}
+
 void ShowListTotals(HWND list, bool selected_only) {
   std::vector<std::string> lines;
   int count = 0;

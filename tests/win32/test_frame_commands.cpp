@@ -22,6 +22,7 @@
 #include "manager/frame/mail.h"
 #include "manager/frame/menu_help.h"
 #include "manager/manager_state.h"
+#include "manager/operations/express_dialogs.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"

@@ -16,6 +16,7 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 #include "manager_fixture.h"
 #include "pilot.h"

@@ -9,6 +9,7 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
+#include "manager/windows/file_panel.h"
 
 HWND NewArchiveWindow = nullptr;
 
