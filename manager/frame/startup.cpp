@@ -14,9 +14,11 @@
 #include "manager/frame/frame.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
+#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
+#include "manager/windows/list_operations.h"
 
 HWND BannerDialog = nullptr;
 std::string RefusedArgument;
@@ -177,6 +179,10 @@ int RegisterControlClasses(HINSTANCE instance) {
 }  // namespace
 
 BOOL RegisterClasses(HINSTANCE instance) {
+  // The lists start the operations, which stand above them.
+  SetListOperations({AddFilesToZip, AddFilesToArj, ExtractFromZip, ExtractFromArj, TransferZipToZip, TransferZipToArj,
+                     TransferArjToZip, TransferArjToArj, DeleteFromZip, DeleteFromArj, ViewArchiveMember,
+                     RunArchiveMember, ExtractSelectedFiles});
   RegisterSuperclasses(instance);
   RegisterControlClasses(instance);
   return Own(instance, "Tamrik5", FrameWndProc, 0, 0, 0, ArrowCursor, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),

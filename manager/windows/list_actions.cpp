@@ -11,12 +11,12 @@
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/list_operations.h"
 #include "manager/windows/lists.h"
 
 std::string ListLine(HWND list, int index) {
@@ -235,7 +235,7 @@ void DirectoryDoubleClick(HWND window, ArchiveWindowSlot* slot, HWND list) {
     case mgr::DirFileAction::View: {
       char buf[kPathField];
       lstrcpynA(buf, path.c_str(), sizeof buf);
-      ViewArchiveMember(window, WM_COMMAND, 0, reinterpret_cast<LPARAM>(buf));
+      RunListOperation(&ListOperations::ViewArchiveMember, window, WM_COMMAND, 0, reinterpret_cast<LPARAM>(buf));
       break;
     }
     case mgr::DirFileAction::ShellOpen: {
@@ -285,9 +285,9 @@ void ArchiveDoubleClick(HWND window, ArchiveWindowSlot* slot, HWND list, WPARAM 
   char path[kPathField];
   lstrcpynA(path, mgr::JoinDirName(work, member).c_str(), sizeof path);
   if (mgr::MemberActionFor(name, nullptr) == mgr::MemberAction::Run)
-    RunArchiveMember(window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
+    RunListOperation(&ListOperations::RunArchiveMember, window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
   else
-    ViewArchiveMember(window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
+    RunListOperation(&ListOperations::ViewArchiveMember, window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
 }
 
 }  // namespace
