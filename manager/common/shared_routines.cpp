@@ -1,5 +1,5 @@
-// shared_routines.cpp -- message boxes, the busy cursor, centring, fonts, paths, histories and
-// drop blocks of the manager.
+// shared_routines.cpp -- message boxes, the busy cursor, centring, fonts, paths, histories,
+// drop blocks, the accelerators and the list bitmaps of the manager.
 #include "manager/common/shared_routines.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // shared_routines.h -- the small routines every part of the manager calls: message boxes from
-// the string table, the busy cursor, centring, fonts, bitmaps, list-line fields, paths,
-// histories and drop blocks.
+// the string table, the busy cursor, the accelerators, centring, fonts, the list bitmaps, paths,
+// the settings file, histories and drop blocks.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
-// operations.h -- the archive operations the frame, the archive windows and the drop dispatcher
-// start. Each takes the arguments of the window procedure that received the command, makes its
-// own checks and shows its own messages.
+// operations.h -- the archive operations the frame starts and hands to the archive windows'
+// lists (list_operations.h). Each takes the arguments of the window procedure that received
+// the command, makes its own checks and shows its own messages.
 #pragma once
 
 #include <windows.h>

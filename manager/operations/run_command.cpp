@@ -1,5 +1,4 @@
-// run_command.cpp -- binding the engines, the runner protocol and its wait, the list file,
-// the free-space check and the reload of an archive list.
+// run_command.cpp -- binding the engines, the runner protocol and its wait, and the list file.
 #include "manager/operations/run_command.h"
 
 #include <cstring>

@@ -1,6 +1,5 @@
 // run_command.h -- the one way the operations run a command: an engine bound for one call, or
-// a DOS line through "cmndargs" and the runner; the list file, the free-space check and the
-// window refresh around it.
+// a DOS line through "cmndargs" and the runner; the list file and the window refresh around it.
 #pragma once
 
 #include <windows.h>
