@@ -106,6 +106,8 @@ enum ArchiveWindowLong : int {
   kLongHasEncrypted = 28,
 };
 constexpr int kArchiveWindowExtra = 40;
+// To the drive bar: select a drive; wParam a drive letter (bar) or 0/1 (button). 0x480.
+constexpr UINT kSelectDriveMessage = WM_USER + 128;
 // The slot of an archive window, or nullptr for any other window.
 ArchiveWindowSlot* SlotOf(HWND archive_window);
 
@@ -122,6 +124,8 @@ extern HICON ZipIcon, ArjIcon, NoArchiveIcon;
 extern HFONT DriveButtonFont, DriveComboFont;
 extern HBITMAP FileBitmap;
 extern char StatusHelpText[128];
+// The WinHelp context of the last menu item the help pane described.
+extern uint32_t MenuHelpContext;
 extern int NewWindowKind;
 extern int DialogCancelled;
 extern int ConfirmAnswer;  // 380 Yes, 381 Yes to All, 382 No, 0 Cancel

@@ -46,6 +46,7 @@ HICON ZipIcon = nullptr, ArjIcon = nullptr, NoArchiveIcon = nullptr;
 HFONT DriveButtonFont = nullptr, DriveComboFont = nullptr;
 HBITMAP FileBitmap = nullptr;
 char StatusHelpText[128] = "";
+uint32_t MenuHelpContext = 0;
 int NewWindowKind = kListZip;
 int DialogCancelled = 0;
 int ConfirmAnswer = 0;

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

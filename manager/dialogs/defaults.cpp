@@ -3,10 +3,10 @@
 // whether open windows are saved at shutdown.
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

@@ -2,7 +2,7 @@
 // dialogs share.
 #include "manager/dialogs/dialog_run.h"
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

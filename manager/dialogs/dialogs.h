@@ -6,22 +6,16 @@
 
 #define TK_LAUNCHER(name) LRESULT name(HWND owner, UINT message, WPARAM wparam, LPARAM lparam)
 TK_LAUNCHER(AssociateSelectedFile);
-TK_LAUNCHER(ShowFilePropsDialog);
 TK_LAUNCHER(ShowAddItemDialog);
 TK_LAUNCHER(ShowCreateGroupDialog);
-TK_LAUNCHER(ShowSelByTypeDialog);
 TK_LAUNCHER(ShowZipSwitchesDialog);
 TK_LAUNCHER(ShowArjSwitchesDialog);
 TK_LAUNCHER(ShowZipOptionsDialog);
-TK_LAUNCHER(ShowDirMaskDialog);
 TK_LAUNCHER(ShowConfirmationsDialog);
 TK_LAUNCHER(ShowDefaultsDialog);
 TK_LAUNCHER(ShowApplicationsDialog);
 TK_LAUNCHER(ShowMacrosDialog);
 TK_LAUNCHER(ShowDefaultZipDialog);
-TK_LAUNCHER(ExpressNewArchive);
-TK_LAUNCHER(ShowExtractOptionsDialog);
-TK_LAUNCHER(ShowDeleteFilesDialog);
 #undef TK_LAUNCHER
 
 int ChooseListFont();
@@ -79,19 +73,5 @@ LRESULT ShowPathStorageDialog(HWND owner);
 // list points to; 2 without a dialog when the line holds no ':'.
 LRESULT ShowArchiveComment(HWND owner);
 
-// ---- NEW_ARCHIVE in Manager mode: the launcher (NewArchiveDialog) runs this procedure with
-// the target list (the archive list of an empty archive window, or 0) as its parameter.
-// On OK NewWindowKind holds the kind and NewArchiveWindow the window opened or bound.
-INT_PTR CALLBACK NewArchiveDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-extern HWND NewArchiveWindow;
-// The name and folder of the dialog as an archive path: asks to create a missing folder and
-// whether to open an existing file; then opens a window for it, or binds the target list's
-// window to it. 1 when a window was opened or bound; 0 when the user declined, the path was
-// unusable or too long (with a message), or no window could be opened.
-int CreateNewArchive(HWND dialog, HWND target_list);
-
 // ---- SETUPTK4: saves each field in turn; 0 (with its message) at the first empty one.
 int SaveDefaults(HWND dialog);
-// ---- DIR_MASK: the first 63 characters of the new mask into the last focused list's mask,
-// and that list refreshed.
-int ApplyListMask(HWND dialog);

@@ -2,8 +2,8 @@
 // [Addons] entry of "winfile.ini" that makes the File Manager load TK53FM.DLL.
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 
 namespace {
 constexpr char kSection[] = "Addons";

@@ -2,10 +2,10 @@
 // Program Manager through TK5DINTL, bound by ordinal.
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

@@ -1,9 +1,9 @@
 // switches.cpp -- the dialogs of the switch word: ZipSwitches, ArjSwitches, ZipOptions and
 // DefaultZIP. Each writes its [switches] keys the moment OK is pressed; Cancel writes nothing.
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

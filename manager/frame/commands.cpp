@@ -7,14 +7,18 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/file_dialogs.h"
+#include "manager/common/printing.h"
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/drive_bar.h"
 #include "manager/frame/frame.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
+#include "manager/operations/express_dialogs.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
+#include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #define TK_COMMAND(name) LRESULT name(HWND frame, UINT message, WPARAM wparam, LPARAM lparam)
 TK_COMMAND(ExitCommand);
-TK_COMMAND(PrinterSetupCommand);
 TK_COMMAND(CascadeWindows);
 TK_COMMAND(TileWindows);
 TK_COMMAND(ArrangeIconsCommand);

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/frame/core/frame_rules.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-constexpr UINT kSelectDriveMessage = WM_USER + 128;  // 0x480: wParam a drive letter (bar) or 0/1 (button)
 constexpr UINT kDropMessage = WM_USER + 50;          // 0x432: a dragged selection with its DropRecord
 
 // Window data of a drive button.

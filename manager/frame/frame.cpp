@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/printing.h"
+#include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
 #include "manager/core/settings_rules.h"
 #include "manager/core/start_rules.h"
@@ -16,9 +18,7 @@
 #include "manager/frame/drive_bar.h"
 #include "manager/frame/mail.h"
 #include "manager/frame/menu_help.h"
-#include "manager/frame/printing.h"
 #include "manager/frame/settings.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
@@ -31,30 +31,7 @@
 
 namespace {
 
-// The bitmaps the lists draw with, loaded by the frame and freed with it.
-const char* const kListBitmapNames[] = {"arjfile", "zipfile", "wavefile", "exefile", "textfile", "file",
-                                        "avifile", "dir", "doubledots", "comment", "lbfd", "lbhd",
-                                        "lbcdrom", "lbramdrive", "lbnetdrive", "lbnetdisabled"};
-HBITMAP ListBitmaps[sizeof kListBitmapNames / sizeof kListBitmapNames[0]];
-
-
 int ScreenWeight() { return GetSystemMetrics(SM_CXSCREEN) > 800 ? 700 : 100; }
-
-void LoadListBitmaps() {
-  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
-    ListBitmaps[i] = LoadBitmapA(AppInstance, kListBitmapNames[i]);
-  FileBitmap = ListBitmaps[5];
-}
-
-}  // namespace
-
-HBITMAP ListBitmapNamed(const char* name) {
-  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
-    if (lstrcmpA(kListBitmapNames[i], name) == 0) return ListBitmaps[i];
-  return nullptr;
-}
-
-namespace {
 
 int FileBitmapHeight() {
   BITMAP bm = {};
@@ -436,11 +413,7 @@ LRESULT OnFrameDestroy(HWND frame) {
   }
   FreeSettings();
   SetArrowCursor();
-  for (HBITMAP& b : ListBitmaps) {
-    if (b) DeleteObject(b);
-    b = nullptr;
-  }
-  FileBitmap = nullptr;
+  FreeListBitmaps();
   FreeDriveBitmaps();
   if (DriveButtonFont) DeleteObject(DriveButtonFont);
   if (DriveComboFont) DeleteObject(DriveComboFont);

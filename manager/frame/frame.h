@@ -14,9 +14,6 @@ extern int FrameStartFailed;
 LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 
 LRESULT InitFrame(HWND frame);
-// A bitmap the lists draw with, loaded by the frame's creation and freed with the frame (null
-// before and after).
-HBITMAP ListBitmapNamed(const char* name);
 LRESULT LayoutFrame(HWND frame, UINT message, WPARAM size_type, LPARAM size);
 LRESULT PaintFrame(HWND frame);
 LRESULT OnFrameDestroy(HWND frame);

@@ -1,9 +1,9 @@
 // frame_boxes.cpp -- the frame's own boxes: printer set-up, About and technical support.
 #include <string>
 
+#include "manager/common/printing.h"
+#include "manager/common/shared_routines.h"
 #include "manager/frame/commands.h"
-#include "manager/frame/printing.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

@@ -5,8 +5,6 @@
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 
-uint32_t MenuHelpContext = 0;
-
 LRESULT ShowMenuHelp(HWND, UINT, WPARAM wparam, LPARAM) {
   UINT string_id = IDS_READY;
   if (std::optional<mgr::MenuHelp> h = mgr::FindMenuHelp(LOWORD(wparam))) {

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-// The WinHelp context of the last described item.
-extern uint32_t MenuHelpContext;
 
 // WM_MENUSELECT of the frame. Returns 1.
 LRESULT ShowMenuHelp(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);

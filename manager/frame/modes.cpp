@@ -2,10 +2,10 @@
 // windows, the status panes and the title.
 #include <cstdio>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/frame/frame.h"
 #include "manager/frame/settings.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
+#include "manager/dialogs/dialogs.h"
 #include "manager/frame/drive_bar.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
-#include "manager/dialogs/dialogs.h"
 
 namespace {
 

@@ -6,17 +6,19 @@
 
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/core/start_rules.h"
+#include "manager/frame/commands.h"
+#include "manager/frame/drive_bar.h"
 #include "manager/frame/frame.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
+#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
-#include "manager/frame/commands.h"
-#include "manager/frame/drive_bar.h"
+#include "manager/windows/list_operations.h"
 
 HWND BannerDialog = nullptr;
 std::string RefusedArgument;
@@ -177,6 +179,10 @@ int RegisterControlClasses(HINSTANCE instance) {
 }  // namespace
 
 BOOL RegisterClasses(HINSTANCE instance) {
+  // The lists start the operations, which stand above them.
+  SetListOperations({AddFilesToZip, AddFilesToArj, ExtractFromZip, ExtractFromArj, TransferZipToZip, TransferZipToArj,
+                     TransferArjToZip, TransferArjToArj, DeleteFromZip, DeleteFromArj, ViewArchiveMember,
+                     RunArchiveMember, ExtractSelectedFiles});
   RegisterSuperclasses(instance);
   RegisterControlClasses(instance);
   return Own(instance, "Tamrik5", FrameWndProc, 0, 0, 0, ArrowCursor, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
@@ -210,12 +216,6 @@ void ShowFrame(HWND frame, int show) {
     ShowWindow(frame, show);
   }
   UpdateWindow(frame);
-}
-
-int AccelFilter(MSG* msg) {
-  if (FrameWindow && CurrentAccelerators && TranslateAcceleratorA(FrameWindow, CurrentAccelerators, msg)) return 1;
-  if (MdiClientWindow && TranslateMDISysAccel(MdiClientWindow, msg)) return 1;
-  return 0;
 }
 
 void DispatchLoopMessage(MSG* msg) {

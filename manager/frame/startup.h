@@ -24,7 +24,6 @@ BOOL RegisterClasses(HINSTANCE instance);
 HWND CreateFrameWindow(HINSTANCE instance);
 // Shows the frame by [Coordinates] "WinStatus" and binds mail.
 void ShowFrame(HWND frame, int show);
-int AccelFilter(MSG* msg);
 // One pass of the main loop for msg; false when it was handled by the loop itself.
 void DispatchLoopMessage(MSG* msg);
 int FreeGlobalBuffers();

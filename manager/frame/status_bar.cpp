@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 
@@ -233,10 +233,4 @@ LRESULT ShowToolTip(NMHDR* header) {
     break;
   }
   return 0;
-}
-
-void ShowReadyHelp() {
-  if (lstrcmpiA(StatusHelpText, "Ready") == 0) return;
-  LoadStringA(AppInstance, IDS_READY, StatusHelpText, sizeof StatusHelpText);
-  if (StatusHelpPane) SetWindowTextA(StatusHelpPane, StatusHelpText);
 }

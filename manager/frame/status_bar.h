@@ -21,5 +21,3 @@ LRESULT CALLBACK GaugeProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 int DrawFrame3D(HWND window, HDC dc, const RECT* r, int pen_width, COLORREF a, COLORREF b, COLORREF fill);
 // The frame's WM_NOTIFY: tooltip texts of the toolbar buttons, mirrored in the help pane.
 LRESULT ShowToolTip(NMHDR* header);
-// Shows "Ready" in the help pane unless it shows it already (pointer over the bars).
-void ShowReadyHelp();

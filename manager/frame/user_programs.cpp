@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/frame/commands.h"
 #include "manager/frame/core/frame_rules.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"

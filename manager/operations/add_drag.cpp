@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engines/common/core/crc32.h"
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/drag_internal.h"
 #include "manager/operations/operations.h"

@@ -2,11 +2,12 @@
 // has written them into "tk5files"; the zip engine, PKZIP or ARJ adds them.
 #include <string>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/more_rules.h"
 #include "manager/operations/more_common.h"

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/free_space.h"
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/more_rules.h"
 #include "manager/operations/more_common.h"

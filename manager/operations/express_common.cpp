@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/express_operations.h"
 #include "manager/operations/run_command.h"

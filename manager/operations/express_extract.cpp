@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/express_operations.h"
 #include "manager/operations/run_command.h"

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/file_dialogs.h"
+#include "manager/common/free_space.h"
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/view_rules.h"
 #include "manager/operations/operations.h"

@@ -1,7 +1,7 @@
 // more_common.cpp -- helpers of the comment, repair, join, self-extractor and rename operations.
 #include "manager/operations/more_common.h"
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/more_rules.h"
 #include "manager/operations/run_command.h"

@@ -1,6 +1,6 @@
-// operations.h -- the archive operations the frame, the archive windows and the drop dispatcher
-// start. Each takes the arguments of the window procedure that received the command, makes its
-// own checks and shows its own messages.
+// operations.h -- the archive operations the frame starts and hands to the archive windows'
+// lists (list_operations.h). Each takes the arguments of the window procedure that received
+// the command, makes its own checks and shows its own messages.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +38,3 @@ TK_OPERATION(TransferArjToZip);
 TK_OPERATION(TransferArjToArj);
 TK_OPERATION(ViewArchiveMember);
 #undef TK_OPERATION
-
-// Rereads the archive list of a slot from its archive file. Returns 1.
-int ReloadArchiveList(int slot);

@@ -1,13 +1,11 @@
-// run_command.cpp -- binding the engines, the runner protocol and its wait, the list file,
-// the free-space check and the reload of an archive list.
+// run_command.cpp -- binding the engines, the runner protocol and its wait, and the list file.
 #include "manager/operations/run_command.h"
 
 #include <cstring>
 
 #include "engines/common/engine_api.h"
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
-#include "manager/frame/startup.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
@@ -18,7 +16,6 @@
 namespace {
 
 int Running = 0;
-uint64_t (*FreeBytesProbe)(char) = nullptr;
 
 HWND Owner() { return ActiveArchiveWindow ? ActiveArchiveWindow : FrameWindow; }
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -40,14 +37,6 @@ HMODULE Bind(const char* file, const char* export_name, Entry* entry) {
   }
   return lib;
 }
-
-uint64_t FreeBytes(char letter) {
-  if (FreeBytesProbe) return FreeBytesProbe(letter);
-  char root[4] = {letter, ':', '\\', 0};
-  return DriveFreeBytes(root);
-}
-
-char Upper(char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
 // The runner's wait, pumping messages: until the runner has ended. "cmndargs" gone alone
 // says nothing while the runner still runs (someone else may have taken it away); a runner
@@ -88,8 +77,6 @@ std::string CommandFilePath() {
 }
 
 }  // namespace
-
-void SetOperationFreeBytesForTests(uint64_t (*probe)(char)) { FreeBytesProbe = probe; }
 
 int WaitMilliseconds(DWORD ms) {
   DWORD start = GetTickCount();
@@ -210,30 +197,6 @@ int WriteSelectionListFile() {
   }
   if (!WriteListFile(ActiveArchiveWindow, names)) return 0;
   return static_cast<int>(names.size());
-}
-
-bool CheckFreeSpace(HWND owner, uint64_t needed, const char* archive, bool spare_floppies) {
-  char work_drive = Upper(ops::WorkDirectory().c_str()[0]);
-  char archive_drive = Upper(archive ? archive[0] : 0);
-  if (needed <= FreeBytes(work_drive) && needed <= FreeBytes(archive_drive)) return true;
-  if (spare_floppies && archive_drive && archive_drive < 'C') return true;
-  ShowMessageBox(owner, LoadStringText(IDS_NO_DISK_SPACE).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
-  return false;
-}
-
-int ReloadArchiveList(int index) {
-  if (!WindowSlots || index < 0 || index >= kMaxWindows) return 1;
-  ArchiveWindowSlot* slot = &WindowSlots[index];
-  if (!slot->InUse || !IsWindow(slot->ChildWindow) || !slot->ArchivePath[0]) return 1;
-  if (!Exists(slot->ArchivePath)) {
-    if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) > 0)
-      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
-    return 1;
-  }
-  RereadArchiveList(slot);
-  if (ops::WindowLong(slot->ChildWindow, kLongMemberCount) == 0)
-    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
-  return 1;
 }
 
 namespace ops {

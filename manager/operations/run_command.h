@@ -1,6 +1,5 @@
 // run_command.h -- the one way the operations run a command: an engine bound for one call, or
-// a DOS line through "cmndargs" and the runner; the list file, the free-space check and the
-// window refresh around it.
+// a DOS line through "cmndargs" and the runner; the list file and the window refresh around it.
 #pragma once
 
 #include <windows.h>
@@ -27,12 +26,7 @@ void RemoveLeftoverCommandFile();
 int WriteSelectionListFile();
 // One name a line into "tk5files"; false after message 3006.
 bool WriteListFile(HWND owner, const std::vector<std::string>& names);
-// Room on the work directory's drive and the archive's (64-bit counts); false after 3005.
-bool CheckFreeSpace(HWND owner, uint64_t needed, const char* archive, bool spare_floppies);
 int WaitMilliseconds(DWORD ms);
-
-// Test seam: the free bytes of a drive in place of the system (null: the system again).
-void SetOperationFreeBytesForTests(uint64_t (*probe)(char letter));
 
 namespace ops {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/more_rules.h"
 #include "manager/operations/more_common.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/file_dialogs.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/drop.h"
-#include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 
 using ops::Kind;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/drag_internal.h"
 #include "manager/operations/operations.h"

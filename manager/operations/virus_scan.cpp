@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/convert_rules.h"
 #include "manager/operations/operations.h"

@@ -9,14 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
-#include "manager/frame/menu_help.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/controls.h"
-#include "manager/windows/file_panel.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // delete_tree.cpp -- removing a folder with everything below it, and nothing outside it.
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/file_panel.h"
 

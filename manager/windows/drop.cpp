@@ -4,22 +4,24 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/free_space.h"
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
-#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/list_operations.h"
 #include "manager/windows/lists.h"
 
 int MenuDragMode = mgr::kDragCopy;
 
 namespace {
+
+ListOperations Operations = {};
 
 std::string ClassName(HWND w) {
   char cls[64] = "";
@@ -46,23 +48,30 @@ LRESULT Run(mgr::DropAction action, HWND owner, UINT message, WPARAM wparam, Dro
   LPARAM r = reinterpret_cast<LPARAM>(record);
   switch (action) {
     case mgr::DropAction::CopyFiles: return CopyDroppedFiles(owner, message, wparam, record);
-    case mgr::DropAction::AddToZip: return AddFilesToZip(owner, message, wparam, r);
-    case mgr::DropAction::AddToArj: return AddFilesToArj(owner, message, wparam, r);
+    case mgr::DropAction::AddToZip: return RunListOperation(&ListOperations::AddFilesToZip, owner, message, wparam, r);
+    case mgr::DropAction::AddToArj: return RunListOperation(&ListOperations::AddFilesToArj, owner, message, wparam, r);
     case mgr::DropAction::DeleteFiles: return DeleteDroppedFiles(owner, message, wparam, record);
-    case mgr::DropAction::ExtractZip: return ExtractFromZip(owner, message, wparam, r);
-    case mgr::DropAction::ExtractArj: return ExtractFromArj(owner, message, wparam, r);
-    case mgr::DropAction::ZipToZip: return TransferZipToZip(owner, message, wparam, r);
-    case mgr::DropAction::ZipToArj: return TransferZipToArj(owner, message, wparam, r);
-    case mgr::DropAction::ArjToZip: return TransferArjToZip(owner, message, wparam, r);
-    case mgr::DropAction::ArjToArj: return TransferArjToArj(owner, message, wparam, r);
-    case mgr::DropAction::DeleteZip: return DeleteFromZip(owner, message, wparam, r);
-    case mgr::DropAction::DeleteArj: return DeleteFromArj(owner, message, wparam, r);
+    case mgr::DropAction::ExtractZip: return RunListOperation(&ListOperations::ExtractFromZip, owner, message, wparam, r);
+    case mgr::DropAction::ExtractArj: return RunListOperation(&ListOperations::ExtractFromArj, owner, message, wparam, r);
+    case mgr::DropAction::ZipToZip: return RunListOperation(&ListOperations::TransferZipToZip, owner, message, wparam, r);
+    case mgr::DropAction::ZipToArj: return RunListOperation(&ListOperations::TransferZipToArj, owner, message, wparam, r);
+    case mgr::DropAction::ArjToZip: return RunListOperation(&ListOperations::TransferArjToZip, owner, message, wparam, r);
+    case mgr::DropAction::ArjToArj: return RunListOperation(&ListOperations::TransferArjToArj, owner, message, wparam, r);
+    case mgr::DropAction::DeleteZip: return RunListOperation(&ListOperations::DeleteFromZip, owner, message, wparam, r);
+    case mgr::DropAction::DeleteArj: return RunListOperation(&ListOperations::DeleteFromArj, owner, message, wparam, r);
     case mgr::DropAction::None: break;
   }
   return 0;
 }
 
 }  // namespace
+
+void SetListOperations(const ListOperations& operations) { Operations = operations; }
+
+LRESULT RunListOperation(ListOperation ListOperations::*which, HWND owner, UINT message, WPARAM wparam, LPARAM lparam) {
+  ListOperation op = Operations.*which;
+  return op ? op(owner, message, wparam, lparam) : 0;
+}
 
 LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record) {
   if (!ActiveArchiveWindow || !record || !record->SourceList) return 0;

@@ -58,6 +58,9 @@ std::string LineName(const std::string& line);
 // Rereads the slot's archive list from its path with its mask (redraw off, emptied, read,
 // redraw on, repainted).
 void RereadArchiveList(ArchiveWindowSlot* slot);
+// Rereads the archive list of a slot from its archive file; a window whose archive is gone or
+// empty is cleared by the frame. Returns 1.
+int ReloadArchiveList(int slot);
 // The directory totals of a list into StatusDirPane: bytes of its file lines and a count.
 void ShowListTotals(HWND list, bool selected_only);
 // The directory of a drive: the window's remembered one, then "=%c:", then the root.

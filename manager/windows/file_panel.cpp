@@ -3,13 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/drive_bar.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"

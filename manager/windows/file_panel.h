@@ -24,18 +24,33 @@ TK_COMMAND(AddFilesCommand);
 TK_COMMAND(MoveFilesCommand);
 TK_COMMAND(ToggleSelectAll);
 TK_COMMAND(FileStatsDialog);
+// The dialogs on the active window's lists: a file's attributes, selection by type, the mask.
+TK_COMMAND(ShowFilePropsDialog);
+TK_COMMAND(ShowSelByTypeDialog);
+TK_COMMAND(ShowDirMaskDialog);
 #undef TK_COMMAND
 
-// The open dialog for archives; the chosen path in FileNameBuf. Nonzero on OK.
-int SelectArchiveFile(HWND owner);
 int PrintArchiveListing(HWND frame, WPARAM wparam);
 // The listing of that command written into the work file "tk5files"; 1 when written.
 int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive, bool* zip);
-// The program dialog "Browse"; the path in FileNameBuf. Nonzero on OK.
-int BrowseProgramFile(HWND owner);
 // Opens a file with the program associated with it; show is the show state.
 LRESULT OpenWithAssociation(HWND owner, UINT message, WPARAM show, LPARAM path);
 // Refills the slot's directory list from its current directory and mask.
 int RefreshDirList(ArchiveWindowSlot* slot);
 // Removes a folder with everything in it; leaves its parent current. 1 when it was removed.
 int DeleteTree(const char* folder);
+
+// ---- NEW_ARCHIVE in Manager mode: the launcher (NewArchiveDialog) runs this procedure with
+// the target list (the archive list of an empty archive window, or 0) as its parameter.
+// On OK NewWindowKind holds the kind and NewArchiveWindow the window opened or bound.
+INT_PTR CALLBACK NewArchiveDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+extern HWND NewArchiveWindow;
+// The name and folder of the dialog as an archive path: asks to create a missing folder and
+// whether to open an existing file; then opens a window for it, or binds the target list's
+// window to it. 1 when a window was opened or bound; 0 when the user declined, the path was
+// unusable or too long (with a message), or no window could be opened.
+int CreateNewArchive(HWND dialog, HWND target_list);
+
+// ---- DIR_MASK: the first 63 characters of the new mask into the last focused list's mask,
+// and that list refreshed.
+int ApplyListMask(HWND dialog);

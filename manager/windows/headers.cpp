@@ -2,9 +2,8 @@
 // positions of a list line, and the combo box class that no window uses.
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
-#include "manager/frame/shared_routines.h"
-#include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/core/list_lines_format.h"

@@ -6,18 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/drive_bar.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/core/file_rules.h"
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/list_operations.h"
 #include "manager/windows/lists.h"
 
 std::string ListLine(HWND list, int index) {
@@ -65,6 +64,21 @@ void RereadArchiveList(ArchiveWindowSlot* slot) {
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(slot->ChildWindow, nullptr, TRUE);
   UpdateWindow(slot->ChildWindow);
+}
+
+int ReloadArchiveList(int index) {
+  if (!WindowSlots || index < 0 || index >= kMaxWindows) return 1;
+  ArchiveWindowSlot* slot = &WindowSlots[index];
+  if (!slot->InUse || !IsWindow(slot->ChildWindow) || !slot->ArchivePath[0]) return 1;
+  if (GetFileAttributesA(slot->ArchivePath) == INVALID_FILE_ATTRIBUTES) {
+    if (GetWindowLongA(slot->ChildWindow, kLongMemberCount) > 0)
+      PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
+    return 1;
+  }
+  RereadArchiveList(slot);
+  if (GetWindowLongA(slot->ChildWindow, kLongMemberCount) == 0)
+    PostMessageA(FrameWindow, WM_COMMAND, CMD_CLEAR_ARCHIVE_WINDOW, reinterpret_cast<LPARAM>(slot->ChildWindow));
+  return 1;
 }
 
 void ShowListTotals(HWND list, bool selected_only) {
@@ -221,7 +235,7 @@ void DirectoryDoubleClick(HWND window, ArchiveWindowSlot* slot, HWND list) {
     case mgr::DirFileAction::View: {
       char buf[kPathField];
       lstrcpynA(buf, path.c_str(), sizeof buf);
-      ViewArchiveMember(window, WM_COMMAND, 0, reinterpret_cast<LPARAM>(buf));
+      RunListOperation(&ListOperations::ViewArchiveMember, window, WM_COMMAND, 0, reinterpret_cast<LPARAM>(buf));
       break;
     }
     case mgr::DirFileAction::ShellOpen: {
@@ -271,9 +285,9 @@ void ArchiveDoubleClick(HWND window, ArchiveWindowSlot* slot, HWND list, WPARAM 
   char path[kPathField];
   lstrcpynA(path, mgr::JoinDirName(work, member).c_str(), sizeof path);
   if (mgr::MemberActionFor(name, nullptr) == mgr::MemberAction::Run)
-    RunArchiveMember(window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
+    RunListOperation(&ListOperations::RunArchiveMember, window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
   else
-    ViewArchiveMember(window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
+    RunListOperation(&ListOperations::ViewArchiveMember, window, WM_COMMAND, wparam, reinterpret_cast<LPARAM>(path));
 }
 
 }  // namespace

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
+#include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/core/file_rules.h"
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/list_operations.h"
 #include "manager/windows/lists.h"
-#include "manager/dialogs/dialogs.h"
 
 namespace {
 constexpr int kKindWord = 4;    // behind the system list box's words
@@ -93,7 +93,7 @@ void DropOnProgram(HWND list, HWND target) {
     dir = cwd;
   } else {
     char extracted[276] = "";
-    ExtractSelectedFiles(list, WM_LBUTTONUP, 0, reinterpret_cast<LPARAM>(extracted));
+    RunListOperation(&ListOperations::ExtractSelectedFiles, list, WM_LBUTTONUP, 0, reinterpret_cast<LPARAM>(extracted));
     dir = extracted;
     // Paths built on no directory would name files that are not there.
     if (dir.empty()) return;

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/frame.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/core/list_lines_format.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "manager/frame/shared_routines.h"
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"

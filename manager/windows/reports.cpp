@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/printing.h"
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialog_run.h"
-#include "manager/frame/printing.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/core/file_rules.h"

@@ -1,15 +1,15 @@
 // run_open.cpp -- starting programs and opening files: the Run dialog, running or opening a
-// name by its extension, opening with the associated program, the New Archive launcher and the
-// two open-file dialogs.
+// name by its extension, opening with the associated program and the New Archive launcher.
 #include <windows.h>
 #include <commdlg.h>
 
 #include <cstring>
 #include <string>
 
+#include "manager/common/file_dialogs.h"
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
@@ -19,7 +19,6 @@
 #include "manager/windows/lists.h"
 
 LRESULT OpenWithAssociation(HWND owner, UINT message, WPARAM show, LPARAM path);
-int BrowseProgramFile(HWND owner);
 
 namespace {
 
@@ -111,39 +110,7 @@ INT_PTR CALLBACK RunDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   return DialogHelp(dialog, message, wparam, 7088) ? TRUE : FALSE;
 }
 
-UINT_PTR CALLBACK OpenFileHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-int OpenFileDialog(HWND owner, const char* title, const char* filter) {
-  HGLOBAL title_mem = GlobalAlloc(GPTR, 256);
-  if (!title_mem) return 0;
-  FileNameBuf[0] = 0;
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.hInstance = AppInstance;
-  ofn.lpstrFilter = filter;
-  ofn.lpstrFile = FileNameBuf;
-  ofn.nMaxFile = 120;
-  ofn.lpstrFileTitle = static_cast<char*>(title_mem);
-  ofn.nMaxFileTitle = 256;
-  ofn.lpstrTitle = title;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_EXPLORER | OFN_NODEREFERENCELINKS | OFN_LONGNAMES;
-  ofn.lpfnHook = OpenFileHookProc;
-  BOOL chosen = GetOpenFileNameA(&ofn);
-  GlobalFree(title_mem);
-  DialogCancelled = chosen ? 0 : 1;
-  return chosen ? 1 : 0;
-}
-
 }  // namespace
-
-int SelectArchiveFile(HWND owner) {
-  return OpenFileDialog(owner, "Select An Archive File", "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0");
-}
-
-int BrowseProgramFile(HWND owner) {
-  return OpenFileDialog(owner, "Browse", "Programs *.Exe *.Com *.Bat *.Pif\0*.exe;*.com;*.bat;*.pif\0");
-}
 
 LRESULT OpenWithAssociation(HWND owner, UINT, WPARAM show, LPARAM lparam) {
   std::string path = ShortOr(reinterpret_cast<const char*>(lparam));

@@ -3,8 +3,8 @@
 
 #include <commctrl.h>
 
+#include "manager/common/shared_routines.h"
 #include "manager/frame/commands.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
 #include "manager/manager_state.h"
 #include "manager/windows/archive_window.h"

@@ -16,6 +16,7 @@
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/file_panel.h"
 #include "manager_fixture.h"
 #include "pilot.h"
 #include "test_paths.h"

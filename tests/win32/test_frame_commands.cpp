@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/printing.h"
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/commands.h"
 #include "manager/frame/core/frame_rules.h"
@@ -19,14 +21,13 @@
 #include "manager/frame/frame.h"
 #include "manager/frame/mail.h"
 #include "manager/frame/menu_help.h"
-#include "manager/frame/printing.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
+#include "manager/operations/express_dialogs.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
-#include "manager/windows/file_panel.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
 #include "manager_fixture.h"
 #include "pilot.h"
 #include "test_paths.h"

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/frame/drive_bar.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/drop.h"
+#include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 #include "manager_fixture.h"
 #include "pilot.h"

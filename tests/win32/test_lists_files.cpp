@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/free_space.h"
+#include "manager/common/shared_routines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/frame/drive_bar.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"

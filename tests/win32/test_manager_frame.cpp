@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/start_rules.h"
 #include "manager/frame/commands.h"
 #include "manager/frame/frame.h"
 #include "manager/frame/settings.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/frame/startup.h"
 #include "manager/frame/status_bar.h"
 #include "manager/manager_state.h"

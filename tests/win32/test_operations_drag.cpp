@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/free_space.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"

@@ -3,6 +3,11 @@
 
 #include <windows.h>
 
+// The Express launchers, with the arguments of a window procedure.
+LRESULT ExpressNewArchive(HWND owner, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT ShowExtractOptionsDialog(HWND owner, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT ShowDeleteFilesDialog(HWND owner, UINT message, WPARAM wparam, LPARAM lparam);
+
 // The archive Express New, Add or Move chose (at most 259 characters).
 extern char ExpressArchivePath[264];
 

@@ -2,13 +2,14 @@
 // into a full path and an archive window (or bound to an empty one); the first add writes it.
 #include <string>
 
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
+#include "manager/windows/file_panel.h"
 
 HWND NewArchiveWindow = nullptr;
 

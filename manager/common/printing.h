@@ -1,4 +1,4 @@
-// printing.h -- the frame around a print job: the print dialog on the saved printer settings,
+// printing.h -- a print job for the frame and the archive lists: the print dialog on the saved printer settings,
 // the page metrics, the "Printing..." dialog with Cancel, the abort procedure and the end.
 #pragma once
 
@@ -34,6 +34,8 @@ INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
 BOOL CALLBACK PrintAbortProc(HDC dc, int error);
 // Frees the saved record's device blocks and the record (at exit).
 void FreePrintSetup();
+// The Printer Setup command: the set-up dialog on the saved record.
+LRESULT PrinterSetupCommand(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The calls a job makes on the printer, replaceable by a test that has no printer.
 struct PrintDevice {

@@ -1,6 +1,6 @@
-// shared_routines.cpp -- message boxes, the busy cursor, centring, fonts, paths, histories and
-// drop blocks of the manager.
-#include "manager/frame/shared_routines.h"
+// shared_routines.cpp -- message boxes, the busy cursor, centring, fonts, paths, histories,
+// drop blocks, the accelerators and the list bitmaps of the manager.
+#include "manager/common/shared_routines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "manager/core/layout.h"
 #include "manager/core/paths.h"
 #include "manager/manager_state.h"
+#include "manager/res/manager_res.h"
 
 namespace {
 int BusyCount = 0;
@@ -293,13 +294,44 @@ std::string FullLongPath(const std::string& name) {
   return dir + full.substr(slash);
 }
 
-uint64_t DriveFreeBytes(const char* root) {
-  using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-  static const FreeSpaceEx ex = reinterpret_cast<FreeSpaceEx>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
-  ULARGE_INTEGER avail, total, free_total;
-  if (ex && ex(root, &avail, &total, &free_total)) return avail.QuadPart;
-  DWORD spc = 0, bps = 0, free_clusters = 0, clusters = 0;
-  if (!GetDiskFreeSpaceA(root, &spc, &bps, &free_clusters, &clusters)) return 0;
-  return static_cast<uint64_t>(spc) * bps * free_clusters;
+int AccelFilter(MSG* msg) {
+  if (FrameWindow && CurrentAccelerators && TranslateAcceleratorA(FrameWindow, CurrentAccelerators, msg)) return 1;
+  if (MdiClientWindow && TranslateMDISysAccel(MdiClientWindow, msg)) return 1;
+  return 0;
+}
+
+void ShowReadyHelp() {
+  if (lstrcmpiA(StatusHelpText, "Ready") == 0) return;
+  LoadStringA(AppInstance, IDS_READY, StatusHelpText, sizeof StatusHelpText);
+  if (StatusHelpPane) SetWindowTextA(StatusHelpPane, StatusHelpText);
+}
+
+namespace {
+
+// The bitmaps the lists draw with, loaded by the frame and freed with it.
+const char* const kListBitmapNames[] = {"arjfile", "zipfile", "wavefile", "exefile", "textfile", "file",
+                                        "avifile", "dir", "doubledots", "comment", "lbfd", "lbhd",
+                                        "lbcdrom", "lbramdrive", "lbnetdrive", "lbnetdisabled"};
+HBITMAP ListBitmaps[sizeof kListBitmapNames / sizeof kListBitmapNames[0]];
+
+}  // namespace
+
+void LoadListBitmaps() {
+  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
+    ListBitmaps[i] = LoadBitmapA(AppInstance, kListBitmapNames[i]);
+  FileBitmap = ListBitmaps[5];
+}
+
+void FreeListBitmaps() {
+  for (HBITMAP& b : ListBitmaps) {
+    if (b) DeleteObject(b);
+    b = nullptr;
+  }
+  FileBitmap = nullptr;
+}
+
+HBITMAP ListBitmapNamed(const char* name) {
+  for (size_t i = 0; i < sizeof kListBitmapNames / sizeof kListBitmapNames[0]; ++i)
+    if (lstrcmpA(kListBitmapNames[i], name) == 0) return ListBitmaps[i];
+  return nullptr;
 }

@@ -1,12 +1,11 @@
 // printing.cpp -- the print dialog, the printer context and its metrics, the "Printing..."
 // dialog, the abort procedure and the end of a job.
-#include "manager/frame/printing.h"
+#include "manager/common/printing.h"
 
 #include <string>
 
-#include "manager/frame/commands.h"
+#include "manager/common/shared_routines.h"
 #include "manager/frame/core/frame_rules.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 

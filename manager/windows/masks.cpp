@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
-#include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "shared/wildcard.h"
 #include "shared/win32/file_calls.h"
@@ -24,7 +24,7 @@ bool ArchiveListFocused(const ArchiveWindowSlot* slot) {
   return slot && slot->LastFocusedList && slot->LastFocusedList == slot->ArchiveList;
 }
 
-std::string ListLine(HWND list, int index) {
+std::string LineAt(HWND list, int index) {
   LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
   if (n < 0) return std::string();
   std::vector<char> line(static_cast<size_t>(n) + 1, 0);
@@ -89,7 +89,7 @@ void SelectByPatterns(HWND dialog, bool select) {
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    std::string name = mgr::LineDisplayName(ListLine(list, i), ShortNamesView != 0);
+    std::string name = mgr::LineDisplayName(LineAt(list, i), ShortNamesView != 0);
     for (const std::string& p : patterns) {
       if (!MatchWildcard(name.c_str(), p.c_str())) continue;
       SendMessageA(list, LB_SETSEL, select, i);
@@ -137,7 +137,7 @@ INT_PTR CALLBACK FilePropsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
         CancelDialog(dialog);
         return TRUE;
       }
-      std::string line = ListLine(slot->DirectoryList, index);
+      std::string line = LineAt(slot->DirectoryList, index);
       std::string name;
       bool directory = false;
       if (line.size() > 1 && line[0] == '[' && line[1] == '-') {

@@ -1,6 +1,6 @@
 // shared_routines.h -- the small routines every part of the manager calls: message boxes from
-// the string table, the busy cursor, centring, fonts, bitmaps, list-line fields, paths,
-// histories and drop blocks.
+// the string table, the busy cursor, the accelerators, centring, fonts, the list bitmaps, paths,
+// the settings file, histories and drop blocks.
 #pragma once
 
 #include <windows.h>
@@ -30,8 +30,17 @@ int EndBusy();
 int BusyDepth();
 
 BOOL CenterOnScreen(HWND window);
+// The frame's accelerators and the MDI system keys, for every message loop; 1 when translated.
+int AccelFilter(MSG* msg);
+// Shows "Ready" in the help pane unless it shows it already (pointer over the bars).
+void ShowReadyHelp();
 HFONT MakeFont(const char* face, int height, int weight);
 int DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
+// The bitmaps the lists draw with: loaded by the frame's creation, freed with the frame.
+void LoadListBitmaps();
+void FreeListBitmaps();
+// A list bitmap by its resource name (null before the load and after the free).
+HBITMAP ListBitmapNamed(const char* name);
 
 // Program paths, current directories, short forms and directory chains.
 int MakeProgramPath(char* out, const char* name);  // out holds 260 bytes
@@ -62,10 +71,6 @@ std::string AbsolutePath(const std::string& name);
 // The absolute name in its long form where the file or its folders exist: two spellings of one
 // file give one text.
 std::string FullLongPath(const std::string& name);
-
-// The bytes free to the caller on the drive of root ("C:\\"); 0 when it cannot be read.
-// GetDiskFreeSpaceEx is looked up, not imported: the first Windows 95 lacks it.
-uint64_t DriveFreeBytes(const char* root);
 
 // History lists in the settings file.
 int LoadHistory(const char* section, const char* prefix, HWND control, int count);

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/file_dialogs.h"
+#include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
-#include "manager/dialogs/express_dialogs.h"
-#include "manager/frame/shared_routines.h"
 #include "manager/manager_state.h"
+#include "manager/operations/express_dialogs.h"
 #include "manager/operations/express_operations.h"
 #include "manager/res/manager_res.h"
-#include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 
 namespace {

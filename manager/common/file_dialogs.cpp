@@ -1,0 +1,42 @@
+// file_dialogs.cpp -- the open-file dialogs for archives and for programs.
+#include "manager/common/file_dialogs.h"
+
+#include <commdlg.h>
+
+#include "manager/manager_state.h"
+
+namespace {
+
+UINT_PTR CALLBACK OpenFileHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+int OpenFileDialog(HWND owner, const char* title, const char* filter) {
+  HGLOBAL title_mem = GlobalAlloc(GPTR, 256);
+  if (!title_mem) return 0;
+  FileNameBuf[0] = 0;
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.hInstance = AppInstance;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = FileNameBuf;
+  ofn.nMaxFile = 120;
+  ofn.lpstrFileTitle = static_cast<char*>(title_mem);
+  ofn.nMaxFileTitle = 256;
+  ofn.lpstrTitle = title;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_EXPLORER | OFN_NODEREFERENCELINKS | OFN_LONGNAMES;
+  ofn.lpfnHook = OpenFileHookProc;
+  BOOL chosen = GetOpenFileNameA(&ofn);
+  GlobalFree(title_mem);
+  DialogCancelled = chosen ? 0 : 1;
+  return chosen ? 1 : 0;
+}
+
+}  // namespace
+
+int SelectArchiveFile(HWND owner) {
+  return OpenFileDialog(owner, "Select An Archive File", "Archives *Arj *.Zip *.Exe\0*.arj;*.zip;*.exe\0");
+}
+
+int BrowseProgramFile(HWND owner) {
+  return OpenFileDialog(owner, "Browse", "Programs *.Exe *.Com *.Bat *.Pif\0*.exe;*.com;*.bat;*.pif\0");
+}
