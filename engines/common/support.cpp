@@ -333,12 +333,7 @@ bool QueryFileEntry(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data) {
   HANDLE h = FindFirstFileA(name, &fd);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
-  data->dwFileAttributes = fd.dwFileAttributes;
-  data->ftCreationTime = fd.ftCreationTime;
-  data->ftLastAccessTime = fd.ftLastAccessTime;
-  data->ftLastWriteTime = fd.ftLastWriteTime;
-  data->nFileSizeHigh = fd.nFileSizeHigh;
-  data->nFileSizeLow = fd.nFileSizeLow;
+  tk::win32::AttributeDataOf(fd, data);
   return true;
 }
 

@@ -40,6 +40,16 @@ inline bool FilePosition(HANDLE file, uint64_t* offset) {
   return true;
 }
 
+// A directory entry's attributes, times and size as GetFileAttributesEx gives them.
+inline void AttributeDataOf(const WIN32_FIND_DATAA& fd, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  data->dwFileAttributes = fd.dwFileAttributes;
+  data->ftCreationTime = fd.ftCreationTime;
+  data->ftLastAccessTime = fd.ftLastAccessTime;
+  data->ftLastWriteTime = fd.ftLastWriteTime;
+  data->nFileSizeHigh = fd.nFileSizeHigh;
+  data->nFileSizeLow = fd.nFileSizeLow;
+}
+
 // What GetFileAttributesEx gives, from the file's directory entry. A name the directory search
 // cannot find by itself (a root, a trailing backslash) gets its attributes alone, with no size
 // or times. A name with wildcards is no file's name.
@@ -50,12 +60,7 @@ inline bool FileAttributeData(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data)
   HANDLE h = FindFirstFileA(name, &fd);
   if (h != INVALID_HANDLE_VALUE) {
     FindClose(h);
-    data->dwFileAttributes = fd.dwFileAttributes;
-    data->ftCreationTime = fd.ftCreationTime;
-    data->ftLastAccessTime = fd.ftLastAccessTime;
-    data->ftLastWriteTime = fd.ftLastWriteTime;
-    data->nFileSizeHigh = fd.nFileSizeHigh;
-    data->nFileSizeLow = fd.nFileSizeLow;
+    AttributeDataOf(fd, data);
     return true;
   }
   DWORD attributes = GetFileAttributesA(name);

@@ -1,6 +1,8 @@
 // manager_fixture.cpp -- the in-process manager of the manager's tests.
 #include "manager_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <commctrl.h>
 
 #include "manager/common/shared_routines.h"
@@ -76,6 +78,8 @@ void Activate(HWND w) {
 }
 
 void MoveCursor(POINT at) {
+  EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < GetSystemMetrics(SM_CXSCREEN) && at.y < GetSystemMetrics(SM_CYSCREEN))
+      << "the pointer cannot reach " << at.x << "," << at.y;
   SetCursorPos(at.x, at.y);
   for (int i = 0; i < 100; ++i) {
     POINT now;

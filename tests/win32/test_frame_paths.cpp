@@ -47,6 +47,10 @@ TEST(FramePaths, MouseDragFromOneListToAnotherCopiesTheFile) {
   HWND wb = OpenIn(b);
   HWND wa = OpenIn(a);
   ASSERT_TRUE(wa && wb);
+  // The whole frame on the screen and above other programs' windows, so that every point the
+  // drag aims at is ours.
+  SetWindowPos(m.frame(), HWND_TOPMOST, 0, 0, 1000, 720, 0);
+  Pump(50);
   SendMessageA(MdiClientWindow, WM_MDITILE, MDITILE_VERTICAL, 0);
   Activate(wa);
   Pump(50);

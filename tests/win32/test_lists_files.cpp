@@ -121,6 +121,10 @@ TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
   HWND wb = OpenIn(b);
   HWND wa = OpenIn(a);
   ASSERT_TRUE(wa && wb);
+  // The whole frame on the screen and above other programs' windows, so that every point the
+  // clicks aim at is ours.
+  SetWindowPos(m.frame(), HWND_TOPMOST, 0, 0, 1000, 720, 0);
+  Pump(50);
   RECT client;
   GetClientRect(MdiClientWindow, &client);
   MoveWindow(wa, 0, 0, client.right / 2, client.bottom, TRUE);

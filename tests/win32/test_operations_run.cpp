@@ -422,6 +422,7 @@ TEST(Operations, FilesDroppedOnTheDirectoryListOfAZipWindowGoIntoItsZip) {
   Manager m("ops_dropdir", Ini(dir, "store_pathnames=None\r\n"));
   AddPrograms(m);
   std::string archive = CopyArchive(dir);
+  SetWindowPos(m.frame(), HWND_TOPMOST, 0, 0, 1000, 720, 0);  // every aimed point ours
   HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
@@ -430,8 +431,7 @@ TEST(Operations, FilesDroppedOnTheDirectoryListOfAZipWindowGoIntoItsZip) {
   RECT r;
   GetWindowRect(slot->DirectoryList, &r);
   POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  SetCursorPos(at.x, at.y);
-  Pump(50);
+  MoveCursor(at);
   ASSERT_EQ(WindowFromPoint(at), slot->DirectoryList);
   pilot::Pilot p;
   SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({src + "\\new.txt"})), 0);
@@ -454,6 +454,7 @@ TEST(Operations, FilesDroppedOnTheArchiveListOrTheWorkspace) {
   Manager m("ops_droplist", Ini(dir, "store_pathnames=None\r\n"));
   AddPrograms(m);
   std::string archive = CopyArchive(dir);
+  SetWindowPos(m.frame(), HWND_TOPMOST, 0, 0, 1000, 720, 0);  // every aimed point ours
   HWND w = OpenZipWindow(archive);
   ASSERT_TRUE(w);
   ArchiveWindowSlot* slot = SlotOf(w);
