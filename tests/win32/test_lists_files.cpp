@@ -138,15 +138,17 @@ TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
   Select(sa->DirectoryList, {"two.txt", "three.txt"});
   sa->LastFocusedList = sa->DirectoryList;
   MoveFilesCommand(FrameWindow, WM_COMMAND, CMD_MOVE_TO_ARCHIVE, 0);
-  // The click is level with the unchosen line of the source list.
+  // The click is level with the unchosen line of the source list, in view at the top of it.
   RECT r, line;
   GetWindowRect(sb->DirectoryList, &r);
+  SendMessageA(sa->DirectoryList, LB_SETTOPINDEX, IndexOf(sa->DirectoryList, "one.txt"), 0);
   SendMessageA(sa->DirectoryList, LB_GETITEMRECT, IndexOf(sa->DirectoryList, "one.txt"), reinterpret_cast<LPARAM>(&line));
   POINT at = {0, (line.top + line.bottom) / 2};
   ClientToScreen(sa->DirectoryList, &at);
   at.x = (r.left + r.right) / 2;
-  ASSERT_GT(at.y, r.top);
+  ASSERT_TRUE(at.y > r.top && at.y < r.bottom) << "the line lies beside the target list";
   MoveCursor(at);
+  ASSERT_EQ(sb->DirectoryList, WindowFromPoint(at));
   ScreenToClient(sa->DirectoryList, &at);
   SendMessageA(sa->DirectoryList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   SendMessageA(sa->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -176,37 +178,56 @@ TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+bool CancelSent = false;
+
+// Cancel in the Copying dialog, by a drop and by the Copy command (F8 through the
+// accelerators): the copy stops after the file under way, which is finished whole.
 TEST(ListsFiles, EscInTheCopyingDialogStopsAfterTheCurrentFile) {
-  pilot::Pilot p({pilot::Leave("Copying Files")});
-  Manager m("lists copy esc");
-  ConfirmFlags = 0;
-  std::string a = testutil::ScratchDir("lists esc a"), b = testutil::ScratchDir("lists esc b");
-  const std::string first = Bytes(100000, 5);
-  testutil::WriteFile(a + "\\first.bin", first);
-  testutil::WriteFile(a + "\\second.bin", "second");
-  testutil::WriteFile(a + "\\third.bin", "third");
-  HWND wb = OpenIn(b);
-  HWND wa = OpenIn(a);
-  ASSERT_TRUE(wa && wb);
-  Activate(wa);
-  // Esc comes while the first file is being read.
-  SetCopyReadForTests([](HANDLE f, void* buf, DWORD n, DWORD* got) -> BOOL {
-    static bool sent = false;
-    if (!sent) {
-      sent = true;
-      HWND copying = FindWindowA(nullptr, "Copying Files");
-      if (copying) PostMessageA(copying, WM_COMMAND, IDCANCEL, 0);
+  for (bool by_command : {false, true}) {
+    pilot::Pilot p({pilot::Leave("Copying Files")});
+    Manager m("lists copy esc");
+    ConfirmFlags = 0;
+    std::string a = testutil::ScratchDir("lists esc a"), b = testutil::ScratchDir("lists esc b");
+    const std::string first = Bytes(100000, 5);
+    testutil::WriteFile(a + "\\first.bin", first);
+    testutil::WriteFile(a + "\\second.bin", "second");
+    testutil::WriteFile(a + "\\third.bin", "third");
+    HWND wb = OpenIn(b);
+    HWND wa = OpenIn(a);
+    ASSERT_TRUE(wa && wb);
+    Activate(wa);
+    // Esc comes while the first file is being read.
+    CancelSent = false;
+    SetCopyReadForTests([](HANDLE f, void* buf, DWORD n, DWORD* got) -> BOOL {
+      if (!CancelSent) {
+        CancelSent = true;
+        HWND copying = FindWindowA(nullptr, "Copying Files");
+        if (copying) PostMessageA(copying, WM_COMMAND, IDCANCEL, 0);
+      }
+      return ReadFile(f, buf, n, got, nullptr);
+    });
+    Select(SlotOf(wa)->DirectoryList, {"first.bin", "second.bin", "third.bin"});
+    if (by_command) {
+      pilot::Step to = pilot::Press("Copy File(s) To", "", IDOK);
+      to.type = {{IDC_COPY_TO, b}};
+      p.Add(to);
+      SetFocus(SlotOf(wa)->DirectoryList);
+      PostMessageA(SlotOf(wa)->DirectoryList, WM_KEYDOWN, VK_F8, 0);
+      PostMessageA(SlotOf(wa)->DirectoryList, WM_KEYUP, VK_F8, 0);
+      for (int i = 0; i < 100 && !Exists(b + "\\first.bin"); ++i) Pump(50);
+      Pump(200);
+    } else {
+      Drop(SlotOf(wa)->DirectoryList, SlotOf(wb)->DirectoryList, mgr::kDragCopy);
     }
-    return ReadFile(f, buf, n, got, nullptr);
-  });
-  Select(SlotOf(wa)->DirectoryList, {"first.bin", "second.bin", "third.bin"});
-  Drop(SlotOf(wa)->DirectoryList, SlotOf(wb)->DirectoryList, mgr::kDragCopy);
-  SetCopyReadForTests(nullptr);
-  EXPECT_TRUE(first == testutil::ReadFile(b + "\\first.bin")) << "the file under way is finished whole";
-  EXPECT_FALSE(Exists(b + "\\second.bin"));
-  EXPECT_FALSE(Exists(b + "\\third.bin"));
-  EXPECT_FALSE(FindWindowA(nullptr, "Copying Files")) << "the dialog ended";
-  EXPECT_PILOT_CLEAN(p);
+    SetCopyReadForTests(nullptr);
+    const char* way = by_command ? "F8" : "a drop";
+    EXPECT_TRUE(first == testutil::ReadFile(b + "\\first.bin")) << way << ": the file under way is finished whole";
+    EXPECT_FALSE(Exists(b + "\\second.bin")) << way;
+    EXPECT_FALSE(Exists(b + "\\third.bin")) << way;
+    EXPECT_TRUE(Exists(a + "\\second.bin") && Exists(a + "\\third.bin")) << way << ": a copy keeps its sources";
+    EXPECT_FALSE(FindWindowA(nullptr, "Copying Files")) << way << ": the dialog ended";
+    EXPECT_PILOT_CLEAN(p) << way;
+  }
 }
 
 TEST(ListsFiles, CopierKeepsFilesWhole) {
