@@ -138,18 +138,16 @@ TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
   Select(sa->DirectoryList, {"two.txt", "three.txt"});
   sa->LastFocusedList = sa->DirectoryList;
   MoveFilesCommand(FrameWindow, WM_COMMAND, CMD_MOVE_TO_ARCHIVE, 0);
-  // The click is level with the unchosen line of the source list, in view at the top of it.
+  // The pointer is over the target list; the click, which the source list receives as it
+  // holds the capture, is at the unchosen line of the source list, in view at its top.
   RECT r, line;
   GetWindowRect(sb->DirectoryList, &r);
+  POINT over = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  MoveCursor(over);
+  ASSERT_EQ(sb->DirectoryList, WindowFromPoint(over)) << "the target list lies open on the screen";
   SendMessageA(sa->DirectoryList, LB_SETTOPINDEX, IndexOf(sa->DirectoryList, "one.txt"), 0);
   SendMessageA(sa->DirectoryList, LB_GETITEMRECT, IndexOf(sa->DirectoryList, "one.txt"), reinterpret_cast<LPARAM>(&line));
-  POINT at = {0, (line.top + line.bottom) / 2};
-  ClientToScreen(sa->DirectoryList, &at);
-  at.x = (r.left + r.right) / 2;
-  ASSERT_TRUE(at.y > r.top && at.y < r.bottom) << "the line lies beside the target list";
-  MoveCursor(at);
-  ASSERT_EQ(sb->DirectoryList, WindowFromPoint(at));
-  ScreenToClient(sa->DirectoryList, &at);
+  POINT at = {line.left + 5, (line.top + line.bottom) / 2};
   SendMessageA(sa->DirectoryList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   SendMessageA(sa->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   Pump(50);
