@@ -37,6 +37,7 @@ run_one() {
 status=0
 pids=() names=()
 while IFS= read -r fuzzer; do
+  [ -n "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
   if [ "$jobs" -le 1 ]; then
@@ -46,7 +47,7 @@ while IFS= read -r fuzzer; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run_one "$fuzzer" >"$logs/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
-done < <(find "$build/native" -maxdepth 4 -type f -perm -u+x -name 'fuzz_*' | sort)
+done <<<"$(find "$build/native" -maxdepth 4 -type f -perm -u+x -name 'fuzz_*' | sort)"
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then r=passed; else r=FAILED; status=1; fi
   echo "${names[$i]}: $r, $(grep -Eo '^#[0-9]+' "$logs/${names[$i]}.log" | tail -n 1 | tr -d '#') runs"

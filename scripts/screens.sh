@@ -50,7 +50,9 @@ for g in "${groups[@]}"; do
   sed "s|@WORK@|${work_dos//\\/\\\\}|g" "$steps" > "$stage/$g.steps"
   echo "== $g"
   # Wine's note that Z: has no volume label is noise here.
+  # Wine's stderr goes through a file: CI's machine has no /dev/fd for a process substitution.
   (cd "$stage/work" && wine "$bin/tkshots.exe" "$(winepath -w "$stage/$g.steps")" "$out" "$root/tools/screenshot/snap.py") \
-    2> >(grep -v "FS volume label" >&2) || status=1
+    2>"$stage/$g.err" || status=1
+  grep -v "FS volume label" "$stage/$g.err" >&2
 done
 exit $status
