@@ -229,14 +229,18 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
   TAR_CONTEXT* c = tar_pEto();
   a = tar_std_object(a);
   if (!Measuring(a) && !s->open_read()) {
-    if (c->flags & kCtxWriteNoCompare) return 1;
-    c->error_code = kTarOpenFailed;
+    // A file the stream could make no member of is a failure, never a file passed over.
+    if ((c->flags & kCtxWriteNoCompare) && !s->refused) return 1;
+    if (!s->refused) c->error_code = kTarOpenFailed;
+    else if (c->error_code <= kTarEndOfFile) c->error_code = kTarBadMethod;
     tar_error(s->name);
     return 0;
   }
   if (s->stored_name[0]) tar_format(s->name, sizeof s->name, "%s", s->stored_name);
   s->written = 0;
-  bool keeps = s->keeps_stored_form();  // a member copied from another archive stays as it was
+  // A member copied from another archive stays as it was; an encoded file keeps the sizes,
+  // method and CRC-32 its encoder gave it.
+  bool keeps = s->keeps_stored_form() || (s->encoding & kEncodingEncoded);
   if (!keeps) {
     s->stored_size = s->file_size;  // stored: this engine does not compress
     s->method = 0;
@@ -300,19 +304,35 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
   return 1;
 }
 
+TAR_FILE_STREAM* tar_new_added_stream(TARFILE* archive) {
+  TAR_CONTEXT* c = tar_pEto();
+  // The ZIP class answers kind 0 with its expanding stream: a plain added file is copied
+  // stored by the plain stream.
+  if (c->added_stream_kind == 0) return new TAR_FILE_STREAM(archive);
+  TAR_FILE_STREAM* s = tar_new_stream(archive, c->added_stream_kind);
+  if (s && s->keeps_stored_form()) {
+    // A stream that copies a member out of an archive would store the archive's own bytes.
+    delete s;
+    s = nullptr;
+  }
+  if (!s && c->error_code <= kTarEndOfFile) c->error_code = kTarInternal;
+  return s;
+}
+
 int tar_add_found(void* operation, const char* path, FindRecord* found) {
   AddWalk* w = static_cast<AddWalk*>(operation);
   if (!found || (found->attributes & 0x10) || found->phase) return 1;
   if (!selected_file(nullptr, found ? &found->found : nullptr, nullptr)) return 1;
   if (!w->archive) return 0;
   TAR_CONTEXT* c = tar_pEto();
-  // The ZIP class reads every member through its expanding stream, whose source side does not
-  // compress: a plain added file is copied stored by the plain stream.
   // Deleted on every way out, a cancel's abort too.
-  std::unique_ptr<TAR_FILE_STREAM> owned(c->added_stream_kind == 0 ? new TAR_FILE_STREAM(w->archive)
-                                                                   : tar_new_stream(w->archive, c->added_stream_kind));
+  std::unique_ptr<TAR_FILE_STREAM> owned(tar_new_added_stream(w->archive));
   TAR_FILE_STREAM* s = owned.get();
-  if (!s) return 0;
+  if (!s) {
+    tar_error(path);
+    w->failed = 1;
+    return 0;
+  }
   s->format_value = uint32_t(c->added_format_value);
   s->name_family = uint32_t(c->name_mode);
   // The walker names a file by its folder and the record's name.

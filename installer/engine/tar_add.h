@@ -39,8 +39,15 @@ int tar_add_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, TarOper
 // when there is no open archive; else the result of tar_write_file.
 int tar_add_found(void* operation, const char* path, FindRecord* found);
 
+// The stream through which a disk file is added: the plain stream for the context's
+// added_stream_kind 0, else the archive's stream of that kind. Null, error code 8 set, when the
+// archive gives none or one that copies members out of an archive.
+TAR_FILE_STREAM* tar_new_added_stream(TARFILE* archive);
+
 // Writes one file (the stream's record names it) into archive, in parts across volumes while
-// the context's volume_mode is set. 1 on success or a file passed over, 0 on failure.
+// the context's volume_mode is set. 1 on success or a file passed over (one that cannot be
+// opened, with context flag 1), 0 on failure: a stream that found the file but could make no
+// member of it (no encoder) always fails, with its error code and before any byte is written.
 int tar_write_file(TAR_FILE_STREAM* stream, const char* volume_template, uint32_t mode, TARFILE* archive);
 
 // One part of rest bytes from the record's part offset; 1 written, 0 with the error code set.

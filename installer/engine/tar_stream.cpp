@@ -78,7 +78,9 @@ int TAR_FILE_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
   if (!file) return -1;
   if (source) {
     if (fseek(file, long(part_offset), SEEK_SET) != 0) return -1;
-    if (part_offset == 0) crc32 = 0;
+    // Compressed bytes: the CRC-32 is the encoder's, of the file's own bytes.
+    bool sum = !(encoding & kEncodingEncoded);
+    if (part_offset == 0 && sum) crc32 = 0;
     tar_progress_status(tar_message("Copying %s ...", 12), name);
     unsigned char buffer[16384];
     uint32_t crc = ~crc32;
@@ -89,11 +91,12 @@ int TAR_FILE_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
         tar_pEto()->error_code = 4;  // the file is shorter than when it was found
         return -1;
       }
-      for (size_t i = 0; i < got; ++i) crc = crc32_byte(crc, buffer[i]);
+      if (sum)
+        for (size_t i = 0; i < got; ++i) crc = crc32_byte(crc, buffer[i]);
       if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
       left -= uint32_t(got);
     }
-    crc32 = ~crc;
+    if (sum) crc32 = ~crc;
     return 0;
   }
   if (file != TAR_COUNTING_FILE) fseek(file, long(part_offset), SEEK_SET);
@@ -110,11 +113,11 @@ int TAR_FILE_STREAM::close() {
 
 // The expanding stream.
 TAR_LZZ_STREAM::~TAR_LZZ_STREAM() {
-  if (file) {
+  if (file && file != TAR_COUNTING_FILE) {
     fclose(file);
-    file = nullptr;
-    tvplat::RemoveFile(temp_name_);
+    if (temp_made_ && (for_reading_ || for_writing_)) tvplat::RemoveFile(temp_name_);
   }
+  file = nullptr;
 }
 
 void tar_drop_continued() {
@@ -123,18 +126,72 @@ void tar_drop_continued() {
   g_continued[0] = '\0';
 }
 
+void TAR_LZZ_STREAM::MakeTempName() {
+  if (temp_made_) return;
+  tar_temp_name(temp_name_, stem_);
+  temp_made_ = true;
+}
+
+void TAR_LZZ_STREAM::DropTemp() {
+  if (file && file != TAR_COUNTING_FILE) fclose(file);
+  file = nullptr;
+  tvplat::RemoveFile(temp_name_);
+}
+
 int TAR_LZZ_STREAM::open_read() {
+  TAR_CONTEXT* c = tar_pEto();
+  MakeTempName();
   for_reading_ = true;
-  return 0;
+  source = false;
+  refused = false;
+  FILE* in = tvplat::OpenFile(name, "rb");
+  if (!in) return 0;
+  file = tvplat::OpenFile(temp_name_, "wb+");
+  if (!file) {
+    fclose(in);
+    tar_printf("Error opening temporary file %s\n", temp_name_);
+    tar_printf("Check TEMP or TMP environment variable.\n");
+    c->error_code = kTarOpenFailed;
+    refused = true;
+    return 0;
+  }
+  TARFILE* a = static_cast<TARFILE*>(source_archive);
+  uint32_t old_size = file_size;
+  int encoded;
+  try {
+    encoded = a ? a->encode(uintptr_t(in), uintptr_t(file), file_size, uintptr_t(static_cast<TARFILEINFO*>(this))) : 0;
+  } catch (...) {
+    fclose(in);
+    DropTemp();
+    throw;
+  }
+  fclose(in);
+  // No encoder (or one that failed) leaves nothing to store: adding the empty temporary file as
+  // the encoded member would lose the file's data.
+  long length = -1;
+  if (encoded && fflush(file) == 0 && fseek(file, 0, SEEK_END) == 0) length = ftell(file);
+  if (!encoded || length < 0 || ferror(file)) {
+    DropTemp();
+    tar_printf("Unable to compress %s for this archive.\n", name);
+    if (c->error_code <= kTarEndOfFile) c->error_code = kTarBadMethod;
+    refused = true;
+    return 0;
+  }
+  file_size = old_size;
+  stored_size = uint32_t(length);
+  if (c->verbose) tar_printf("Done encoding %ld bytes to %ld\n", long(old_size), length);
+  encoding |= kEncodingEncoded;
+  rewind(file);
+  source = true;
+  return file ? 1 : 0;
 }
 
 int TAR_LZZ_STREAM::open(const char* mode) {
   if (part_offset != 0 && g_continued[0]) {
     tar_format(temp_name_, sizeof temp_name_, "%s", g_continued);
     temp_made_ = true;
-  } else if (!temp_made_) {
-    tar_temp_name(temp_name_, "lzzXXXXX");
-    temp_made_ = true;
+  } else {
+    MakeTempName();
   }
   for_writing_ = true;
   bool exists = tar_fileexist(temp_name_) != 0;
@@ -154,9 +211,8 @@ int TAR_LZZ_STREAM::open(const char* mode) {
 int TAR_LZZ_STREAM::close() {
   if (!file) return for_writing_ ? 1 : 0;
   if (for_reading_) {
-    fclose(file);
-    file = nullptr;
-    tvplat::RemoveFile(temp_name_);
+    DropTemp();
+    source = false;
     return 0;
   }
   g_continued[0] = '\0';
@@ -296,8 +352,15 @@ int TAR_LZT_STREAM::open_read() {
   return 1;
 }
 
+int TAR_LZT_STREAM::open(const char* mode) {
+  plain_ = !strcmp(mode, "f");
+  if (plain_) return TAR_FILE_STREAM::open(mode);
+  return TAR_LZZ_STREAM::open(mode);
+}
+
 int TAR_LZT_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
-  if (!file || !source) return -1;
+  if (!source) return TAR_FILE_STREAM::copy(archive, n, label);
+  if (!file) return -1;
   if (fseek(file, long(data_position) + long(part_offset), SEEK_SET) != 0) return -1;
   tar_progress_status(tar_message("Copying %s ...", 12), name);
   unsigned char buffer[16384];
@@ -312,6 +375,15 @@ int TAR_LZT_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
     left -= uint32_t(got);
   }
   return 0;
+}
+
+// Doing nothing here would leave the gathered member unexpanded and its temporary file in TEMP.
+int TAR_LZT_STREAM::close() {
+  if (source || plain_ || !for_writing()) {
+    source = false;
+    return TAR_FILE_STREAM::close();
+  }
+  return TAR_LZZ_STREAM::close();
 }
 
 bool tar_make_001_name(const char* name, char* out, size_t size) {

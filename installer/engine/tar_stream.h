@@ -43,40 +43,65 @@ class TAR_FILE_STREAM : public TARFILEINFO {
   FILE* file = nullptr;
   bool abandon = false;  // the member's bytes did not all arrive: close writes nothing
   bool source = false;   // opened by open_read: the bytes go into the archive
+  // open_read found the file but could make no member of it (no encoder, no temporary file):
+  // the add fails, it never passes the file over.
+  bool refused = false;
 
  protected:
   TARFILE* archive_;
 };
 
+// The expanding stream. Extracting, it gathers a member's stored bytes in a temporary file and
+// expands them into the target once the last part has come. Adding (open_read), it has the
+// archive's encoder compress the file into a temporary file, which the copy then takes.
 class TAR_LZZ_STREAM : public TAR_FILE_STREAM {
  public:
-  explicit TAR_LZZ_STREAM(TARFILE* archive) : TAR_FILE_STREAM(archive) {}
+  explicit TAR_LZZ_STREAM(TARFILE* archive, const char* stem = "lzzXXXXX") : TAR_FILE_STREAM(archive), stem_(stem) {}
   ~TAR_LZZ_STREAM() override;
-  int open_read() override;  // compressing files for an archive is not part of this engine: 0
+  // 1 when the compressed file is ready in the temporary file; stored_size is then its length,
+  // file_size the file's, and the encoding has kEncodingEncoded. 0 when the file cannot be
+  // opened, or (refused set, error code set, nothing left in TEMP) when the temporary file
+  // cannot be made or the archive has no encoder.
+  int open_read() override;
   int open(const char* mode) override;
   int close() override;
+  const char* temp_name() const { return temp_name_; }
+
+ protected:
+  bool for_writing() const { return for_writing_; }
 
  private:
+  void MakeTempName();
+  void DropTemp();
   int Finish();
+  const char* stem_;
   bool temp_made_ = false;
   bool for_reading_ = false;
   bool for_writing_ = false;
   char temp_name_[256] = "";
 };
 
-// The archive-to-archive stream: a member's stored bytes read straight out of the archive it
-// came from (its source archive), compressed or encrypted as they are. It reads the archive's
-// file through a handle of its own, so that closing it leaves the archive open.
-class TAR_LZT_STREAM : public TAR_FILE_STREAM {
+// The archive-to-archive stream. Reading (open_read), a member's stored bytes come straight out
+// of the archive it is in (its source archive), compressed or encrypted as they are, through a
+// handle of its own, so that closing it leaves the archive open. Extracting, it is the
+// expanding stream with temporary files named "lztXXXXX"; "f" counts the bytes and writes
+// nothing.
+class TAR_LZT_STREAM : public TAR_LZZ_STREAM {
  public:
-  TAR_LZT_STREAM(TARFILE* archive, TARFILE* from) : TAR_FILE_STREAM(archive), from_(from) {}
+  TAR_LZT_STREAM(TARFILE* archive, TARFILE* from) : TAR_LZZ_STREAM(archive, "lztXXXXX"), from_(from) {}
   int open_read() override;  // at the member's data in its archive: 1, else 0 (error 5)
-  // Copies n stored bytes from the part offset into archive; -1 with error 4 when they end early.
+  int open(const char* mode) override;
+  // Reading: copies n stored bytes from the part offset into archive; -1 with error 4 when they
+  // end early. Extracting: as the expanding stream.
   int copy(TARFILE* archive, uint32_t n, const char* label) override;
+  // Reading: closes the handle. Extracting: finishes the member as the expanding stream does
+  // (expanded into its target, the temporary file removed).
+  int close() override;
   bool keeps_stored_form() const override { return true; }
 
  private:
   TARFILE* from_;
+  bool plain_ = false;  // opened with "f"
 };
 
 // A run that ends with a member still waiting for its next part: the part gathered so far is

@@ -212,7 +212,7 @@ int tar_update(TARFILE* source, uint32_t ignored, TREE_DIR_OBJ* node) {
     TARFILE* from = static_cast<TARFILE*>(n->member->source_archive);
     TAR_FILE_STREAM* s;
     if (!from) {
-      s = c->added_stream_kind == 0 ? new TAR_FILE_STREAM(target) : tar_new_stream(target, c->added_stream_kind);
+      s = tar_new_added_stream(target);
     } else {
       s = tar_new_stream(from, 2);  // the archive's own copy stream where it must decrypt or encrypt
     }

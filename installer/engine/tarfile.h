@@ -27,6 +27,7 @@ constexpr uint32_t kPartContinues = 0x07;
 constexpr uint32_t kPartWhole = 0x0D;
 constexpr uint32_t kPartLast = 0x0F;
 constexpr uint32_t kPartDirectory = 16, kPartLink = 17, kPartSymlink = 18;
+constexpr uint32_t kEncodingEncoded = 0x100;    // an added file compressed by the archive's encoder
 constexpr uint32_t kEncodingReread = 0x200;     // read the header again when positioning
 constexpr uint32_t kEncodingClassMark = 0x8000;  // expand when extracted from a catalogue
 

@@ -10,15 +10,20 @@
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_operation.h"
 #include "installer/engine/tar_progress.h"
+#include "installer/engine/tar_reboot.h"
 #include "installer/engine/tv_platform.h"
 #include "installer/engine/zip_expand.h"
 
-ZIP_COPY_STREAM::~ZIP_COPY_STREAM() { close(); }
+// A member being extracted through the stream is not expanded by its deletion: the expanding
+// stream's destructor removes what was gathered.
+ZIP_COPY_STREAM::~ZIP_COPY_STREAM() {
+  if (opened) DropCopy();
+}
 
 int ZIP_COPY_STREAM::open_read() {
   TAR_CONTEXT* c = tar_pEto();
   TARFILE* from = archive_;
-  close();
+  DropCopy();
   copy_mode = 0;
   if (c->flags & kCtxPassword) copy_mode |= kEncrypt;
   if (gp_flags & 1) copy_mode |= kDecrypt;
@@ -81,7 +86,7 @@ int ZIP_COPY_STREAM::open_read() {
   fclose(in);
   if (!ok || fflush(file) != 0 || fseek(file, 0, SEEK_SET) != 0) {
     if (c->error_code <= kTarEndOfFile) c->error_code = kTarWriteFailed;
-    close();
+    DropCopy();
     return 0;
   }
   stored_size = written;
@@ -91,6 +96,7 @@ int ZIP_COPY_STREAM::open_read() {
 }
 
 int ZIP_COPY_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
+  if (!opened) return TAR_LZT_STREAM::copy(archive, n, label);  // extracting
   if (!file || !source) return -1;
   if (fseek(file, long(part_offset), SEEK_SET) != 0) return -1;
   tar_progress_status(tar_message("Copying %s ...", 12), name);
@@ -109,11 +115,16 @@ int ZIP_COPY_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
 }
 
 int ZIP_COPY_STREAM::close() {
-  if (file) fclose(file);
+  if (!opened) return TAR_LZT_STREAM::close();  // extracting: the member finished
+  DropCopy();
+  return 0;
+}
+
+void ZIP_COPY_STREAM::DropCopy() {
+  if (file && file != TAR_COUNTING_FILE) fclose(file);
   file = nullptr;
   source = false;
   if (opened && (copy_mode & kTempMade)) tar_remove_readonly(temp_name);
   copy_mode &= ~uint32_t(kTempMade);
   opened = 0;
-  return 0;
 }

@@ -15,12 +15,18 @@ class ZIP_COPY_STREAM : public TAR_LZT_STREAM {
   // Makes the copy in the temporary file ("cpyXXXXX"): 1 when it is ready, else 0. The record's
   // stored size and encryption bit then describe the copy.
   int open_read() override;
-  // Copies n bytes of the copy from the part offset into archive.
+  // Copies n bytes of the copy from the part offset into archive. A member being extracted
+  // through the stream is gathered as the expanding stream does.
   int copy(TARFILE* archive, uint32_t n, const char* label) override;
-  int close() override;  // closes and removes the temporary file: 0
+  // Closes and removes the copy's temporary file: 0. Extracting: finishes the member as the
+  // expanding stream does.
+  int close() override;
 
   enum : uint32_t { kDecrypt = 0x10, kEncrypt = 0x20, kTempMade = 0x1000 };
   int32_t opened = 0;
   uint32_t copy_mode = 0;
   char temp_name[256] = "";
+
+ private:
+  void DropCopy();
 };
