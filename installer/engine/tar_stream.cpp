@@ -141,7 +141,8 @@ void TAR_LZZ_STREAM::DropTemp() {
 int TAR_LZZ_STREAM::open_read() {
   TAR_CONTEXT* c = tar_pEto();
   MakeTempName();
-  for_reading_ = true;
+  for_reading_ = true;  // close then removes the temporary file, whatever the last open was
+  for_writing_ = false;
   source = false;
   refused = false;
   FILE* in = tvplat::OpenFile(name, "rb");
@@ -194,6 +195,7 @@ int TAR_LZZ_STREAM::open(const char* mode) {
     MakeTempName();
   }
   for_writing_ = true;
+  for_reading_ = false;
   bool exists = tar_fileexist(temp_name_) != 0;
   const char* m = mode;
   if (!strcmp(m, "wb+") && part_offset != 0 && exists) m = "rb+";

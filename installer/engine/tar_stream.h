@@ -1,7 +1,8 @@
 // tar_stream.h -- member streams: the plain file stream that copies a member's bytes into a
-// file, and the expanding stream that gathers a compressed member in a temporary file and
-// expands it, once its last part has come, into a new file beside the target that then
-// replaces the target (at the next restart when the target is in use).
+// file, the expanding stream that gathers a compressed member in a temporary file and expands
+// it, once its last part has come, into a new file beside the target that then replaces the
+// target (at the next restart when the target is in use), or compresses a file to be added,
+// and the archive-to-archive stream that reads a member's stored bytes out of its archive.
 #pragma once
 
 #include <cstddef>

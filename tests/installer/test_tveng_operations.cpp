@@ -1,5 +1,5 @@
 // test_tveng_operations.cpp -- every mode class through tar_operation on small trees: create
-// then list, add with both answers (update is not built and says so), copy and move, a command
+// then list, add with both answers (yes updates the archive), copy and move, a command
 // per file (recorded, nothing started), @@ENV and @list arguments, and extraction of a selected
 // catalogue folder.
 #include <gtest/gtest.h>
@@ -117,8 +117,8 @@ TEST_F(TvengOperations, CreateThenList) {
   EXPECT_EQ(int(kTarOpenFailed), Run(Join(Join(base, "no_such_folder"), "X.ZIP"), {src}, kOpCreate | kOpAccessWrite));
 }
 
-// Adding to an archive that exists asks first: no makes a new archive, yes asks for the update
-// pipeline, which this engine does not have yet: it says so, fails, and leaves the archive alone.
+// Adding to an archive that exists asks first: no makes a new archive, yes updates the archive
+// through the update pipeline.
 TEST_F(TvengOperations, AddAsksYesUpdatesAndNoMakesANewArchive) {
   std::string base = test_files::FreshScratch("tveng_op_add");
   std::string src = Tree(base);
