@@ -183,6 +183,20 @@ TEST_F(TvengStreams, NoEncoderFailsTheAddAndLeavesNoArchive) {
   }
 }
 
+// Kind 2 copies a member out of an archive: asked for a disk file, it would store the bytes of
+// the archive being written. The add fails and leaves no archive.
+TEST_F(TvengStreams, ArchiveToArchiveStreamIsNoStreamForADiskFile) {
+  std::string base = test_files::FreshScratch("tveng_streams_kind2");
+  Write(Join(base, "A.TXT"), "a disk file\r\n");
+  std::string archive = Join(base, "NEW.ZIP");
+  c_->added_stream_kind = 2;
+  std::string src = Join(base, "A.TXT");
+  char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  EXPECT_EQ(int(kTarInternal), tar_add_files(archive.c_str(), args));
+  EXPECT_FALSE(Exists(archive));
+  EXPECT_EQ("", LeftInTemp());
+}
+
 // An archive class whose encoder works: the member holds what the encoder made (the stored size
 // the temporary file's length, the file's size kept, the encoder's method and CRC-32), the
 // temporary file goes with the stream's close, and the archive reads back in the engine and
