@@ -27,20 +27,8 @@ for b in native win32; do
     [ "$jobs" -gt 8 ] && jobs=8
   fi
   (cd "$build/$b" && ctest --output-on-failure --timeout 300 -j "$jobs") 2>&1 | tee "$log"
-  first=${PIPESTATUS[0]}
-  if [ "$first" -ne 0 ] && [ "$b" = win32 ]; then
-    # A Win32 program that failed runs once more, alone, and is named: the desktop keeper
-    # removed the known causes of first-run failures, and any left must show, not hide.
-    failed_first=$(sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) .*/\1/p' "$log" | tr '\n' ' ')
-    echo "failed at the first try, run again: $failed_first"
-    (cd "$build/$b" && ctest --rerun-failed --output-on-failure --timeout 300) 2>&1 | tee "$log.again"
-    if [ "${PIPESTATUS[0]}" -eq 0 ]; then
-      first=0
-      total=$(sed -nE 's/.* out of ([0-9]+).*/\1/p' "$log" | tail -n 1)
-      echo "100% tests passed, 0 tests failed out of $total" >>"$log"
-    fi
-  fi
-  [ "$first" -eq 0 ] || status=1
+  # Every test passes at the first try or the run fails: no rerun hides a race.
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   summary+=("$b: $(grep -E 'tests passed|tests failed out of' "$log" | tail -n 1)")
 done
 
