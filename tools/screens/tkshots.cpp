@@ -15,7 +15,7 @@
 //   close                  closes the main window and waits for its program to end
 //   sleep MS
 // SNAP-PROGRAM is a Linux program run as "SNAP-PROGRAM OUT.png X Y WIDTH HEIGHT"; the step
-// waits until OUT.png exists. Any step that fails stops the script with its line in the error.
+// waits until OUT.png exists, and fails when OUT.png.blank appears instead (the part stayed blank). Any step that fails stops the script with its line in the error.
 #include <windows.h>
 
 #include <cstdio>
@@ -86,9 +86,30 @@ bool Start(const std::string& line) {
   return true;
 }
 
+// Under Wine on Xvfb a dialog mapped over the manager's frame stays black: its window gets
+// painted, yet none of it reaches the screen until the frame moves from under it. The main
+// window steps aside (mostly off the screen, its size kept) while the dialog is photographed.
+struct StepAside {
+  HWND main = nullptr;
+  RECT was = {};
+  StepAside(HWND dialog, HWND owner) {
+    RECT d, o, both;
+    if (!dialog || !owner || !GetWindowRect(dialog, &d) || !GetWindowRect(owner, &o)) return;
+    if (!IntersectRect(&both, &d, &o)) return;
+    main = owner;
+    was = o;
+    SetWindowPos(owner, nullptr, GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ~StepAside() {
+    if (main) SetWindowPos(main, nullptr, was.left, was.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+};
+
 bool Shot(const std::string& name, bool whole_screen) {
   HWND target = g_dialog ? g_dialog : g_main;
   if (!target) return false;
+  StepAside aside(whole_screen ? nullptr : g_dialog, g_main);
   // Let the window and its controls finish painting, and the caption show it active.
   SetForegroundWindow(target);
   RECT r;
@@ -101,7 +122,9 @@ bool Shot(const std::string& name, bool whole_screen) {
   if (whole_screen) SetRect(&r, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   else if (!GetWindowRect(target, &r)) return false;
   std::string png = g_out + "/" + name + ".png";
+  std::string failed = png + ".blank";
   DeleteFileA(DosPath(png).c_str());
+  DeleteFileA(DosPath(failed).c_str());
   char args[1024];
   std::snprintf(args, sizeof args, "\"%s\" \"%s\" %ld %ld %ld %ld", g_snap.c_str(), png.c_str(), r.left, r.top,
                 r.right - r.left, r.bottom - r.top);
@@ -112,9 +135,15 @@ bool Shot(const std::string& name, bool whole_screen) {
   if (!CreateProcessA(exe.c_str(), args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  // A Linux program's end is not seen through its handle: wait for its picture instead.
-  std::string dos = DosPath(png);
+  // A Linux program's end is not seen through its handle: wait for its picture, or for its
+  // note that the part stayed blank.
+  std::string dos = DosPath(png), blank = DosPath(failed);
   for (int i = 0; i < 600; ++i) {
+    if (GetFileAttributesA(blank.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      DeleteFileA(blank.c_str());
+      std::fprintf(stderr, "tkshots: %s stayed all one colour\n", name.c_str());
+      return false;
+    }
     if (GetFileAttributesA(dos.c_str()) != INVALID_FILE_ATTRIBUTES) {
       Sleep(300);
       return true;
