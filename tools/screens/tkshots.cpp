@@ -5,14 +5,18 @@
 // SCRIPT holds one step a line ("#" starts a comment):
 //   start CMDLINE          starts a program (in its own folder) and does not wait for it
 //   window TEXT            waits for a visible top-level window whose caption holds TEXT: the main window
-//   dialog TEXT            waits for another such window ("*": the main window's last active popup)
+//   dialog TEXT            waits for another such window ("*": the main window's last active popup;
+//                          "=TEXT", here and in window: the caption is TEXT exactly)
 //   command ID             posts WM_COMMAND ID to the main window
 //   press ID               posts a button's WM_COMMAND to the dialog
 //   type ID TEXT           sets the text of a dialog's control
 //   shot NAME              photographs the dialog, or the main window when there is none, as NAME.png
 //   screen NAME            photographs the whole screen as NAME.png
+//   syscommand ID          posts WM_SYSCOMMAND ID to the main window
+//   closed                 waits until the dialog has gone (a button pressed ended it)
 //   cancel                 closes the dialog (Cancel, then WM_CLOSE) and waits until it has gone
 //   close                  closes the main window and waits for its program to end
+//   stop                   as close, but a program still running then is ended without failing
 //   sleep MS
 // SNAP-PROGRAM is a Linux program run as "SNAP-PROGRAM OUT.png X Y WIDTH HEIGHT"; the step
 // waits until OUT.png exists, and fails when OUT.png.blank appears instead (the part stayed blank). Any step that fails stops the script with its line in the error.
@@ -49,7 +53,10 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM lparam) {
   if (hwnd == f->not_this || !IsWindowVisible(hwnd)) return TRUE;
   char caption[512] = {0};
   GetWindowTextA(hwnd, caption, sizeof caption);
-  if (std::string(caption).find(f->text) == std::string::npos) return TRUE;
+  // "=TEXT": the caption is TEXT exactly.
+  if (f->text[0] == '=' ? f->text.compare(1, std::string::npos, caption) != 0
+                        : std::string(caption).find(f->text) == std::string::npos)
+    return TRUE;
   f->found = hwnd;
   return FALSE;
 }
@@ -193,6 +200,12 @@ bool Step(const std::string& verb, const std::string& rest) {
   if (verb == "window") return (g_main = WaitWindow(rest, nullptr)) != nullptr;
   if (verb == "dialog") return (g_dialog = WaitWindow(rest, g_main)) != nullptr;
   if (verb == "command") return g_main && PostMessageA(g_main, WM_COMMAND, std::atoi(rest.c_str()), 0);
+  if (verb == "syscommand") return g_main && PostMessageA(g_main, WM_SYSCOMMAND, std::atoi(rest.c_str()), 0);
+  if (verb == "closed") {
+    if (!g_dialog || !Gone(g_dialog, 100)) return false;
+    g_dialog = nullptr;
+    return true;
+  }
   if (verb == "press")
     return g_dialog && PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(std::atoi(rest.c_str()), BN_CLICKED), 0);
   if (verb == "type") {
@@ -204,6 +217,10 @@ bool Step(const std::string& verb, const std::string& rest) {
   if (verb == "screen") return Shot(rest, true);
   if (verb == "cancel") return Cancel();
   if (verb == "close") return Close();
+  if (verb == "stop") {
+    Close();
+    return true;
+  }
   if (verb == "sleep") {
     Sleep(std::atoi(rest.c_str()));
     return true;
