@@ -5,17 +5,21 @@
 // SCRIPT holds one step a line ("#" starts a comment):
 //   start CMDLINE          starts a program (in its own folder) and does not wait for it
 //   window TEXT            waits for a visible top-level window whose caption holds TEXT: the main window
-//   dialog TEXT            waits for another such window ("*": the main window's last active popup)
+//   dialog TEXT            waits for another such window ("*": the main window's last active popup;
+//                          "=TEXT", here and in window: the caption is TEXT exactly)
 //   command ID             posts WM_COMMAND ID to the main window
 //   press ID               posts a button's WM_COMMAND to the dialog
 //   type ID TEXT           sets the text of a dialog's control
 //   shot NAME              photographs the dialog, or the main window when there is none, as NAME.png
 //   screen NAME            photographs the whole screen as NAME.png
+//   syscommand ID          posts WM_SYSCOMMAND ID to the main window
+//   closed                 waits until the dialog has gone (a button pressed ended it)
 //   cancel                 closes the dialog (Cancel, then WM_CLOSE) and waits until it has gone
 //   close                  closes the main window and waits for its program to end
+//   stop                   as close, but a program still running then is ended without failing
 //   sleep MS
 // SNAP-PROGRAM is a Linux program run as "SNAP-PROGRAM OUT.png X Y WIDTH HEIGHT"; the step
-// waits until OUT.png exists. Any step that fails stops the script with its line in the error.
+// waits until OUT.png exists, and fails when OUT.png.blank appears instead (the part stayed blank). Any step that fails stops the script with its line in the error.
 #include <windows.h>
 
 #include <cstdio>
@@ -49,7 +53,10 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM lparam) {
   if (hwnd == f->not_this || !IsWindowVisible(hwnd)) return TRUE;
   char caption[512] = {0};
   GetWindowTextA(hwnd, caption, sizeof caption);
-  if (std::string(caption).find(f->text) == std::string::npos) return TRUE;
+  // "=TEXT": the caption is TEXT exactly.
+  if (f->text[0] == '=' ? f->text.compare(1, std::string::npos, caption) != 0
+                        : std::string(caption).find(f->text) == std::string::npos)
+    return TRUE;
   f->found = hwnd;
   return FALSE;
 }
@@ -86,9 +93,30 @@ bool Start(const std::string& line) {
   return true;
 }
 
+// Under Wine on Xvfb a dialog mapped over the manager's frame stays black: its window gets
+// painted, yet none of it reaches the screen until the frame moves from under it. The main
+// window steps aside (mostly off the screen, its size kept) while the dialog is photographed.
+struct StepAside {
+  HWND main = nullptr;
+  RECT was = {};
+  StepAside(HWND dialog, HWND owner) {
+    RECT d, o, both;
+    if (!dialog || !owner || !GetWindowRect(dialog, &d) || !GetWindowRect(owner, &o)) return;
+    if (!IntersectRect(&both, &d, &o)) return;
+    main = owner;
+    was = o;
+    SetWindowPos(owner, nullptr, GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ~StepAside() {
+    if (main) SetWindowPos(main, nullptr, was.left, was.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+};
+
 bool Shot(const std::string& name, bool whole_screen) {
   HWND target = g_dialog ? g_dialog : g_main;
   if (!target) return false;
+  StepAside aside(whole_screen ? nullptr : g_dialog, g_main);
   // Let the window and its controls finish painting, and the caption show it active.
   SetForegroundWindow(target);
   RECT r;
@@ -101,7 +129,9 @@ bool Shot(const std::string& name, bool whole_screen) {
   if (whole_screen) SetRect(&r, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   else if (!GetWindowRect(target, &r)) return false;
   std::string png = g_out + "/" + name + ".png";
+  std::string failed = png + ".blank";
   DeleteFileA(DosPath(png).c_str());
+  DeleteFileA(DosPath(failed).c_str());
   char args[1024];
   std::snprintf(args, sizeof args, "\"%s\" \"%s\" %ld %ld %ld %ld", g_snap.c_str(), png.c_str(), r.left, r.top,
                 r.right - r.left, r.bottom - r.top);
@@ -112,9 +142,15 @@ bool Shot(const std::string& name, bool whole_screen) {
   if (!CreateProcessA(exe.c_str(), args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  // A Linux program's end is not seen through its handle: wait for its picture instead.
-  std::string dos = DosPath(png);
+  // A Linux program's end is not seen through its handle: wait for its picture, or for its
+  // note that the part stayed blank.
+  std::string dos = DosPath(png), blank = DosPath(failed);
   for (int i = 0; i < 600; ++i) {
+    if (GetFileAttributesA(blank.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      DeleteFileA(blank.c_str());
+      std::fprintf(stderr, "tkshots: %s stayed all one colour\n", name.c_str());
+      return false;
+    }
     if (GetFileAttributesA(dos.c_str()) != INVALID_FILE_ATTRIBUTES) {
       Sleep(300);
       return true;
@@ -164,6 +200,12 @@ bool Step(const std::string& verb, const std::string& rest) {
   if (verb == "window") return (g_main = WaitWindow(rest, nullptr)) != nullptr;
   if (verb == "dialog") return (g_dialog = WaitWindow(rest, g_main)) != nullptr;
   if (verb == "command") return g_main && PostMessageA(g_main, WM_COMMAND, std::atoi(rest.c_str()), 0);
+  if (verb == "syscommand") return g_main && PostMessageA(g_main, WM_SYSCOMMAND, std::atoi(rest.c_str()), 0);
+  if (verb == "closed") {
+    if (!g_dialog || !Gone(g_dialog, 100)) return false;
+    g_dialog = nullptr;
+    return true;
+  }
   if (verb == "press")
     return g_dialog && PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(std::atoi(rest.c_str()), BN_CLICKED), 0);
   if (verb == "type") {
@@ -175,6 +217,10 @@ bool Step(const std::string& verb, const std::string& rest) {
   if (verb == "screen") return Shot(rest, true);
   if (verb == "cancel") return Cancel();
   if (verb == "close") return Close();
+  if (verb == "stop") {
+    Close();
+    return true;
+  }
   if (verb == "sleep") {
     Sleep(std::atoi(rest.c_str()));
     return true;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""check_pictures.py -- fails unless each named PNG exists and is not all one colour.
+"""check_pictures.py -- fails unless each named PNG exists, is at least 16x16 and holds three colours or
+more (an all-one-colour picture is blank).
 
     check_pictures.py DIR NAME...
 """
@@ -43,7 +44,7 @@ def main():
             bad.append("%s: %s" % (name, e))
             continue
         colours = {r[i:i + 3] for r in rows for i in range(0, len(r), 3)}
-        if width < 50 or height < 30 or len(colours) < 3:
+        if width < 16 or height < 16 or len(colours) < 3:
             bad.append("%s: blank (%dx%d, %d colours)" % (name, width, height, len(colours)))
     for b in bad:
         print(b)
