@@ -73,8 +73,9 @@ int main() {
       infections += infected ? 1 : 0;
       char row[160];
       // Eight blanks, the status and type (20), two blanks, 8 name characters, " EXT ", then
-      // size, date and time columns.
-      std::snprintf(row, sizeof row, "        %-20s  %s %s %10lu  01-02-1996  12:00\r\n",
+      // the size, date and time where the link library takes its columns from: the size 15
+      // characters after the blank before the type, the time ending 45 after it.
+      std::snprintf(row, sizeof row, "        %-20s  %s %s           %10lu  01-02-1996 12:00:00\r\n",
                     infected ? "INFECTED   TK.Test" : "Clean      OK", base.c_str(), ext.c_str(),
                     static_cast<unsigned long>(fd.nFileSizeLow));
       report += row;
