@@ -32,6 +32,9 @@ cp "$bin"/*.EXE "$bin"/*.DLL "$bin"/*.exe "$stage/work/" 2>/dev/null
 cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/SAMPLE.ZIP"
 cp "$fixtures/arj/ARJ310.ARJ" "$stage/work/SAMPLE.ARJ"
 cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/vantor.zip"
+cp "$fixtures/gzip/GZIP113.GZ" "$stage/work/SAMPLE.GZ"
+cp "$fixtures/tar/BSDTAR37.TAR" "$stage/work/SAMPLE.TAR"
+cp "$fixtures/lzh/LHA114.LZH" "$stage/work/SAMPLE.LZH"
 
 unset DISPLAY
 source "$root/scripts/wine-env.sh"
