@@ -19,7 +19,11 @@ fi
 
 groups=("$@")
 if [ ${#groups[@]} -eq 0 ]; then
-  for f in "$root"/scripts/screens/*.steps; do groups+=("$(basename "$f" .steps)"); done
+  # ci is the test's few windows, which the other groups photograph too.
+  for f in "$root"/scripts/screens/*.steps; do
+    g=$(basename "$f" .steps)
+    [ "$g" = ci ] || groups+=("$g")
+  done
 fi
 
 # Each group's programs and archives in a scratch folder of their own, as Wine sees them.
