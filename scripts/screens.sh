@@ -32,6 +32,9 @@ cp "$bin"/*.EXE "$bin"/*.DLL "$bin"/*.exe "$stage/work/" 2>/dev/null
 cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/SAMPLE.ZIP"
 cp "$fixtures/arj/ARJ310.ARJ" "$stage/work/SAMPLE.ARJ"
 cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/vantor.zip"
+# KVGSETUP's packed archive: many members, so that its Copying dialog stays up to be photographed.
+[ -f "$stage/duvudi/big/DUVUDI.BIN" ] || python3 "$root/tests/family/make_duvudi.py" "$stage/duvudi" >/dev/null || exit 1
+cp "$stage/duvudi/big/DUVUDI.BIN" "$stage/work/"
 
 unset DISPLAY
 source "$root/scripts/wine-env.sh"
