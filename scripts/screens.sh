@@ -32,6 +32,8 @@ cp "$bin"/*.EXE "$bin"/*.DLL "$bin"/*.exe "$stage/work/" 2>/dev/null
 cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/SAMPLE.ZIP"
 cp "$fixtures/arj/ARJ310.ARJ" "$stage/work/SAMPLE.ARJ"
 cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/vantor.zip"
+# The fixtures are read-only; the copies are archives the programs may change.
+chmod u+w "$stage/work/"*
 # What only some groups need is staged for them alone.
 wants() { case " ${groups[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 # KVGSETUP's packed archive: many members, so that its Copying dialog stays up to be photographed.

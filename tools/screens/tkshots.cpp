@@ -225,7 +225,8 @@ BOOL CALLBACK FindOtherProc(HWND hwnd, LPARAM lparam) {
   return hwnd == o->last ? TRUE : FindProc(hwnd, reinterpret_cast<LPARAM>(&o->find));
 }
 
-// The list's owner learns of the choice as from a click: LBN_SELCHANGE.
+// As a click: the list takes the focus (its thread's input joined to ours for the call), and
+// its owner learns of the choice (LBN_SELCHANGE).
 bool SelectLine(const std::string& rest) {
   if (!g_main) return false;
   FindChild f{std::atoi(rest.c_str()), nullptr};
@@ -233,6 +234,12 @@ bool SelectLine(const std::string& rest) {
   size_t space = rest.find(' ');
   if (!f.found || space == std::string::npos) return false;
   int index = std::atoi(rest.c_str() + space + 1);
+  DWORD theirs = GetWindowThreadProcessId(f.found, nullptr), ours = GetCurrentThreadId();
+  if (!AttachThreadInput(ours, theirs, TRUE)) return false;
+  SetLastError(0);
+  HWND focused = SetFocus(f.found);
+  AttachThreadInput(ours, theirs, FALSE);
+  if (!focused && GetLastError()) return false;
   bool multi = (GetWindowLongA(f.found, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
   LRESULT r = multi ? SendMessageA(f.found, LB_SETSEL, TRUE, index) : SendMessageA(f.found, LB_SETCURSEL, index, 0);
   if (r == LB_ERR) return false;
