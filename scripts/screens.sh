@@ -39,6 +39,36 @@ cp "$fixtures/zip/pkzip/PKZ204E0.ZIP" "$stage/work/vantor.zip"
 cp "$fixtures/gzip/GZIP113.GZ" "$stage/work/SAMPLE.GZ"
 cp "$fixtures/tar/BSDTAR37.TAR" "$stage/work/SAMPLE.TAR"
 cp "$fixtures/lzh/LHA114.LZH" "$stage/work/SAMPLE.LZH"
+# The fixtures are read-only; the copies are archives the programs may change.
+chmod u+w "$stage/work/"*
+# What only some groups need is staged for them alone.
+wants() { case " ${groups[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
+# KVGSETUP's packed archive: many members, so that its Copying dialog stays up to be photographed.
+if wants installer; then
+  [ -f "$stage/duvudi/big/DUVUDI.BIN" ] || python3 "$root/tests/family/make_duvudi.py" "$stage/duvudi" >/dev/null || exit 1
+  cp "$stage/duvudi/big/DUVUDI.BIN" "$stage/work/"
+fi
+# Many texts and an archive of them for the engines: their status windows stay up for seconds
+# while they pack the texts and unpack the archive.
+if wants engines; then
+  [ -f "$stage/many/MANY.ZIP" ] || python3 -c '
+import os, random, sys, zipfile
+r = random.Random(5)
+words = ["".join(r.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(r.randrange(2, 9))) for _ in range(2000)]
+text = " ".join(r.choice(words) for _ in range(100000))
+folder = sys.argv[1]
+os.makedirs(os.path.join(folder, "texts"), exist_ok=True)
+with zipfile.ZipFile(os.path.join(folder, "MANY.part"), "w", zipfile.ZIP_DEFLATED) as z:
+    for i in range(6000):
+        at = r.randrange(len(text) - 8000)
+        name = "MANY%04d.TXT" % i
+        with open(os.path.join(folder, "texts", name), "w") as f:
+            f.write(text[at:at + 8000])
+        z.write(os.path.join(folder, "texts", name), name)
+os.replace(os.path.join(folder, "MANY.part"), os.path.join(folder, "MANY.ZIP"))
+' "$stage/many" || exit 1
+  cp "$stage/many/MANY.ZIP" "$stage/many/texts/"* "$stage/work/"
+fi
 
 unset DISPLAY
 source "$root/scripts/wine-env.sh"

@@ -10,10 +10,16 @@
 //   command ID             posts WM_COMMAND ID to the main window
 //   press ID               posts a button's WM_COMMAND to the dialog
 //   type ID TEXT           sets the text of a dialog's control
+//   check ID 0|1           clears or sets a dialog's check box
+//   select ID INDEX        selects line INDEX of the list box ID inside the main window, as a click would
+//   dismiss TEXT           closes another program's window of that caption that covers the next picture
+//                          (as the folder the system's shell opens for a new program group)
+//   popup TEXT             as dialog, but never the dialog found last (one that opens over it, of the same caption)
 //   shot NAME              photographs the dialog, or the main window when there is none, as NAME.png
 //   screen NAME            photographs the whole screen as NAME.png
 //   syscommand ID          posts WM_SYSCOMMAND ID to the main window
 //   closed                 waits until the dialog has gone (a button pressed ended it)
+//   closed under           waits until the dialog a popup opened over has gone too
 //   cancel                 closes the dialog (Cancel, then WM_CLOSE) and waits until it has gone
 //   close                  closes the main window and waits for its program to end
 //   stop                   as close, but a program still running then is ended without failing
@@ -33,6 +39,7 @@ namespace {
 
 std::string g_out, g_snap;
 HWND g_main = nullptr, g_dialog = nullptr;
+HWND g_under = nullptr;  // the dialog a popup opened over: it steps aside too
 std::vector<HANDLE> g_processes;
 
 std::string DosPath(const std::string& unix_path) {
@@ -117,6 +124,7 @@ bool Shot(const std::string& name, bool whole_screen) {
   HWND target = g_dialog ? g_dialog : g_main;
   if (!target) return false;
   StepAside aside(whole_screen ? nullptr : g_dialog, g_main);
+  StepAside aside_under(whole_screen || !IsWindow(g_under) ? nullptr : g_dialog, g_under);
   // Let the window and its controls finish painting, and the caption show it active.
   SetForegroundWindow(target);
   RECT r;
@@ -195,12 +203,62 @@ bool Close() {
   return ok;
 }
 
+struct FindChild {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildProc(HWND hwnd, LPARAM lparam) {
+  FindChild* f = reinterpret_cast<FindChild*>(lparam);
+  if (GetDlgCtrlID(hwnd) != f->id || !IsWindowVisible(hwnd)) return TRUE;
+  f->found = hwnd;
+  return FALSE;
+}
+
+struct FindOther {
+  Find find;
+  HWND last;
+};
+
+BOOL CALLBACK FindOtherProc(HWND hwnd, LPARAM lparam) {
+  FindOther* o = reinterpret_cast<FindOther*>(lparam);
+  return hwnd == o->last ? TRUE : FindProc(hwnd, reinterpret_cast<LPARAM>(&o->find));
+}
+
+// As a click: the list takes the focus (its thread's input joined to ours for the call), and
+// its owner learns of the choice (LBN_SELCHANGE).
+bool SelectLine(const std::string& rest) {
+  if (!g_main) return false;
+  FindChild f{std::atoi(rest.c_str()), nullptr};
+  EnumChildWindows(g_main, FindChildProc, reinterpret_cast<LPARAM>(&f));
+  size_t space = rest.find(' ');
+  if (!f.found || space == std::string::npos) return false;
+  int index = std::atoi(rest.c_str() + space + 1);
+  DWORD theirs = GetWindowThreadProcessId(f.found, nullptr), ours = GetCurrentThreadId();
+  if (!AttachThreadInput(ours, theirs, TRUE)) return false;
+  SetLastError(0);
+  HWND focused = SetFocus(f.found);
+  AttachThreadInput(ours, theirs, FALSE);
+  if (!focused && GetLastError()) return false;
+  bool multi = (GetWindowLongA(f.found, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+  LRESULT r = multi ? SendMessageA(f.found, LB_SETSEL, TRUE, index) : SendMessageA(f.found, LB_SETCURSEL, index, 0);
+  if (r == LB_ERR) return false;
+  SendMessageA(f.found, LB_SETCARETINDEX, index, FALSE);
+  SendMessageA(GetParent(f.found), WM_COMMAND, MAKEWPARAM(f.id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(f.found));
+  return true;
+}
+
 bool Step(const std::string& verb, const std::string& rest) {
   if (verb == "start") return Start(rest);
   if (verb == "window") return (g_main = WaitWindow(rest, nullptr)) != nullptr;
   if (verb == "dialog") return (g_dialog = WaitWindow(rest, g_main)) != nullptr;
   if (verb == "command") return g_main && PostMessageA(g_main, WM_COMMAND, std::atoi(rest.c_str()), 0);
   if (verb == "syscommand") return g_main && PostMessageA(g_main, WM_SYSCOMMAND, std::atoi(rest.c_str()), 0);
+  if (verb == "closed" && rest == "under") {
+    if (!g_under || !Gone(g_under, 300)) return false;
+    g_under = nullptr;
+    return true;
+  }
   if (verb == "closed") {
     if (!g_dialog || !Gone(g_dialog, 100)) return false;
     g_dialog = nullptr;
@@ -212,6 +270,32 @@ bool Step(const std::string& verb, const std::string& rest) {
     size_t space = rest.find(' ');
     std::string text = space == std::string::npos ? "" : rest.substr(space + 1);
     return g_dialog && SetDlgItemTextA(g_dialog, std::atoi(rest.c_str()), text.c_str());
+  }
+  if (verb == "check") {
+    size_t space = rest.find(' ');
+    HWND box = g_dialog ? GetDlgItem(g_dialog, std::atoi(rest.c_str())) : nullptr;
+    if (!box || space == std::string::npos) return false;
+    SendMessageA(box, BM_SETCHECK, std::atoi(rest.c_str() + space + 1) ? BST_CHECKED : BST_UNCHECKED, 0);
+    return true;
+  }
+  if (verb == "select") return SelectLine(rest);
+  if (verb == "dismiss") {
+    HWND other = WaitWindow(rest, g_main);
+    if (!other || other == g_dialog) return false;
+    PostMessageA(other, WM_CLOSE, 0, 0);
+    return Gone(other, 100);
+  }
+  if (verb == "popup") {
+    // A window of the caption that is neither the main window nor the dialog found last.
+    FindOther other{{rest, g_main, nullptr}, g_dialog};
+    for (int i = 0; i < 300 && !other.find.found; ++i) {
+      EnumWindows(FindOtherProc, reinterpret_cast<LPARAM>(&other));
+      if (!other.find.found) Sleep(100);
+    }
+    if (!other.find.found) return false;
+    g_under = g_dialog;
+    g_dialog = other.find.found;
+    return true;
   }
   if (verb == "shot") return Shot(rest, false);
   if (verb == "screen") return Shot(rest, true);
