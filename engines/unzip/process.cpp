@@ -152,8 +152,22 @@ class Host : public tk::ExtractHost {
 
 }  // namespace
 
+// A run that writes files and cannot stand in the extraction directory it was given would
+// write them where the caller stands, replacing files there: it writes nothing instead.
+bool WritesFiles(const tk::UnzipOptions& o) {
+  return !o.test && !o.list_level && !o.comment_only && !o.to_status_line;
+}
+
 LONG ProcessZipFile() {
-  if (g_unzip.cmd.has_directory) ChangeDirectory(g_unzip.cmd.directory.c_str());
+  if (g_unzip.cmd.has_directory && ChangeDirectory(g_unzip.cmd.directory.c_str()) != 0 &&
+      WritesFiles(g_unzip.cmd.options)) {
+    char format[256], text[600];
+    LoadEngineString(IDS_CANT_FIND_DIRECTORY, format, sizeof format);
+    wsprintfA(text, format, g_unzip.cmd.directory.c_str());
+    AppendToErrorLog(text);
+    ShowBox(text);
+    return kUnzipError;
+  }
 
   HANDLE h = CreateFileA(g_unzip.buf.archive_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

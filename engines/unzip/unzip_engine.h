@@ -8,6 +8,7 @@
 // Results of the call itself, beside the run's own codes.
 enum UnzipCallResult : LONG {
   kUnzipOk = 0,
+  kUnzipError = 2,
   kUnzipCannotOpen = 9,
   kUnzipNoArchive = 1030,
   kUnzipRefused = 1031,

@@ -248,6 +248,27 @@ TEST_F(Extract, FullDiskEndsTheRun) {
   RemoveDirectoryA(out.c_str());
 }
 
+// An extraction directory that cannot be entered: nothing is written where the caller stands,
+// where -o would replace a file of the same name without asking.
+TEST_F(Extract, MissingExtractionDirectoryWritesNothing) {
+  std::string here = Out("caller");
+  std::string missing = dir_ + "\\no such folder";
+  testutil::WriteFile(here + "\\TEST.TXT", "the caller's own");
+  std::string before = testutil::CurrentDirectory();
+  ASSERT_TRUE(SetCurrentDirectoryA(here.c_str()));
+  const std::string text = "DIVUROD Error: Can't Find Directory:\n[" + missing + "]";
+  pilot::Pilot p({pilot::Press("DIVUROD", text, IDOK), pilot::Press("DIVUROD", kViewErrors, IDNO)});
+  LONG r = Run("-o|-q|" + kPkzip + "PKZ204E0.ZIP|" + missing + "\\|TEST.TXT|TEST.ME");
+  EXPECT_EQ(here, testutil::CurrentDirectory());
+  SetCurrentDirectoryA(before.c_str());
+  EXPECT_EQ(2, r);
+  EXPECT_PILOT_CLEAN(p);
+  EXPECT_EQ("the caller's own", ReadFile(here + "\\TEST.TXT"));
+  EXPECT_FALSE(Exists(here + "\\TEST.ME"));
+  EXPECT_FALSE(Exists(missing));
+  EXPECT_NE(std::string::npos, LogText().find("Can't Find Directory")) << LogText();
+}
+
 // The overwrite dialog's answers, each against existing files older than the members.
 class Overwrite : public Extract {
  protected:
