@@ -20,10 +20,10 @@ struct LongOption {
   bool takes_argument;
 };
 
-// The quoted long options of a specification.
-std::vector<LongOption> LongOptions(const char* spec) {
+// The long options quoted in an option string.
+std::vector<LongOption> LongOptions(const char* options) {
   std::vector<LongOption> out;
-  for (const char* p = spec; *p; ++p) {
+  for (const char* p = options; *p; ++p) {
     if (*p != '"') continue;
     const char* end = strchr(p + 1, '"');
     if (!end) break;
@@ -49,10 +49,10 @@ std::vector<LongOption> LongOptions(const char* spec) {
   return out;
 }
 
-// Whether letter is a plain option of spec (outside the quotes), and whether it takes an argument.
-bool FindLetter(const char* spec, char letter, bool* takes_argument) {
+// Whether letter is a plain option of the option string (outside the quotes), and whether it takes an argument.
+bool FindLetter(const char* options, char letter, bool* takes_argument) {
   bool quoted = false;
-  for (const char* p = spec; *p; ++p) {
+  for (const char* p = options; *p; ++p) {
     if (*p == '"') {
       quoted = !quoted;
       continue;
@@ -94,7 +94,7 @@ bool TakeArgument(int argc, char** argv, std::vector<bool>* marks, const char* r
 }
 
 // One step of the parser; with marks, notes each argument it takes (options and their arguments).
-int Next(int argc, char** argv, const char* spec, std::vector<bool>* marks) {
+int Next(int argc, char** argv, const char* options, std::vector<bool>* marks) {
   TarOptionState& s = tar_options;
   s.argument = nullptr;
   if (s.position == 0) {
@@ -108,7 +108,7 @@ int Next(int argc, char** argv, const char* spec, std::vector<bool>* marks) {
     }
     if (marks) (*marks)[size_t(s.index)] = true;
     // A long option takes the whole text after the switch.
-    for (const LongOption& o : LongOptions(spec)) {
+    for (const LongOption& o : LongOptions(options)) {
       const char* text = arg + 1;
       size_t n = o.name.size();
       if (strncmp(text, o.name.c_str(), n) != 0) continue;
@@ -131,7 +131,7 @@ int Next(int argc, char** argv, const char* spec, std::vector<bool>* marks) {
   char letter = arg[s.position++];
   snprintf(s.name, sizeof s.name, "%c", letter);
   bool takes_argument = false;
-  bool known = FindLetter(spec, letter, &takes_argument);
+  bool known = FindLetter(options, letter, &takes_argument);
   bool at_end = arg[s.position] == '\0';
   if (!known) {
     if (at_end) {
@@ -163,7 +163,7 @@ void tgetopt_reset() {
   tar_options.reordered = 0;
 }
 
-int tgetopt(int argc, char** argv, const char* spec) {
+int tgetopt(int argc, char** argv, const char* options) {
   TarOptionState& s = tar_options;
   if (!s.reordered && argc > 1) {
     // A marking run notes the options and their arguments wherever they stand; they move, in
@@ -179,7 +179,7 @@ int tgetopt(int argc, char** argv, const char* spec) {
         marks[size_t(s.index)] = true;  // what follows "--" is no option
         break;
       }
-      if (Next(argc, argv, spec, &marks) == -1 && s.position == 0 && s.index < argc && argv[s.index] &&
+      if (Next(argc, argv, options, &marks) == -1 && s.position == 0 && s.index < argc && argv[s.index] &&
           !marks[size_t(s.index)])
         ++s.index;  // a plain argument: look past it
     }
@@ -194,7 +194,7 @@ int tgetopt(int argc, char** argv, const char* spec) {
     s.argument = nullptr;
     s.reordered = 1;
   }
-  return Next(argc, argv, spec, nullptr);
+  return Next(argc, argv, options, nullptr);
 }
 
 void tartime_print(const TARTIME* t, FILE* stream) {

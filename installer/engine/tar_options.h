@@ -20,14 +20,14 @@ struct TarOptionState {
 };
 extern TarOptionState tar_options;
 
-// The next option of argv (argc entries) by spec: letters, each followed by ":" when it takes
+// The next option of argv (argc entries) by the option string: letters, each followed by ":" when it takes
 // an argument, and quoted long options ("code|name" or "code|name:", the code a number when it
 // begins with a digit, the separator any one character). The first call with more than one
 // argument moves the options and their arguments in front of the other arguments (from index
 // 1). Returns the option's code; -1 at the end of the options (the end of argv, a null entry,
 // an argument that does not begin with "-" or "/", a lone "-" or "/", or "--" or "//", which
 // is consumed); '?' for an unknown option or a missing argument (errno 22).
-int tgetopt(int argc, char** argv, const char* spec);
+int tgetopt(int argc, char** argv, const char* options);
 // Index 1, no argument, errors printed, not reordered.
 void tgetopt_reset();
 
