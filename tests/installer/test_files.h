@@ -46,4 +46,16 @@ inline std::string FreshScratch(const std::string& name) {
   return base;
 }
 
+#ifndef _WIN32
+// Python's zipfile and 7-Zip, as independent readers: 0 when both test the archive clean and it
+// holds members entries, 1 when zipfile refuses it, 2 when 7-Zip does.
+inline int IndependentCheck(const std::string& archive, int members) {
+  std::string py = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                   "sys.exit(1 if z.testzip() is not None or len(z.namelist())!=" + std::to_string(members) +
+                   " else 0)\" '" + archive + "'";
+  std::string sz = "7z t -bso0 -bsp0 '" + archive + "'";
+  return system(py.c_str()) != 0 ? 1 : (system(sz.c_str()) != 0 ? 2 : 0);
+}
+#endif
+
 }  // namespace test_files

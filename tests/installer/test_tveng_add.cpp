@@ -48,16 +48,6 @@ class TvengAdd : public ::testing::Test {
   TAR_CONTEXT* c_ = nullptr;
 };
 
-#ifndef _WIN32
-// Python's zipfile and 7-Zip, as independent readers: 0 when both test the archive clean.
-int IndependentCheck(const std::string& archive, int members) {
-  std::string py = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                   "sys.exit(1 if z.testzip() is not None or len(z.namelist())!=" + std::to_string(members) +
-                   " else 0)\" '" + archive + "'";
-  std::string sz = "7z t -bso0 -bsp0 '" + archive + "'";
-  return system(py.c_str()) != 0 ? 1 : (system(sz.c_str()) != 0 ? 2 : 0);
-}
-#endif
 
 TEST_F(TvengAdd, MembersCarryTheirCrcAndReadBackByteIdentical) {
   std::string base = Scratch("crc");
@@ -78,7 +68,7 @@ TEST_F(TvengAdd, MembersCarryTheirCrcAndReadBackByteIdentical) {
   char* args[] = {const_cast<char*>(src.c_str()), nullptr};
   ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output << (host_.errors.empty() ? "" : host_.errors[0]);
 #ifndef _WIN32
-  EXPECT_EQ(0, IndependentCheck(archive, 3)) << "zipfile (1) or 7-Zip (2) refused the archive";
+  EXPECT_EQ(0, test_files::IndependentCheck(archive, 3)) << "zipfile (1) or 7-Zip (2) refused the archive";
 #endif
   std::string out = Join(base, "out");
   tvplat::MakeDir(out.c_str());
@@ -103,7 +93,7 @@ TEST_F(TvengAdd, ListFileArgumentAddsTheFilesItNames) {
   EXPECT_NE(std::string::npos, bytes.find("TWO.TXT"));
   EXPECT_EQ(std::string::npos, bytes.find("NOT.TXT"));
 #ifndef _WIN32
-  EXPECT_EQ(0, IndependentCheck(archive, 2));
+  EXPECT_EQ(0, test_files::IndependentCheck(archive, 2));
 #endif
 }
 
@@ -118,7 +108,7 @@ TEST_F(TvengAdd, ArchiveWithNoMembersIsStillAZip) {
   ASSERT_EQ(22u, bytes.size()) << "the end record alone";
   EXPECT_EQ(std::string("PK\x05\x06", 4), bytes.substr(0, 4));
 #ifndef _WIN32
-  EXPECT_EQ(0, IndependentCheck(archive, 0));
+  EXPECT_EQ(0, test_files::IndependentCheck(archive, 0));
 #endif
 }
 

@@ -121,15 +121,6 @@ class TvengStreams : public ::testing::Test {
   TAR_CONTEXT* c_ = nullptr;
 };
 
-#ifndef _WIN32
-int IndependentCheck(const std::string& archive, int members) {
-  std::string py = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                   "sys.exit(1 if z.testzip() is not None or len(z.namelist())!=" + std::to_string(members) +
-                   " else 0)\" '" + archive + "'";
-  std::string sz = "7z t -bso0 -bsp0 '" + archive + "'";
-  return system(py.c_str()) != 0 ? 1 : (system(sz.c_str()) != 0 ? 2 : 0);
-}
-#endif
 
 // The ZIP class has no encoder: a file to be added in compressed form fails the add, named with
 // the error, even where unopenable files are passed over; no archive is left by a create, an
@@ -265,7 +256,7 @@ TEST_F(TvengStreams, EncoderOutputIsStoredAsTheMember) {
   ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
   for (const File& f : files) EXPECT_TRUE(f.bytes == Read(Join(out, f.name))) << f.name;
 #ifndef _WIN32
-  EXPECT_EQ(0, IndependentCheck(archive, 3)) << "zipfile (1) or 7-Zip (2) refused the archive";
+  EXPECT_EQ(0, test_files::IndependentCheck(archive, 3)) << "zipfile (1) or 7-Zip (2) refused the archive";
 #endif
   EXPECT_EQ("", LeftInTemp());
 }
