@@ -52,12 +52,13 @@ std::string DosPath(const std::string& unix_path) {
 struct Find {
   std::string text;
   HWND not_this;
+  HWND nor_this;
   HWND found;
 };
 
 BOOL CALLBACK FindProc(HWND hwnd, LPARAM lparam) {
   Find* f = reinterpret_cast<Find*>(lparam);
-  if (hwnd == f->not_this || !IsWindowVisible(hwnd)) return TRUE;
+  if (hwnd == f->not_this || hwnd == f->nor_this || !IsWindowVisible(hwnd)) return TRUE;
   char caption[512] = {0};
   GetWindowTextA(hwnd, caption, sizeof caption);
   // "=TEXT": the caption is TEXT exactly.
@@ -68,13 +69,13 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM lparam) {
   return FALSE;
 }
 
-HWND WaitWindow(const std::string& text, HWND not_this) {
+HWND WaitWindow(const std::string& text, HWND not_this, HWND nor_this = nullptr) {
   for (int i = 0; i < 300; ++i) {
     if (text == "*") {
       HWND popup = g_main ? GetLastActivePopup(g_main) : nullptr;
       if (popup && popup != g_main && IsWindowVisible(popup)) return popup;
     } else {
-      Find f{text, not_this, nullptr};
+      Find f{text, not_this, nor_this, nullptr};
       EnumWindows(FindProc, reinterpret_cast<LPARAM>(&f));
       if (f.found) return f.found;
     }
@@ -215,16 +216,6 @@ BOOL CALLBACK FindChildProc(HWND hwnd, LPARAM lparam) {
   return FALSE;
 }
 
-struct FindOther {
-  Find find;
-  HWND last;
-};
-
-BOOL CALLBACK FindOtherProc(HWND hwnd, LPARAM lparam) {
-  FindOther* o = reinterpret_cast<FindOther*>(lparam);
-  return hwnd == o->last ? TRUE : FindProc(hwnd, reinterpret_cast<LPARAM>(&o->find));
-}
-
 // As a click: the list takes the focus (its thread's input joined to ours for the call), and
 // its owner learns of the choice (LBN_SELCHANGE).
 bool SelectLine(const std::string& rest) {
@@ -287,14 +278,10 @@ bool Step(const std::string& verb, const std::string& rest) {
   }
   if (verb == "popup") {
     // A window of the caption that is neither the main window nor the dialog found last.
-    FindOther other{{rest, g_main, nullptr}, g_dialog};
-    for (int i = 0; i < 300 && !other.find.found; ++i) {
-      EnumWindows(FindOtherProc, reinterpret_cast<LPARAM>(&other));
-      if (!other.find.found) Sleep(100);
-    }
-    if (!other.find.found) return false;
+    HWND other = WaitWindow(rest, g_main, g_dialog);
+    if (!other) return false;
     g_under = g_dialog;
-    g_dialog = other.find.found;
+    g_dialog = other;
     return true;
   }
   if (verb == "shot") return Shot(rest, false);
