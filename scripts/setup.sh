@@ -4,7 +4,8 @@ set -euo pipefail
 
 # Each package the build or the tests use is named: with --no-install-recommends nothing comes by chance.
 # libclang-rt-14-dev: clang's sanitizer and libFuzzer runtimes, which clang only recommends.
-packages=(cmake ninja-build make g++ clang libclang-rt-14-dev
+# libarchive-tools: bsdtar, the independent reader of the tar, gzip and LZH test archives.
+packages=(cmake ninja-build make g++ clang libclang-rt-14-dev libarchive-tools
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
   googletest libgtest-dev libbenchmark-dev zlib1g-dev

@@ -132,7 +132,8 @@ TEST(GzipDecoder, DamagedAndHostileFiles) {
     EXPECT_EQ(e.body.tree_message, c.tree) << c.file;
     EXPECT_EQ(e.body.message, c.body) << c.file;
   }
-  EXPECT_EQ(Expand(Slurp(CraftedPath("two_members.gz"))).data, "first member\n");
+  // A file of two members is the output of both.
+  EXPECT_EQ(Expand(Slurp(CraftedPath("two_members.gz"))).data, "first member\nsecond member\n");
   // A header cut anywhere ends with the read error, never past the data.
   std::string named = Slurp(CraftedPath("comment.gz"));
   for (size_t cut = 0; cut < 30; ++cut) EXPECT_EQ(Expand(named.substr(0, cut)).header, kMsgReadError) << cut;

@@ -94,10 +94,13 @@ class HugeTar : public ByteFile {
   std::string head_;
 };
 
-TEST(TarWalk, AMemberOfFourGigabytesOrMoreEndsTheWalkUncut) {
+TEST(TarWalk, AMemberOfFourGigabytesOrMoreIsListedRefusedNeverCut) {
   HugeTar f;
   std::vector<TarMember> ms = WalkTar(f);
-  EXPECT_EQ(Names(ms), std::vector<std::string>{"first.txt"});
+  EXPECT_EQ(Names(ms), (std::vector<std::string>{"first.txt", "big.bin"}));
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[1].refusal, Refusal::kTooLarge);
+  EXPECT_EQ(ms[1].size, 0u);
 }
 
 TEST(TarWalk, OctalFields) {

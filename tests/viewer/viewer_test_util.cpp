@@ -19,11 +19,9 @@ constexpr char kSep = '/';
 
 std::string Join(std::string a, const std::string& b) { return a + kSep + b; }
 
-}  // namespace
-
-std::vector<Expected> ExpectedMembers(const std::string& kind) {
+std::vector<Expected> MembersIn(const std::string& file, const std::string& kind) {
   std::vector<Expected> out;
-  std::ifstream f(Join(TK_VIEWER_ARCHIVES, "expect.txt"));
+  std::ifstream f(file);
   std::string line;
   while (std::getline(f, line)) {
     std::vector<std::string> p;
@@ -37,11 +35,33 @@ std::vector<Expected> ExpectedMembers(const std::string& kind) {
   return out;
 }
 
-std::vector<std::string> ExpectedArchives(const std::string& kind) {
+std::vector<std::string> ArchivesOf(const std::vector<Expected>& members) {
   std::vector<std::string> out;
-  for (const Expected& e : ExpectedMembers(kind))
+  for (const Expected& e : members)
     if (out.empty() || out.back() != e.archive) out.push_back(e.archive);
   return out;
+}
+
+}  // namespace
+
+std::vector<Expected> ExpectedMembers(const std::string& kind) {
+  return MembersIn(Join(TK_VIEWER_ARCHIVES, "expect.txt"), kind);
+}
+
+std::vector<std::string> ExpectedArchives(const std::string& kind) { return ArchivesOf(ExpectedMembers(kind)); }
+
+std::vector<Expected> WriterMembers(const std::string& kind) {
+  return MembersIn(Join(TK_WRITER_ARCHIVES, "expect.txt"), kind);
+}
+
+std::vector<std::string> WriterArchives(const std::string& kind) { return ArchivesOf(WriterMembers(kind)); }
+
+std::string WriterPath(const std::string& kind, const std::string& archive) {
+  return Join(Join(TK_WRITER_ARCHIVES, kind), archive);
+}
+
+std::string WriterReference(const std::string& archive, size_t n) {
+  return Join(Join(Join(TK_WRITER_ARCHIVES, "ref"), archive), std::to_string(n));
 }
 
 std::string FixturePath(const std::string& kind, const std::string& archive) {

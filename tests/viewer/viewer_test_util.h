@@ -27,4 +27,11 @@ std::string CraftedPath(const std::string& name);
 std::string ReferencePath(const std::string& archive, const std::string& name);
 std::string Slurp(const std::string& path);
 
+// The archives of today's writers (make_writer_archives.py): their listing as Python reads it,
+// each archive by kind and name, and the n-th listed member's bytes.
+std::vector<Expected> WriterMembers(const std::string& kind);
+std::vector<std::string> WriterArchives(const std::string& kind);
+std::string WriterPath(const std::string& kind, const std::string& archive);
+std::string WriterReference(const std::string& archive, size_t n);
+
 }  // namespace viewer_test

@@ -150,19 +150,25 @@ void DeleteWithDzip(HostRecord* host, const std::string& list) {
 }
 
 // --- tar: the member copier of the tar module, over the host's record.
-constexpr DWORD kCopyPiece = 4000;
-constexpr DWORD kCopyBuffer = 4010;
-
-int CopyTarEntry(HWND dialog, HostRecord* host, const ArchiveEntry& e, uint8_t* buffer) {
+int CopyTarEntry(HostRecord* host, const std::vector<tar::TarMember>& walk, const ArchiveEntry& e, bool* failed) {
   HWND owner = HostWindow(host);
-  tar::TarMember m;
-  m.name = EntryText(e.name);
-  m.folder = EntryText(e.folder);
-  m.size = e.size;
-  m.data_offset = e.offset28;
+  const tar::TarMember* m = tar::FindListed(walk, e.index, EntryText(e.name), EntryText(e.folder), e.size, e.offset28);
+  if (!m) {
+    // The archive no longer holds what was listed: cut short, or changed.
+    MsgBox(owner, ModuleErrorText(17), "Error", MB_ICONSTOP);
+    return 0;
+  }
+  if (m->refusal != tar::Refusal::kNone) {
+    ShowMemberRefusal(g_link.instance, owner, IDS_LINK_REFUSED,
+                      UINT(IDS_LINK_REFUSED + tar::RefusalMessage(m->refusal) - tar::kMsgRefused), IDS_LINK_ERROR,
+                      m->folder.empty() ? m->name : m->folder + "/" + m->name);
+    *failed = true;
+    return 1;
+  }
   std::string rel_folder, rel_file;
-  if (!tar::TarTargetPath(m, host->create_folders != 0, &rel_folder, &rel_file)) {
+  if (!tar::TarTargetPath(*m, host->create_folders != 0, &rel_folder, &rel_file)) {
     ShowLinkMessage(owner, IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
+    *failed = true;
     return 1;
   }
   std::string folder = AppendBackslash(host->destination);
@@ -193,26 +199,13 @@ int CopyTarEntry(HWND dialog, HostRecord* host, const ArchiveEntry& e, uint8_t* 
     ShowLinkMessage(owner, IDS_LINK_CANNOT_OPEN_TAR, IDS_LINK_ERROR, MB_ICONSTOP);
     return 0;
   }
-  uint64_t at = e.offset28;
-  uint32_t left = e.size;
-  bool written = true;
-  while (left) {
-    size_t got = in.ReadAt(at, buffer, left < kCopyPiece ? left : kCopyPiece);
-    if (got == 0) break;
-    DWORD put = 0;
-    if (!WriteFile(out, buffer, DWORD(got), &put, nullptr) || put != got) {
-      written = false;
-      break;
-    }
-    at += got;
-    left -= uint32_t(got);
-  }
+  HandleSink sink(out);
+  tar::CopyResult copied = tar::CopyTarMember(in, *m, sink);
   CloseHandle(out);
-  (void)dialog;
-  if (left) {
+  if (copied != tar::CopyResult::kDone) {
     // A cut file is no extracted file: it goes, and the extraction stops.
     DeleteAnyFile(target.c_str());
-    MsgBox(owner, ModuleErrorText(written ? 17 : 15), "Error", MB_ICONSTOP);
+    MsgBox(owner, ModuleErrorText(copied == tar::CopyResult::kReadFailed ? 17 : 15), "Error", MB_ICONSTOP);
     return 0;
   }
   return 1;
@@ -221,12 +214,18 @@ int CopyTarEntry(HWND dialog, HostRecord* host, const ArchiveEntry& e, uint8_t* 
 void RunUntar(HWND dialog) {
   HostRecord* host = g_progress.host;
   std::vector<size_t> picked = SelectedEntries(EntriesOf(host), host->selection, host->highlighted);
-  uint8_t* buffer = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kCopyBuffer));
-  int result = buffer ? 1 : 0;
+  std::vector<tar::TarMember> walk;
+  {
+    HandleFile in(host->archive);
+    AnsiNames names;
+    if (in.ok()) walk = tar::WalkTar(in, &names);
+  }
+  int result = 1;
+  bool failed = false;
   ArchiveEntry* e = HostEntries(host);
-  for (size_t k = 0; buffer && k < picked.size(); ++k) {
+  for (size_t k = 0; k < picked.size(); ++k) {
     if (host->unzip_marks && e[picked[k]].mark == kHostMarkTagged) e[picked[k]].mark = kHostMarkDone;
-    int go = CopyTarEntry(dialog, host, e[picked[k]], buffer);
+    int go = CopyTarEntry(host, walk, e[picked[k]], &failed);
     PaintPercentBar(GetDlgItem(dialog, IDC_UNZIPPING_BAR), int((k + 1) * 100 / picked.size()));
     PumpMessages();
     if (!go || g_progress.cancel) {
@@ -234,8 +233,7 @@ void RunUntar(HWND dialog) {
       break;
     }
   }
-  if (buffer) HeapFree(GetProcessHeap(), 0, buffer);
-  EndDialog(dialog, result);
+  EndDialog(dialog, failed ? 0 : result);
 }
 
 // The work starts once the dialog has painted, or when no paint has come in time: a dialog may go

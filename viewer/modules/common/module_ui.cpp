@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,37 @@ uint64_t HandleFile::Size() {
   uint64_t size = 0;
   if (!ok() || !tk::win32::FileSize(h_, &size)) return 0;
   return size;
+}
+
+bool HandleSink::Write(const uint8_t* data, size_t len) {
+  DWORD put = 0;
+  return WriteFile(h_, data, DWORD(len), &put, nullptr) && put == len;
+}
+
+bool AnsiNames::FromUnicode(const std::u16string& name, std::string* local) {
+  if (name.empty()) return false;
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(name.data());
+  const int n = int(name.size());
+  int bytes = WideCharToMultiByte(CP_ACP, 0, wide, n, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return false;
+  std::string text(size_t(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide, n, &text[0], bytes, nullptr, nullptr);
+  // A character the code page lacks comes back as another one (or "?"): such a name is not taken.
+  std::wstring back(name.size() + 1, L'\0');
+  int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), bytes, &back[0], int(back.size()));
+  if (chars != n || back.compare(0, size_t(n), wide, size_t(n)) != 0) return false;
+  *local = text;
+  return true;
+}
+
+void ShowMemberRefusal(HINSTANCE instance, HWND owner, UINT format_id, UINT reason_id, UINT caption_id,
+                       const std::string& member) {
+  char format[128] = "", reason[200] = "", caption[64] = "", text[800];
+  LoadStringA(instance, format_id, format, sizeof format);
+  LoadStringA(instance, reason_id, reason, sizeof reason);
+  std::snprintf(text, sizeof text, format, member.substr(0, 400).c_str(), reason);
+  LoadStringA(instance, caption_id, caption, sizeof caption);
+  MsgBox(owner, text, caption, MB_ICONSTOP);
 }
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

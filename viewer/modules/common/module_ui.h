@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "shared/codec/decoder_io.h"
 #include "viewer/modules/common/byte_file.h"
 #include "viewer/modules/common/module_record.h"
+#include "viewer/modules/common/unicode_names.h"
 
 namespace tk::viewer {
 
@@ -54,6 +58,27 @@ class HandleFile : public ByteFile {
  private:
   HANDLE h_;
 };
+
+// Output written to an open file handle.
+class HandleSink : public codec::OutputSink {
+ public:
+  explicit HandleSink(HANDLE h) : h_(h) {}
+  bool Write(const uint8_t* data, size_t len) override;
+
+ private:
+  HANDLE h_;
+};
+
+// The ANSI code page: a Unicode name is taken only when every character comes back unchanged.
+class AnsiNames : public LocalNames {
+ public:
+  bool FromUnicode(const std::u16string& name, std::string* local) override;
+};
+
+// Names a member that is not extracted, with the reason: the format (a member's name, then the
+// reason) and both texts from instance's string table; stop icon.
+void ShowMemberRefusal(HINSTANCE instance, HWND owner, UINT format_id, UINT reason_id, UINT caption_id,
+                       const std::string& member);
 
 // The module's part of "UNZIPDLG".
 struct UnzipDlgHooks {

@@ -17,7 +17,7 @@ uint32_t Le32(const uint8_t* p) {
 // Sequential reading through GzipInput, for the header.
 class HeaderReader {
  public:
-  explicit HeaderReader(GzipInput& in) : in_(in) {}
+  HeaderReader(GzipInput& in, uint64_t start) : in_(in), pos_(start) {}
   bool Byte(uint8_t* b) {
     if (in_.ReadAt(pos_, b, 1) != 1) return false;
     ++pos_;
@@ -38,7 +38,7 @@ class HeaderReader {
 
  private:
   GzipInput& in_;
-  uint64_t pos_ = 0;
+  uint64_t pos_;
 };
 
 // The member's data from a given offset, as the inflate core's source.
@@ -75,6 +75,21 @@ class CheckedSink : public codec::OutputSink {
   uint64_t count_ = 0;
 };
 
+// Counts the output, for the listing.
+class CountingSink : public codec::OutputSink {
+ public:
+  bool Write(const uint8_t*, size_t) override { return true; }
+};
+
+// Whether only zeros follow offset: the padding some writers leave after the last member.
+bool OnlyZerosFrom(GzipInput& in, uint64_t at) {
+  uint8_t buf[512];
+  for (size_t got; (got = in.ReadAt(at, buf, sizeof buf)) > 0; at += got)
+    for (size_t i = 0; i < got; ++i)
+      if (buf[i]) return false;
+  return true;
+}
+
 std::string Lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -89,13 +104,19 @@ std::string SafeStoredName(const std::string& stored) {
   return last;
 }
 
-GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archive_path) {
+GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archive_path, codec::Allocator* alloc) {
   GzipListing l;
   uint8_t head[kFixedHeaderSize] = {};
   size_t got = in.ReadAt(0, head, sizeof head);
   if (file_size >= 4) {
     uint8_t tail[4];
     if (in.ReadAt(file_size - 4, tail, 4) == 4) l.size = Le32(tail);
+  }
+  GzipHeader h;
+  if (alloc && ReadGzipHeader(in, &h) == 0) {
+    CountingSink counter;
+    GzipBodyResult whole = InflateGzipBody(in, h, counter, *alloc);
+    if (whole.message == 0) l.size = whole.written > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(whole.written);
   }
   if (l.size) {
     uint64_t ratio = file_size * 100 / l.size;
@@ -141,9 +162,9 @@ std::vector<std::string> SuffixCandidates(const std::string& name) {
   return {first, second, third};
 }
 
-int ReadGzipHeader(GzipInput& in, GzipHeader* h) {
+int ReadGzipHeader(GzipInput& in, GzipHeader* h, uint64_t start) {
   *h = GzipHeader();
-  HeaderReader r(in);
+  HeaderReader r(in, start);
   uint8_t m0, m1, b;
   if (!r.Byte(&m0) || !r.Byte(&m1)) return kMsgReadError;
   h->recognised = m0 == kMagic0 && (m1 == kMagic1 || m1 == kMagic1Old);
@@ -183,49 +204,70 @@ int ReadGzipHeader(GzipInput& in, GzipHeader* h) {
   return 0;
 }
 
-GzipBodyResult InflateGzipBody(GzipInput& in, const GzipHeader& h, codec::OutputSink& out, codec::Allocator& alloc) {
+GzipBodyResult InflateGzipBody(GzipInput& in, const GzipHeader& first, codec::OutputSink& out,
+                               codec::Allocator& alloc) {
   GzipBodyResult res;
-  if (!h.recognised || h.method != kMethodDeflate) {
-    res.message = kMsgBadMethod;
-    return res;
-  }
-  BodySource src(in, h.data_offset);
-  CheckedSink sink(out);
-  uint64_t consumed = 0;
-  int r = codec::Inflate(src, sink, alloc, &consumed);
-  res.written = sink.count();
-  switch (r) {
-    case codec::kInflateOk:
-      break;
-    case codec::kInflateIncompleteLiteralTree:
-      res.tree_message = kMsgIncompleteLiteral;
+  GzipHeader h = first;
+  for (;;) {
+    if (!h.recognised || h.method != kMethodDeflate) {
+      res.message = kMsgBadMethod;
+      return res;
+    }
+    BodySource src(in, h.data_offset);
+    CheckedSink sink(out);
+    uint64_t consumed = 0;
+    int r = codec::Inflate(src, sink, alloc, &consumed);
+    res.written += sink.count();
+    switch (r) {
+      case codec::kInflateOk:
+        break;
+      case codec::kInflateIncompleteLiteralTree:
+        res.tree_message = kMsgIncompleteLiteral;
+        res.message = kMsgFormatViolated;
+        return res;
+      case codec::kInflateIncompleteDistanceTree:
+        res.tree_message = kMsgIncompleteDistance;
+        res.message = kMsgFormatViolated;
+        return res;
+      case codec::kInflateNoMemory:
+        res.message = kMsgNoMemory;
+        return res;
+      case codec::kDecodeWriteFailed:
+        res.message = kMsgWriteError;
+        return res;
+      default:
+        // Data that ran to the file's end was cut short; anything else is damaged.
+        res.message = h.data_offset + consumed >= in.Size() ? kMsgReadError : kMsgFormatViolated;
+        return res;
+    }
+    const uint64_t trailer_at = h.data_offset + consumed;
+    uint8_t trailer[kTrailerSize];
+    if (in.ReadAt(trailer_at, trailer, sizeof trailer) != sizeof trailer) {
+      res.message = kMsgReadError;
+      return res;
+    }
+    if (Le32(trailer) != sink.crc()) {
+      res.message = kMsgCrcError;
+      return res;
+    }
+    if (Le32(trailer + 4) != uint32_t(sink.count())) {
+      res.message = kMsgLengthError;
+      return res;
+    }
+    const uint64_t next = trailer_at + kTrailerSize;
+    if (OnlyZerosFrom(in, next)) return res;
+    uint8_t magic[2] = {};
+    in.ReadAt(next, magic, 2);
+    if (magic[0] != kMagic0 || (magic[1] != kMagic1 && magic[1] != kMagic1Old)) {
       res.message = kMsgFormatViolated;
       return res;
-    case codec::kInflateIncompleteDistanceTree:
-      res.tree_message = kMsgIncompleteDistance;
-      res.message = kMsgFormatViolated;
+    }
+    if (int msg = ReadGzipHeader(in, &h, next)) {
+      res.message = msg;
+      res.flags = h.flags;
       return res;
-    case codec::kInflateNoMemory:
-      res.message = kMsgNoMemory;
-      return res;
-    case codec::kDecodeWriteFailed:
-      res.message = kMsgWriteError;
-      return res;
-    default:
-      // Data that ran to the file's end was cut short; anything else is damaged.
-      res.message = h.data_offset + consumed >= in.Size() ? kMsgReadError : kMsgFormatViolated;
-      return res;
+    }
   }
-  uint8_t trailer[kTrailerSize];
-  if (in.ReadAt(h.data_offset + consumed, trailer, sizeof trailer) != sizeof trailer) {
-    res.message = kMsgReadError;
-    return res;
-  }
-  if (Le32(trailer) != sink.crc())
-    res.message = kMsgCrcError;
-  else if (Le32(trailer + 4) != uint32_t(sink.count()))
-    res.message = kMsgLengthError;
-  return res;
 }
 
 }  // namespace tk::viewer::gzip

@@ -23,8 +23,11 @@ struct GzipListing {
 
 // Lists the file: a stored name when FLG is exactly 8 and the name ends within the 150 bytes read
 // at offset 10, else the archive path cut at its last "." and then after its last "\". Only the
-// last part of a stored name is kept (see SafeStoredName).
-GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archive_path);
+// last part of a stored name is kept (see SafeStoredName). With alloc the file is decoded to
+// learn its whole size, every member's output together (the trailer's ISIZE counts its own
+// member only); a file that does not decode keeps the last ISIZE, and its extraction reports why.
+GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archive_path,
+                     codec::Allocator* alloc = nullptr);
 
 // The name a stored name may give a file: its part after the last "/", "\" or ":". Empty when
 // that part is empty, "." or "..": the caller's name stays.
@@ -47,10 +50,10 @@ struct GzipHeader {
   uint64_t data_offset = 0;    // where the deflate data begins
 };
 
-// Reads the member header. 0 when the expansion may go on (also for a file that is not gzip: its
-// 520 comes in the inflate step, after the output is created), or the message that ends it: 514
-// (the file ends within the header), 517, 518, 519.
-int ReadGzipHeader(GzipInput& in, GzipHeader* header);
+// Reads the member header that starts at start. 0 when the expansion may go on (also for a file
+// that is not gzip: its 520 comes in the inflate step, after the output is created), or the
+// message that ends it: 514 (the file ends within the header), 517, 518, 519.
+int ReadGzipHeader(GzipInput& in, GzipHeader* header, uint64_t start = 0);
 
 // The outcome of the inflate step: tree_message 525 or 526 when an incomplete tree was met (shown
 // first), then message: 0 success, 514 the data ended early, 520, 521, 522, 527, 528, 530.
@@ -58,10 +61,13 @@ struct GzipBodyResult {
   int tree_message = 0;
   int message = 0;
   uint64_t written = 0;
+  uint8_t flags = 0;  // a later member's flag byte, for its 519
 };
 
-// Inflates the member after the header into out, then checks the trailer's CRC-32 and ISIZE.
-// Bytes after the trailer (further members) are ignored.
+// Inflates the member after the header into out, then checks the trailer's CRC-32 and ISIZE; and
+// so every member that follows, each with its own header and trailer, as a file of concatenated
+// members is one file of all their output. Zeros after the last member are padding; anything
+// else there is a damaged member (528).
 GzipBodyResult InflateGzipBody(GzipInput& in, const GzipHeader& header, codec::OutputSink& out,
                                codec::Allocator& alloc);
 

@@ -39,18 +39,6 @@ bool AskOverwrite(HWND owner, const std::string& name, const std::string& folder
   return answer == IDYES;
 }
 
-class FileSink : public tk::codec::OutputSink {
- public:
-  explicit FileSink(HANDLE h) : h_(h) {}
-  bool Write(const uint8_t* data, size_t len) override {
-    DWORD put = 0;
-    return WriteFile(h_, data, DWORD(len), &put, nullptr) && put == len;
-  }
-
- private:
-  HANDLE h_;
-};
-
 class HeapAllocator : public tk::codec::Allocator {
  public:
   void* Allocate(size_t size) override { return HeapAlloc(GetProcessHeap(), 0, size); }
@@ -142,12 +130,12 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
     ShowError(owner, kMsgCreateError);
     return 0;
   }
-  FileSink sink(out);
+  HandleSink sink(out);
   HeapAllocator alloc;
   GzipBodyResult r = InflateGzipBody(in, h, sink, alloc);
   if (r.tree_message) ShowError(owner, r.tree_message);
   bool ok = r.message == 0;
-  if (!ok) ShowError(owner, r.message);
+  if (!ok) ShowError(owner, r.message, r.flags);
   FILETIME created, accessed, written;
   GetFileTime(in.handle(), &created, &accessed, &written);
   if (ok) {
@@ -247,7 +235,8 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
   HandleFile f(r->archive);
   ArchiveEntry* e = EntriesOf(r);
   if (!f.ok() || !e) return kModuleCannotOpen;
-  GzipListing l = ListGzip(f, f.Size(), r->archive);
+  HeapAllocator alloc;
+  GzipListing l = ListGzip(f, f.Size(), r->archive, &alloc);
   e->name = HeapText(l.name.c_str(), 2);
   e->folder = HeapText("", 2);
   lstrcpynA(e->method, "        ", sizeof e->method);

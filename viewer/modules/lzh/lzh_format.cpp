@@ -16,21 +16,25 @@ uint32_t Le32(const uint8_t* p) {
 
 constexpr unsigned kLevelOffset = 20;
 constexpr unsigned kLevel2BaseSize = 26;
+constexpr unsigned kLevel3BaseSize = 32;
 constexpr unsigned kMaxExtendedHeaders = 64;
+constexpr uint32_t kMaxLevel3Header = 1u << 16;
 
-enum : uint8_t { kExtFileName = 1, kExtDirectory = 2 };
+enum : uint8_t {
+  kExtFileName = 0x01,
+  kExtDirectory = 0x02,
+  kExtSizes = 0x42,  // 64-bit packed and original sizes
+  kExtUnicodeName = 0x44,
+  kExtUnicodeDirectory = 0x45,
+  kExtUnixMode = 0x50,
+};
+constexpr uint16_t kUnixTypeMask = 0170000, kUnixLink = 0120000;
 
 // A header size byte of 0 ends the archive, except in a level-2 header, whose 16-bit size may
 // have a low byte of 0.
 bool EndMark(const uint8_t* h, size_t got) {
   if (h[0] != 0) return false;
   return !(got > kLevelOffset && h[kLevelOffset] == 2 && h[2] == '-' && h[6] == '-');
-}
-
-uint64_t NextHeader(const uint8_t* h, uint64_t offset) {
-  uint32_t packed = Le32(h + 7);
-  if (h[kLevelOffset] == 2) return offset + Le16(h) + packed;
-  return offset + h[0] + packed + 2;
 }
 
 // A directory field: 0xFF separates the parts; a final 0xFF adds nothing.
@@ -46,46 +50,86 @@ std::string FolderText(const uint8_t* p, size_t n) {
   return s;
 }
 
+// A Unicode directory field: U+FFFF, "\" or "/" separates the parts.
+std::u16string UnicodeFolderText(const uint8_t* p, size_t n) {
+  std::u16string s = Utf16LeText(p, n);
+  for (char16_t& c : s)
+    if (c == 0xFFFF || c == u'/') c = u'\\';
+  while (!s.empty() && s.back() == u'\\') s.pop_back();
+  return s;
+}
+
 // Reads the chain of extended headers that starts at offset with the given first size. Each is
-// its type, its data and the next header's size; the sizes count all three.
-int ReadExtended(ByteFile& file, uint64_t offset, uint16_t size, LzhMember* m) {
+// its type, its data and the next header's size (width bytes); the sizes count all three. total
+// receives the bytes the chain takes.
+int ReadExtended(ByteFile& file, uint64_t offset, uint32_t size, unsigned width, LzhMember* m, uint16_t* mode,
+                 uint64_t* total) {
+  *total = 0;
   for (unsigned k = 0; size != 0; ++k) {
-    if (size < 3 || k >= kMaxExtendedHeaders) return 17;
+    if (size < 1 + width || k >= kMaxExtendedHeaders || size > kMaxLevel3Header) return 17;
     std::vector<uint8_t> e(size);
     if (file.ReadAt(offset, e.data(), size) != size) return 17;
-    const size_t n = size - 3u;
-    if (e[0] == kExtFileName && n > 0) m->name.assign(reinterpret_cast<const char*>(e.data() + 1), n);
-    if (e[0] == kExtDirectory) m->folder = FolderText(e.data() + 1, n);
+    const size_t n = size - 1 - width;
+    const uint8_t* d = e.data() + 1;
+    switch (e[0]) {
+      case kExtFileName:
+        if (n > 0) m->name.assign(reinterpret_cast<const char*>(d), n);
+        break;
+      case kExtDirectory: m->folder = FolderText(d, n); break;
+      case kExtUnicodeName: m->unicode_name = Utf16LeText(d, n); break;
+      case kExtUnicodeDirectory: m->unicode_folder = UnicodeFolderText(d, n); break;
+      case kExtUnixMode:
+        if (n >= 2) *mode = Le16(d);
+        break;
+      case kExtSizes:
+        if (n >= 16) {
+          m->packed = uint64_t(Le32(d)) | uint64_t(Le32(d + 4)) << 32;
+          uint64_t original = uint64_t(Le32(d + 8)) | uint64_t(Le32(d + 12)) << 32;
+          m->size = original > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(original);
+        }
+        break;
+    }
     offset += size;
-    size = Le16(e.data() + size - 2);
+    *total += size;
+    size = width == 4 ? Le32(e.data() + size - 4) : Le16(e.data() + size - 2);
   }
   return 0;
 }
 
-int ParseMember(ByteFile& file, uint64_t offset, const uint8_t* h, size_t got, bool exe, LzhMember* m) {
+// Parses the header at offset (its first bytes in h) and finds the next one.
+int ParseMember(ByteFile& file, uint64_t offset, const uint8_t* h, size_t got, bool exe, LzhMember* m,
+                uint64_t* next) {
   std::memcpy(m->method, h + 2, 5);
   m->packed = Le32(h + 7);
   m->size = Le32(h + 11);
   m->level = h[kLevelOffset];
-  if (m->level == 2) {
-    // The base header is 26 bytes; a shorter read leaves its CRC and first extended size unread.
-    if (got < kLevel2BaseSize) return 17;
-    const uint16_t total = Le16(h);
-    if (total < kLevel2BaseSize) return 17;
+  uint16_t mode = 0;
+  uint64_t ext_total = 0;
+  if (m->level == 2 || m->level == 3) {
+    const unsigned base = m->level == 2 ? kLevel2BaseSize : kLevel3BaseSize;
+    // The base header is 26 bytes (level 3: 32); a shorter read leaves its fields unread.
+    if (got < base) return 17;
+    const uint32_t total = m->level == 2 ? Le16(h) : Le32(h + 24);
+    if (m->level == 3 && Le16(h) != 4) return 17;
+    if (total < base) return 17;
     UnixToDos(Le32(h + 15), &m->dos_date, &m->dos_time);
     m->crc = Le16(h + 21);
-    int r = ReadExtended(file, offset + kLevel2BaseSize, Le16(h + 24), m);
+    const uint32_t first = m->level == 2 ? Le16(h + 24) : Le32(h + 28);
+    int r = ReadExtended(file, offset + base, first, m->level == 2 ? 2 : 4, m, &mode, &ext_total);
     if (r) return r;
-  } else {
+    if (base + ext_total > total) return 17;
+    m->data_offset = offset + total;
+  } else if (m->level <= 1) {
     // Read the whole base header: a long name runs past the first 99 bytes.
     const size_t base = size_t(h[0]) + 2;
     uint8_t b[257 + 2];
     if (file.ReadAt(offset, b, base) != base) return 17;
     const size_t n = b[21];
-    if (22 + n + 2 > base) return 17;
+    if (22 + n > base) return 17;
     m->dos_time = Le16(b + 15);
     m->dos_date = Le16(b + 17);
-    m->crc = Le16(b + 22 + n);
+    // A level-0 header may end with the name, leaving no room for the CRC.
+    m->crc = 22 + n + 2 <= base ? Le16(b + 22 + n) : 0;
     std::string stored(reinterpret_cast<const char*>(b + 22), n);
     if (exe) {
       size_t cut = stored.rfind('\\');
@@ -98,12 +142,50 @@ int ParseMember(ByteFile& file, uint64_t offset, const uint8_t* h, size_t got, b
       m->name = stored;
       if (m->level == 1) {
         if (25 + n + 2 > base) return 17;
-        int r = ReadExtended(file, offset + base, Le16(b + 25 + n), m);
+        const uint64_t packed_field = m->packed;
+        int r = ReadExtended(file, offset + base, Le16(b + 25 + n), 2, m, &mode, &ext_total);
         if (r) return r;
+        // The packed size of a level-1 header counts its extended headers too.
+        if (m->packed == packed_field) {
+          if (packed_field < ext_total) return 17;
+          m->packed = packed_field - ext_total;
+        }
       }
     }
+    m->data_offset = offset + base + ext_total;
+  } else {
+    return 17;
   }
   if (m->folder.size() > kMaxFolder) return 17;
+  if (std::memcmp(m->method, "-lhd-", 5) == 0) {
+    size_t bar = m->name.find('|');
+    m->is_link = (mode & kUnixTypeMask) == kUnixLink || bar != std::string::npos;
+    m->is_folder = !m->is_link;
+    if (bar != std::string::npos) m->name.resize(bar);
+  }
+  *next = m->data_offset + m->packed;
+  return 0;
+}
+
+// The walk both exports make: every header from start, until the end mark, the file's end (as
+// the caller's rule gives it) or one that cannot be read (its result).
+template <class Visit>
+int WalkHeaders(ByteFile& file, uint64_t start, uint64_t slack, bool exe, Visit visit) {
+  const uint64_t size = file.Size();
+  uint64_t offset = start;
+  uint8_t h[kHeaderRead];
+  while (offset + slack < size) {
+    size_t got = file.ReadAt(offset, h, sizeof h);
+    if (got <= kLevelOffset) return 17;
+    if (EndMark(h, got)) break;
+    LzhMember m;
+    uint64_t next = 0;
+    int r = ParseMember(file, offset, h, got, exe, &m, &next);
+    if (r) return r;
+    if (!visit(m)) break;
+    if (next <= offset) break;
+    offset = next;
+  }
   return 0;
 }
 
@@ -135,40 +217,22 @@ bool IsExePath(const std::string& path) {
 }
 
 uint32_t CountLzhMembers(ByteFile& file, uint64_t start) {
-  const uint64_t size = file.Size();
   uint32_t count = 0;
-  uint64_t offset = start;
-  uint8_t h[kHeaderRead];
-  while (offset + 15 < size) {
-    size_t got = file.ReadAt(offset, h, sizeof h);
-    if (got <= kLevelOffset || EndMark(h, got)) break;
-    if (Le32(h + 7) > 0) ++count;
-    uint64_t next = NextHeader(h, offset);
-    if (next <= offset) break;
-    offset = next;
-  }
+  // A header that cannot be read counts too: ReadDirectory then meets it and reports it.
+  if (WalkHeaders(file, start, 15, false, [&](const LzhMember& m) {
+        if (m.Listed()) ++count;
+        return true;
+      }) != 0)
+    ++count;
   return count;
 }
 
 int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std::vector<LzhMember>* out) {
-  const uint64_t size = file.Size();
-  uint64_t offset = start;
-  uint8_t h[kHeaderRead];
-  while (out->size() < count && offset + 1 < size) {
-    size_t got = file.ReadAt(offset, h, sizeof h);
-    if (got <= kLevelOffset) return 17;
-    if (EndMark(h, got)) break;
-    if (Le32(h + 7) > 0) {
-      LzhMember m;
-      int r = ParseMember(file, offset, h, got, exe, &m);
-      if (r) return r;
-      out->push_back(m);
-    }
-    uint64_t next = NextHeader(h, offset);
-    if (next <= offset) break;
-    offset = next;
-  }
-  return 0;
+  if (count == 0) return 0;
+  return WalkHeaders(file, start, 1, exe, [&](const LzhMember& m) {
+    if (m.Listed()) out->push_back(m);
+    return out->size() < count;
+  });
 }
 
 std::string QuoteArg(const std::string& arg) {

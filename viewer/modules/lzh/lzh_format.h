@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/modules/common/byte_file.h"
+#include "viewer/modules/common/unicode_names.h"
 
 namespace tk::viewer::lzh {
 
@@ -32,12 +33,19 @@ struct LzhMember {
   char method[6] = {};  // the five-character id, such as -lh5-
   std::string name;     // OEM characters, as stored
   std::string folder;   // OEM characters, "\" between parts; empty when none
-  uint32_t packed = 0;
+  std::u16string unicode_name;    // from a Unicode name header, when there is one
+  std::u16string unicode_folder;  // from a Unicode folder header, "\" between parts
+  uint64_t packed = 0;            // the packed data, extended headers not counted
+  uint64_t data_offset = 0;
   uint32_t size = 0;
   uint16_t dos_time = 0;
   uint16_t dos_date = 0;
-  uint16_t crc = 0;
+  uint16_t crc = 0;     // 0 for a level-0 header without room for it
   int level = 0;
+  bool is_folder = false;  // a -lhd- member: the folder itself
+  bool is_link = false;    // a symbolic link ("name|target")
+  // What the listing shows: files with packed data, never a folder or a link.
+  bool Listed() const { return !is_folder && !is_link && packed > 0; }
 };
 
 // The offset of the first header of a self-extracting program: the first "-lh" minus 2, sought
@@ -47,13 +55,14 @@ uint64_t FindLzhStart(ByteFile& file);
 // Whether a path's extension (after its last ".") is "EXE", without regard to case.
 bool IsExePath(const std::string& path);
 
-// OpenZipFile's walk from start: the members of packed size above 0.
+// OpenZipFile's walk from start: the members listed (see LzhMember::Listed), up to the first
+// header that cannot be read.
 uint32_t CountLzhMembers(ByteFile& file, uint64_t start);
 
-// ReadDirectory's walk: lists up to count members (packed size above 0) into out. exe: the
-// names of a self-extracting program carry their folder after a "\". Returns 0, or 17 when a
-// header's name, folder or extended headers run past the header or the file, or a folder is
-// longer than its buffer.
+// ReadDirectory's walk over headers of levels 0 to 3: lists up to count members into out. exe:
+// the names of a self-extracting program carry their folder after a "\". Returns 0, or 17 when
+// a header's name, folder or extended headers run past the header or the file, a folder is
+// longer than its buffer, or the level is not one of the four.
 int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std::vector<LzhMember>* out);
 
 // --- The LHA command lines. Every path and member name is one argument: those holding a blank,

@@ -19,6 +19,13 @@ using namespace tk::viewer::lzh;
 namespace {
 
 uint64_t g_start;  // the first header, kept from OpenZipFile for ReadDirectory
+// Each listed entry's names as shown and as its header stores them (OEM): LHA takes a member by
+// the header's name, which differs from the one shown where that came from a Unicode header.
+struct Listed {
+  std::string shown_name, shown_folder;
+  ListName stored;
+};
+std::vector<Listed> g_listed;
 char g_options[kMaxOptions + 4];
 char g_sfx_folder[MAX_PATH];
 
@@ -42,13 +49,30 @@ bool SetCommand(ModuleRecord* r, const std::string& cmd) {
   return !cmd.empty();
 }
 
+// An entry as LHA's name rules see it: the header's own names when the entry is the one listed.
+ListName StoredName(const ArchiveEntry* e, uint32_t i) {
+  const char* name = EntryText(e[i].name);
+  const char* folder = EntryText(e[i].folder);
+  if (i < g_listed.size() && g_listed[i].shown_name == name && g_listed[i].shown_folder == folder)
+    return g_listed[i].stored;
+  return {AnsiToOem(folder), AnsiToOem(name)};
+}
+
 // The listing as LHA's name rules see it (OEM names), and which entries are tagged.
 void ListingOf(const ModuleRecord* r, std::vector<ListName>* names, std::vector<bool>* tagged) {
   const ArchiveEntry* e = EntriesOf(r);
   for (uint32_t i = 0; e && i < r->entry_count; ++i) {
-    names->push_back({AnsiToOem(EntryText(e[i].folder)), AnsiToOem(EntryText(e[i].name))});
+    names->push_back(StoredName(e, i));
     tagged->push_back(e[i].mark == kMarkTagged);
   }
+}
+
+// A name from a Unicode header where the ANSI code page holds it, else the header's own.
+std::string Shown(const std::u16string& unicode, const std::string& stored) {
+  AnsiNames ansi;
+  std::string local;
+  if (!unicode.empty() && ansi.FromUnicode(unicode, &local)) return local;
+  return OemToAnsi(stored);
 }
 
 // Writes "$PM$.$$$" with the tagged entries; its path goes into the record. false when it fails,
@@ -79,7 +103,8 @@ bool WriteTaggedListFile(ModuleRecord* r, bool deleting) {
 std::string HighlightedArg(const ModuleRecord* r) {
   const ArchiveEntry* e = EntriesOf(r);
   if (!e || r->highlighted >= r->entry_count) return std::string();
-  return MemberArg(EntryText(e[r->highlighted].folder), EntryText(e[r->highlighted].name));
+  ListName n = StoredName(e, r->highlighted);
+  return MemberArg(n.folder, n.name);
 }
 
 // Whether the highlighted entry's name takes that entry alone.
@@ -158,9 +183,11 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
   int result = ListLzhMembers(f, g_start, r->entry_count, IsExePath(r->archive), &ms);
   ArchiveEntry* e = EntriesOf(r);
   if (!e && !ms.empty()) return kModuleCannotOpen;
+  g_listed.clear();
   for (uint32_t i = 0; i < ms.size(); ++i) {
     const LzhMember& m = ms[i];
-    std::string name = OemToAnsi(m.name), folder = OemToAnsi(m.folder);
+    std::string name = Shown(m.unicode_name, m.name), folder = Shown(m.unicode_folder, m.folder);
+    g_listed.push_back({name, folder, {m.folder, m.name}});
     e[i].name = HeapText(name.c_str(), 5);
     // A folder gets its 260-byte buffer, as one read from an extended header always did.
     e[i].folder = HeapText(folder.c_str(), kPathField - folder.size());
@@ -180,7 +207,11 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
 int WINAPI ExtractIt(ModuleRecord* r, const char* folder) {
   g_module.record = r;
   const ArchiveEntry* e = EntriesOf(r);
-  std::string member = e && r->entry_count ? MemberArg(EntryText(e[0].folder), EntryText(e[0].name)) : std::string();
+  std::string member;
+  if (e && r->entry_count) {
+    ListName n = StoredName(e, 0);
+    member = MemberArg(n.folder, n.name);
+  }
   // No member named would be every member to LHA.
   if (member.empty()) {
     SetCommand(r, "");

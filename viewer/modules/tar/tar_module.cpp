@@ -18,21 +18,12 @@ using namespace tk::viewer::tar;
 
 namespace {
 
-constexpr DWORD kCopyPiece = 4000;
 bool g_first_paint, g_cancel;
 // The chosen folder as a full path: the stored folders are made current one after another, so a
 // relative choice would otherwise be taken from the last of them.
 std::string g_root;
-
-TarMember MemberOf(const ArchiveEntry& e) {
-  TarMember m;
-  m.name = EntryText(e.name);
-  m.folder = EntryText(e.folder);
-  m.size = e.size;
-  m.data_offset = e.offset28;
-  m.mtime = e.date;
-  return m;
-}
+// Set when a member of the selection was not extracted: the run then fails, though it goes on.
+bool g_failed;
 
 FILETIME UnixToFileTime(uint32_t t) {
   ULONGLONG v = (ULONGLONG(t) + 11644473600ull) * 10000000ull;
@@ -42,10 +33,31 @@ FILETIME UnixToFileTime(uint32_t t) {
   return ft;
 }
 
-// Copies the member's bytes beside the target and puts them in its place only when the whole
+std::vector<TarMember> Walk(const ModuleRecord* r) {
+  HandleFile f(r->archive);
+  AnsiNames names;
+  return f.ok() ? WalkTar(f, &names) : std::vector<TarMember>();
+}
+
+// The member an entry lists, as the archive holds it now; null after 512.
+const TarMember* MemberOf(HWND owner, const std::vector<TarMember>& walk, const ArchiveEntry& e) {
+  const TarMember* m = FindListed(walk, e.index, EntryText(e.name), EntryText(e.folder), e.size, e.offset28);
+  if (!m) ShowStringMessage(owner, kMsgCannotOpenTar, kMsgCaptionError, MB_ICONSTOP);
+  return m;
+}
+
+// A member the module cannot extract is named with the reason, and is not written.
+bool Refused(HWND owner, const TarMember& m) {
+  if (m.refusal == Refusal::kNone) return false;
+  ShowMemberRefusal(g_module.instance, owner, kMsgRefused, UINT(RefusalMessage(m.refusal)), kMsgCaptionError,
+                    m.folder.empty() ? m.name : m.folder + "/" + m.name);
+  return true;
+}
+
+// Copies the member's file beside the target and puts it in its place only when the whole
 // member was copied: an older file there survives an archive that does not open or runs short.
 // 1 done, 0 after 511 (the file cannot be made) or 512 (the archive cannot be read).
-int CopyMember(HWND owner, const ModuleRecord* r, const ArchiveEntry& e, const std::string& target, bool set_time) {
+int CopyMember(HWND owner, const ModuleRecord* r, const TarMember& m, const std::string& target, bool set_time) {
   HandleFile in(r->archive);
   if (!in.ok()) {
     ShowStringMessage(owner, kMsgCannotOpenTar, kMsgCaptionError, MB_ICONSTOP);
@@ -62,27 +74,11 @@ int CopyMember(HWND owner, const ModuleRecord* r, const ArchiveEntry& e, const s
     ShowStringMessage(owner, kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
     return 0;
   }
-  static uint8_t buffer[kCopyPiece];
-  uint64_t at = e.offset28;
-  uint32_t left = e.size;
-  bool read_ok = true, write_ok = true;
-  while (left) {
-    size_t want = left < kCopyPiece ? left : kCopyPiece;
-    size_t got = in.ReadAt(at, buffer, want);
-    DWORD put = 0;
-    if (got != want) {
-      read_ok = false;
-      break;
-    }
-    if (!WriteFile(out, buffer, DWORD(got), &put, nullptr) || put != got) {
-      write_ok = false;
-      break;
-    }
-    at += got;
-    left -= uint32_t(got);
-  }
+  HandleSink sink(out);
+  CopyResult copied = CopyTarMember(in, m, sink);
+  bool read_ok = copied != CopyResult::kReadFailed, write_ok = copied != CopyResult::kWriteFailed;
   if (set_time) {
-    FILETIME t = UnixToFileTime(e.date);
+    FILETIME t = UnixToFileTime(m.mtime);
     SetFileTime(out, nullptr, &t, &t);
   }
   if (!CloseHandle(out)) write_ok = false;
@@ -96,16 +92,23 @@ int CopyMember(HWND owner, const ModuleRecord* r, const ArchiveEntry& e, const s
   return 0;
 }
 
-int ExtractTarEntry(HWND dialog, uint32_t index) {
+int ExtractTarEntry(HWND dialog, uint32_t index, const std::vector<TarMember>& walk) {
   ModuleRecord* r = g_module.record;
   const ArchiveEntry& e = EntriesOf(r)[index];
   SetDlgItemTextA(dialog, IDC_UNTAR_FILE, EntryText(e.name));
   HWND owner = OwnerOf(r);
+  const TarMember* m = MemberOf(owner, walk, e);
+  if (!m) return 0;
+  if (Refused(owner, *m)) {
+    g_failed = true;
+    return 1;
+  }
   const bool keep = r->tar_create_dirs != 0;
   std::string rel_folder, rel_file;
-  if (!TarTargetPath(MemberOf(e), keep, &rel_folder, &rel_file)) {
+  if (!TarTargetPath(*m, keep, &rel_folder, &rel_file)) {
     // A name that climbs out of the chosen folder is refused; the others go on.
     ShowStringMessage(owner, kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
+    g_failed = true;
     return 1;
   }
   std::string folder = AppendBackslash(g_root);
@@ -124,7 +127,7 @@ int ExtractTarEntry(HWND dialog, uint32_t index) {
     if (answer == IDCANCEL) return 0;
     if (answer == IDNO) return 1;
   }
-  if (!CopyMember(owner, r, e, target, true)) return 0;
+  if (!CopyMember(owner, r, *m, target, true)) return 0;
   PumpMessages();
   return 1;
 }
@@ -167,15 +170,17 @@ void RunSelection(HWND dialog) {
       if (r->selection == kSelectAll || e[i].mark == kMarkTagged) picked.push_back(i);
   }
   const size_t n = picked.size();
+  g_failed = false;
+  const std::vector<TarMember> walk = Walk(r);
   for (size_t k = 0; k < n; ++k) {
-    int go = ExtractTarEntry(dialog, picked[k]);
+    int go = ExtractTarEntry(dialog, picked[k], walk);
     PaintPercentBar(GetDlgItem(dialog, IDC_UNTAR_BAR), int(k * 100 / n));
     if (!go || g_cancel) {
       EndDialog(dialog, 0);
       return;
     }
   }
-  EndDialog(dialog, 1);
+  EndDialog(dialog, g_failed ? 0 : 1);
 }
 
 }  // namespace
@@ -224,7 +229,8 @@ int WINAPI OpenZipFile(ModuleRecord* r) {
   r->entry_count = 0;
   HandleFile f(r->archive);
   if (!f.ok()) return kModuleCannotOpen;
-  r->entry_count = uint32_t(WalkTar(f).size());
+  AnsiNames names;
+  r->entry_count = uint32_t(WalkTar(f, &names).size());
   return kModuleOk;
 }
 
@@ -233,7 +239,8 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
   HandleFile f(r->archive);
   ArchiveEntry* e = EntriesOf(r);
   if (!f.ok()) return kModuleCannotOpen;
-  std::vector<TarMember> ms = WalkTar(f);
+  AnsiNames names;
+  std::vector<TarMember> ms = WalkTar(f, &names);
   // The caller's array holds what OpenZipFile counted; never more.
   if (ms.size() > r->entry_count) ms.resize(r->entry_count);
   if (!e && !ms.empty()) return kModuleCannotOpen;
@@ -259,12 +266,15 @@ int WINAPI ExtractIt(ModuleRecord* r, const char* folder) {
   g_module.record = r;
   if (!EntriesOf(r) || r->highlighted >= r->entry_count) return 0;
   const ArchiveEntry& e = EntriesOf(r)[r->highlighted];
+  const std::vector<TarMember> walk = Walk(r);
+  const TarMember* m = MemberOf(OwnerOf(r), walk, e);
+  if (!m || Refused(OwnerOf(r), *m)) return 0;
   std::string rel_folder, rel_file;
-  if (!TarTargetPath(MemberOf(e), false, &rel_folder, &rel_file)) {
+  if (!TarTargetPath(*m, false, &rel_folder, &rel_file)) {
     ShowStringMessage(OwnerOf(r), kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
     return 0;
   }
-  return CopyMember(OwnerOf(r), r, e, AppendBackslash(folder ? folder : "") + rel_file, false);
+  return CopyMember(OwnerOf(r), r, *m, AppendBackslash(folder ? folder : "") + rel_file, false);
 }
 
 int WINAPI UnzipFiles(ModuleRecord* r) {
