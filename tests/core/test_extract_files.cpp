@@ -21,6 +21,8 @@ struct Member {
   uint16_t method = 0;
   uint16_t flags = 0;
   uint16_t version_needed = 10;
+  uint16_t made_by = 20;
+  uint32_t attributes = 0x20;
 };
 
 // A stored archive of the members, with whatever method, flags and version each claims.
@@ -37,7 +39,7 @@ std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
     l.compressed_size = l.uncompressed_size = uint32_t(m.data.size());
     l.name_length = uint16_t(m.name.size());
     zf::CentralFileHeader c;
-    c.version_made_by = 20;
+    c.version_made_by = m.made_by;
     c.version_needed = l.version_needed;
     c.flags = l.flags;
     c.method = l.method;
@@ -45,7 +47,7 @@ std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
     c.crc32 = l.crc32;
     c.compressed_size = c.uncompressed_size = l.compressed_size;
     c.name_length = l.name_length;
-    c.external_attributes = 0x20;
+    c.external_attributes = m.attributes;
     c.local_header_offset = uint32_t(out.size());
     out.insert(out.end(), rec, rec + zf::SerializeLocalFileHeader(l, rec));
     out.insert(out.end(), m.name.begin(), m.name.end());
@@ -151,6 +153,62 @@ TEST(ExtractFiles, MembersThatCannotBeHandledAreSkipped) {
   EXPECT_TRUE(Logged(host, "skipping: LOCKED.TXT              encrypted (not supported)."));
   EXPECT_TRUE(Logged(host, " skipping: TOKEN.TXT               compression method 7"));
   EXPECT_TRUE(Logged(host, " skipping: NEWER.TXT               need PK compat. v2.1 (can do v2.0)"));
+}
+
+// A folder stored without its "/" but with the folder attribute (DOS) or mode (Unix) makes no
+// file, and the member inside it lands in it; names keep their brackets unless made on VMS.
+TEST(ExtractFiles, FoldersByAttributeAndBracketsByHost) {
+  std::vector<Member> members = {
+      {"OLDDIR", "", 0, 0, 10, 0x0014, 0x10},  // MS-DOS, directory attribute
+      {"OLDDIR/IN.TXT", "in"},
+      {"UXDIR", "", 0, 0, 10, 0x0314, 0040755u << 16},
+      {"UXDIR/U.TXT", "u"},
+      {"[Content_Types].xml", "types"},
+      {"[DIR]VMS.TXT", "vms", 0, 0, 10, 0x0214},
+  };
+  struct Fs : FakeHost {
+    std::map<std::string, int> made;
+    int Probe(const std::string& p) override { return made.count(p) ? 1 : -1; }
+    bool MakeDirectory(const std::string& p) override {
+      made[p] = 1;
+      return true;
+    }
+  } host;
+  EXPECT_EQ(0, RunWalk(BuildZip(members), "A.ZIP|-q|-d", &host));
+  EXPECT_EQ(1u, host.made.count("OLDDIR"));
+  EXPECT_EQ(1u, host.made.count("UXDIR"));
+  EXPECT_EQ(0u, host.files.count("OLDDIR"));
+  EXPECT_EQ(0u, host.files.count("UXDIR"));
+  EXPECT_EQ("in", host.files["OLDDIR/IN.TXT"]);
+  EXPECT_EQ("u", host.files["UXDIR/U.TXT"]);
+  EXPECT_EQ("types", host.files["[Content_Types].xml"]);
+  EXPECT_EQ("vms", host.files["VMS.TXT"]);
+  EXPECT_EQ(4u, host.files.size());
+}
+
+// What today's writers use that the engine does not decode is skipped with the reason, and no
+// file is made for it: the methods by the version they need and by number, ZIP64 by its version.
+TEST(ExtractFiles, MethodsAndFormsNotDecodedAreRefusedAndWriteNothing) {
+  struct Case {
+    Member member;
+    const char* logged;
+  } cases[] = {
+      {{"BZIP2.TXT", "x", 12, 0, 46}, "need PK compat. v4.6 (can do v2.0)"},
+      {{"LZMA.TXT", "x", 14, 0, 63}, "need PK compat. v6.3 (can do v2.0)"},
+      {{"PPMD.TXT", "x", 98, 0, 63}, "need PK compat. v6.3 (can do v2.0)"},
+      {{"XZ.TXT", "x", 95, 0, 20}, "compression method 95"},
+      {{"ZSTD.TXT", "x", 93, 0, 20}, "compression method 93"},
+      {{"AES.TXT", "x", 99, 1, 51}, "need PK compat. v5.1 (can do v2.0)"},
+      {{"AES20.TXT", "x", 99, 0, 20}, "compression method 99"},
+      {{"ZIP64.TXT", "x", 8, 0, 45}, "need PK compat. v4.5 (can do v2.0)"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    EXPECT_EQ(1, RunWalk(BuildZip({c.member}), "A.ZIP|-q|-o", &host)) << c.member.name;
+    EXPECT_TRUE(Logged(host, "skipping: " + c.member.name)) << c.member.name;
+    EXPECT_TRUE(Logged(host, c.logged)) << c.member.name;
+    EXPECT_EQ(0, host.created) << c.member.name;
+  }
 }
 
 TEST(ExtractFiles, SpecsTakeAMemberOnceAndPassOverTheRest) {

@@ -36,6 +36,7 @@ struct Case {
   int keep_version;
   int result;
   const char* output;  // for result 0
+  int host = 0;        // the maker's host byte
 };
 
 TEST(MemberNames, MappingTable) {
@@ -43,10 +44,17 @@ TEST(MemberNames, MappingTable) {
       {"DOCS/README.TXT", 1, 0, 0, "README.TXT"},
       {"DOCS/README.TXT", 0, 0, 0, "DOCS/README.TXT"},
       {"DOCS\\SUB\\A.TXT", 0, 0, 0, "DOCS/SUB/A.TXT"},
-      {"[DIR]FILE.TXT;3", 1, 0, 0, "FILE.TXT"},
-      {"[DIR]FILE.TXT;3", 1, 1, 0, "FILE.TXT;3"},
-      {"<X>Y.TXT", 1, 0, 0, "Y.TXT"},
-      {"A\x16[B].TXT", 1, 0, 0, "A[B].TXT"},  // Ctrl-V takes the next character as it is
+      // Folders in brackets are dropped from names made on VMS (and "<...>" on TOPS-20) only.
+      {"[DIR]FILE.TXT;3", 1, 0, 0, "FILE.TXT", 2},
+      {"[DIR]FILE.TXT;3", 1, 1, 0, "FILE.TXT;3", 2},
+      {"<X>Y.TXT", 1, 0, 0, "Y.TXT", 2},
+      {"<X>Y.TXT", 1, 0, 0, "Y.TXT", 10},
+      {"[Content_Types].xml", 1, 0, 0, "[Content_Types].xml"},
+      {"[Content_Types].xml", 1, 0, 0, "[Content_Types].xml", 3},
+      {"[Content_Types].xml", 1, 0, 0, "[Content_Types].xml", 11},
+      {"[X]Y.TXT", 1, 0, 0, "[X]Y.TXT", 10},
+      {"<X>Y.TXT", 1, 0, 0, "_X_Y.TXT"},  // no Windows name holds "<" or ">"
+      {"A\x16[B].TXT", 1, 0, 0, "A[B].TXT", 2},  // Ctrl-V takes the next character as it is
       {"MY FILE.TXT", 1, 0, 0, "MY FILE.TXT"},
       {"AB:C.TXT", 1, 0, 0, "AB_C.TXT"},       // no stream names through a colon
       {"DOCS/", 1, 0, 2, nullptr},
@@ -72,6 +80,7 @@ TEST(MemberNames, MappingTable) {
     MapOptions o;
     o.junk_paths = c.junk_paths;
     o.keep_version = c.keep_version;
+    o.host = c.host;
     MapOutcome m = tk::MapName(c.stored, o, &fs);
     EXPECT_EQ(c.result, m.result) << "case " << i << ": " << c.stored;
     if (c.output) {
@@ -93,6 +102,24 @@ TEST(MemberNames, ClimbingIsSkippedWithAWarning) {
   EXPECT_TRUE(m.escapes);
   EXPECT_NE(std::string::npos, m.message.find("../../EVIL.TXT"));
   EXPECT_TRUE(fs.made.empty());
+}
+
+// A member its attributes call a folder is one, though its name has no trailing "/".
+TEST(MemberNames, FolderByAttribute) {
+  MapOptions keep;
+  keep.junk_paths = 0;
+  keep.directory = true;
+  FakeFs fs;
+  MapOutcome m = tk::MapName("DOCS", keep, &fs);
+  EXPECT_EQ(2, m.result);
+  EXPECT_EQ(1u, fs.made.count("DOCS"));
+  EXPECT_EQ("   Creating: DOCS/", m.created_line);
+  EXPECT_EQ(0, tk::MapName("DOCS/A.TXT", MapOptions{0, 0, true, 0, false}, &fs).result);
+  MapOptions junk;
+  junk.directory = true;
+  FakeFs none;
+  EXPECT_EQ(2, tk::MapName("DOCS", junk, &none).result);
+  EXPECT_TRUE(none.made.empty());
 }
 
 TEST(MemberNames, DirectoriesAreMadeOnlyWhenAllowed) {

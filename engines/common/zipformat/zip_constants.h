@@ -47,7 +47,9 @@ constexpr uint16_t kFlagsComparedMask = 0x1FFF;
 // Host systems (high byte of "version made by") that the engines tell apart.
 constexpr uint8_t kHostMsDos = 0;
 constexpr uint8_t kHostVms = 2;
+constexpr uint8_t kHostUnix = 3;
 constexpr uint8_t kHostHpfs = 6;
+constexpr uint8_t kHostTops20 = 10;
 constexpr uint8_t kHostNtfs = 11;
 constexpr uint8_t kHostLimit = 12;  // higher host bytes count as this
 

@@ -25,7 +25,10 @@ constexpr uint16_t kArchiveAttribute = 32;
 struct MemberInfo {
   uint16_t dos_attributes;
   int host;
+  bool directory;  // a folder by its attributes, whatever its name ends with
 };
+
+constexpr uint32_t kUnixTypeMask = 0170000, kUnixDirectory = 0040000;
 
 // The member's compressed bytes, straight from the reader's input.
 class MemberSource : public unzip::ByteSource {
@@ -101,7 +104,7 @@ class Walk {
     local_time_ = local.header.time;
 
     std::string output_name;
-    if (!o_.test && !o_.to_status_line && !DecideOverwrite(reader_.name(), &output_name)) return 0;
+    if (!o_.test && !o_.to_status_line && !DecideOverwrite(reader_.name(), info, &output_name)) return 0;
     int member = ExtractOrTestMember(local, info, output_name);
     Raise(member);
     return output_.failed() ? unzip::kRunDiskFull : 0;
@@ -134,20 +137,25 @@ class Walk {
       return false;
     }
     info->host = e.host;
-    info->dos_attributes = (e.host == zf::kHostMsDos || e.host == zf::kHostHpfs || e.host == zf::kHostNtfs)
-                               ? uint16_t(h.external_attributes & 0xFFFF)
-                               : kArchiveAttribute;
+    const bool dos_host = e.host == zf::kHostMsDos || e.host == zf::kHostHpfs || e.host == zf::kHostNtfs;
+    info->dos_attributes = dos_host ? uint16_t(h.external_attributes & 0xFFFF) : kArchiveAttribute;
+    // Old DOS writers stored a folder without the trailing "/", by its attribute alone.
+    info->directory = (dos_host && (h.external_attributes & zf::kDosDirectory)) ||
+                      (e.host == zf::kHostUnix && ((h.external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory);
     return true;
   }
 
   // Maps the name and decides whether an existing file may be replaced; false skips the member.
-  bool DecideOverwrite(std::string name, std::string* output_name) {
+  bool DecideOverwrite(std::string name, const MemberInfo& info, std::string* output_name) {
     bool renamed = false;
     for (;;) {
       MapOptions m;
       m.junk_paths = o_.junk_paths;
       m.keep_version = o_.keep_version;
       m.may_create = !(o_.freshen && !renamed);
+      // A name the user typed is a Windows name; the stored one follows its maker's rules.
+      m.host = renamed ? zf::kHostMsDos : info.host;
+      m.directory = info.directory && !renamed;
       MapOutcome mapped = MapName(name, m, &host_.FileSystem());
       if (!mapped.created_line.empty()) {
         if (!o_.quiet) host_.StatusLine(mapped.created_line);

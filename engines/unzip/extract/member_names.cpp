@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "engines/common/zipformat/zip_constants.h"
+
 namespace tk {
 namespace {
 
@@ -24,7 +26,11 @@ size_t SkipDriveAndRoot(const std::string& s) {
 
 }  // namespace
 
-MapOutcome MapName(const std::string& stored, const MapOptions& options, MapFileSystem* fs) {
+MapOutcome MapName(const std::string& name, const MapOptions& options, MapFileSystem* fs) {
+  const bool ends_in_separator = !name.empty() && (name.back() == '/' || name.back() == '\\');
+  const std::string stored = options.directory && !name.empty() && !ends_in_separator ? name + "/" : name;
+  const bool square = options.host == zipformat::kHostVms;
+  const bool angle = square || options.host == zipformat::kHostTops20;
   MapOutcome out;
   std::string component, path;
   bool literal_next = false, stop = false, created = false;
@@ -51,8 +57,19 @@ MapOutcome MapName(const std::string& stored, const MapOptions& options, MapFile
         else
           stop = true;
         break;
-      case '<': awaited = '>'; break;
-      case '[': awaited = ']'; break;
+      case '<':
+        if (angle)
+          awaited = '>';
+        else
+          component += '_';
+        break;
+      case '>': component += angle ? c : '_'; break;
+      case '[':
+        if (square)
+          awaited = ']';
+        else
+          component += c;
+        break;
       case '/':
       case '\\': {
         if (component == "..") {

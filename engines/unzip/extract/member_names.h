@@ -32,6 +32,12 @@ struct MapOptions {
   int junk_paths = 1;
   int keep_version = 0;
   bool may_create = true;  // directories may be created
+  // The host byte of the member's "version made by": names made on VMS, whose paths put folders
+  // in "[...]" or "<...>", and on TOPS-20 ("<...>") lose those parts. Elsewhere "[" and "]" are
+  // kept as they are legal in Windows names, and "<" and ">", which are not, become "_".
+  int host = 0;
+  // The member is a folder whatever its name ends with (its attributes say so).
+  bool directory = false;
 };
 
 // Maps a stored name (or a name typed by the user). A leading drive and root are dropped
