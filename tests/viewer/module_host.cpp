@@ -1,6 +1,10 @@
 // module_host.cpp -- the tests' stand-in for the outside viewer.
 #include "module_host.h"
 
+#include <algorithm>
+
+#include "viewer_test_util.h"
+
 #include <cstring>
 
 namespace viewer_test {
@@ -49,5 +53,44 @@ int ModuleHost::Open(const std::string& archive, const std::string& scratch) {
 
 int ModuleHost::ExtractIt(const std::string& folder) { return extract_(record_, folder.c_str()); }
 int ModuleHost::UnzipFiles() { return unzip_(record_); }
+
+std::string ScratchCopy(const std::string& from, const std::string& dir, const std::string& name) {
+  std::string to = dir + "\\" + name;
+  CopyFileA(from.c_str(), to.c_str(), FALSE);
+  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return to;
+}
+
+Boxes::Boxes(const std::string& dir, const char* answers) : path_(dir + "\\boxes.txt") {
+  DeleteFileA(path_.c_str());
+  SetEnvironmentVariableA("KVCTL32_JOURNAL", path_.c_str());
+  SetEnvironmentVariableA("KVCTL32_ANSWERS", answers ? answers : "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
+}
+
+Boxes::~Boxes() {
+  SetEnvironmentVariableA("KVCTL32_JOURNAL", nullptr);
+  SetEnvironmentVariableA("KVCTL32_ANSWERS", nullptr);
+}
+
+std::string Boxes::Text() const { return Slurp(path_); }
+
+int CountOf(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace viewer_test

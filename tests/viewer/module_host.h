@@ -43,4 +43,24 @@ class ModuleHost {
   std::vector<tk::viewer::ArchiveEntry> entries_;
 };
 
+// A scratch copy of an archive, writable, so that outputs do not inherit a read-only mode.
+std::string ScratchCopy(const std::string& from, const std::string& dir, const std::string& name);
+
+// The KVCTL32 stand-in's box journal and scripted answers for one case.
+class Boxes {
+ public:
+  explicit Boxes(const std::string& dir, const char* answers = nullptr);
+  ~Boxes();
+  std::string Text() const;
+
+ private:
+  std::string path_;
+};
+
+// How often needle occurs in hay.
+int CountOf(const std::string& hay, const std::string& needle);
+
+// The names in a folder, sorted; what a failed expansion must not add to.
+std::vector<std::string> FilesIn(const std::string& dir);
+
 }  // namespace viewer_test

@@ -27,46 +27,6 @@ const char* DllFor(const std::string& kind) {
   return kind == "gzip" ? "PMGZ32.DLL" : kind == "tar" ? "PMTAR32.DLL" : "PMLZH32.DLL";
 }
 
-// A scratch copy of an archive, writable, so that outputs do not inherit a read-only mode.
-std::string ScratchCopy(const std::string& from, const std::string& dir, const std::string& name) {
-  std::string to = dir + "\\" + name;
-  CopyFileA(from.c_str(), to.c_str(), FALSE);
-  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return to;
-}
-
-// The KVCTL32 stand-in's box journal and scripted answers for one case.
-class Boxes {
- public:
-  explicit Boxes(const std::string& dir, const char* answers = nullptr) : path_(dir + "\\boxes.txt") {
-    DeleteFileA(path_.c_str());
-    SetEnvironmentVariableA("KVCTL32_JOURNAL", path_.c_str());
-    SetEnvironmentVariableA("KVCTL32_ANSWERS", answers ? answers : "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
-  }
-  ~Boxes() {
-    SetEnvironmentVariableA("KVCTL32_JOURNAL", nullptr);
-    SetEnvironmentVariableA("KVCTL32_ANSWERS", nullptr);
-  }
-  std::string Text() const { return Slurp(path_); }
-
- private:
-  std::string path_;
-};
-
-// The names in a folder, sorted; what a failed expansion must not add to.
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Presses OK in "UNZIPDLG" once a chooser over it has gone, keeping the folder it shows then.
 std::string g_unzip_folder_shown;
 void CALLBACK AcceptUnzipDlgAfterChooser(HWND, UINT, UINT_PTR id, DWORD) {
@@ -79,11 +39,6 @@ void CALLBACK AcceptUnzipDlgAfterChooser(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageA(unzip, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
-int CountOf(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
 
 }  // namespace
 
