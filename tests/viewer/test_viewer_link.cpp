@@ -615,3 +615,45 @@ TEST_F(LinkHost, DeletesMembersAndKeepsTheRestUnchanged) {
     return std::string(b);
   }());
 }
+
+// Archives of today's writers through the library's own tar copier and PMGZ32: long names and
+// sparse members with their holes, several gzip members, and a member that cannot be extracted,
+// which fails the extraction though the others are written.
+TEST_F(LinkHost, ExtractsWhatTodaysWritersMake) {
+  auto extract = Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract");
+  char folder[MAX_PATH] = "";
+  for (const char* archive : {"posix_long.tar", "gnu_long.tar", "sparse_gnu.tar", "sparse_1.0.tar"}) {
+    SetUp();
+    ASSERT_EQ(Read(viewer_test::WriterPath("tar", archive)), int(kTypeTar)) << archive;
+    host_.selection = kHostAll;
+    {
+      pilot::Pilot p({pilot::Leave("Lumbra")});
+      EXPECT_EQ(extract(&host_, folder, kExtractWork), 1) << archive;
+    }
+    size_t n = 0;
+    for (const auto& e : viewer_test::WriterMembers("tar"))
+      if (e.archive == archive)
+        EXPECT_TRUE(Slurp(std::string(folder) + "\\" + e.name) == Slurp(viewer_test::WriterReference(archive, n++)))
+            << archive << " " << e.name;
+    EXPECT_GT(n, 0u) << archive;
+  }
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::WriterPath("tar", "bad_pax_size.tar")), int(kTypeTar));
+  host_.selection = kHostAll;
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(extract(&host_, folder, kExtractWork), 0);
+  }
+  EXPECT_EQ(Slurp(std::string(folder) + "\\after.txt"), "after\n");
+  EXPECT_FALSE(testutil::Exists(std::string(folder) + "\\bad.txt"));
+  std::string boxes = Slurp(temp_ + "\\boxes.txt");
+  EXPECT_NE(boxes.find("Unable to extract bad.txt:"), std::string::npos) << boxes;
+
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::WriterPath("gzip", "multi.gz")), int(kTypeGzip));
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(extract(&host_, folder, kExtractWork), 1);
+  }
+  EXPECT_TRUE(Slurp(std::string(folder) + "\\multi") == Slurp(viewer_test::WriterReference("multi.gz", 0)));
+}
