@@ -43,10 +43,11 @@ bool FileSource::Seek(uint64_t position) {
 }
 
 bool FileOutput::WriteThrough(const uint8_t* data, size_t size) {
+  if (error_) return false;
   while (size) {
     DWORD piece = size > 0x100000 ? 0x100000 : DWORD(size);
     DWORD put = 0;
-    if (!WriteFile(file_, data, piece, &put, nullptr) || put != piece) return false;
+    if (!WriteFile(file_, data, piece, &put, nullptr) || put != piece) return Fail(zipformat::kZipErrWrite);
     data += put;
     size -= put;
   }
@@ -54,6 +55,7 @@ bool FileOutput::WriteThrough(const uint8_t* data, size_t size) {
 }
 
 bool FileOutput::Flush() {
+  if (error_) return false;
   if (!held_.empty()) {
     if (!WriteThrough(held_.data(), held_.size())) return false;
     held_at_ += uint32_t(held_.size());
@@ -61,12 +63,13 @@ bool FileOutput::Flush() {
   }
   if (offset_ == held_at_) return true;
   // The write position was back inside what was held.
-  if (!tk::win32::SeekFile(file_, offset_)) return false;
+  if (!tk::win32::SeekFile(file_, offset_)) return Fail(zipformat::kZipErrSeek);
   held_at_ = offset_;
   return true;
 }
 
 bool FileOutput::Write(const uint8_t* data, size_t size) {
+  if (error_) return false;
   // Over bytes held (a header written again), then behind them.
   size_t at = offset_ - held_at_;
   size_t over = std::min(size, held_.size() - at);
@@ -89,28 +92,34 @@ bool FileOutput::Write(const uint8_t* data, size_t size) {
 }
 
 bool FileOutput::Seek(uint32_t offset) {
+  if (error_) return false;
   if (offset >= held_at_ && offset - held_at_ <= held_.size()) {
     offset_ = offset;
     return true;
   }
   if (!Flush()) return false;
-  if (!tk::win32::SeekFile(file_, offset)) return false;
+  if (!tk::win32::SeekFile(file_, offset)) return Fail(zipformat::kZipErrSeek);
   offset_ = held_at_ = offset;
   return true;
 }
 
 bool FileOutput::Truncate() {
+  if (error_) return false;
   held_.resize(offset_ - held_at_);
-  return Flush() && SetEndOfFile(file_) != 0;
+  if (!Flush()) return false;
+  return SetEndOfFile(file_) != 0 || Fail(zipformat::kZipErrWrite);
 }
 
 int FileOutput::CopyFrom(HANDLE from, uint32_t count) {
-  if (!Flush()) return zipformat::kZipErrWrite;
+  if (!Flush()) return error_;
   int code = CopyFileBytes(from, file_, count);
   uint64_t now = 0;
-  if (!tk::win32::FilePosition(file_, &now)) return code ? code : zipformat::kZipErrSeek;
+  if (!tk::win32::FilePosition(file_, &now)) Fail(zipformat::kZipErrSeek);
+  // After a failed copy the file's position says nothing of what was written.
+  if (code) Fail(code);
+  if (error_) return error_;
   offset_ = held_at_ = uint32_t(now);
-  return code;
+  return 0;
 }
 
 int32_t FileInput::Read(uint8_t* buf, uint32_t size) {

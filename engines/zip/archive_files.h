@@ -35,22 +35,35 @@ class FileSource : public ArchiveSource {
 // it is given is held back up to 64 KB, so that a member of that size costs one write however
 // many pieces its header and data come in, and going back to its header costs no seek. The
 // bytes held must be put into the file (Flush) before the file is flushed or closed.
+//
+// The first write, seek or truncation that fails ends the file's use: a short write has moved
+// the file's position by an unknown part of the bytes, so nothing written after it would land
+// where it is counted. Every later call fails too, and error() says what failed first.
 class FileOutput : public ArchiveOutput {
  public:
   explicit FileOutput(HANDLE file) : file_(file) {}
   bool Write(const uint8_t* data, size_t size) override;
   bool Seek(uint32_t offset) override;
   bool Truncate() override;
+  // A file on disk can always go back: a seek that fails is an error.
+  bool CanGoBack() const override { return true; }
   // Writes what is held; false on a write error or a failed seek.
   bool Flush();
   // CopyFileBytes from another file's position to the write position; its code, or 11 when
   // the position afterwards cannot be read.
   int CopyFrom(HANDLE from, uint32_t count);
   uint32_t offset() const { return offset_; }
+  bool failed() const { return error_ != 0; }
+  // 14 a write failed, 11 a seek or read; 0 while all has worked.
+  int error() const { return error_; }
 
  private:
   static constexpr size_t kHeldMax = 65536;
   bool WriteThrough(const uint8_t* data, size_t size);
+  bool Fail(int error) {
+    if (!error_) error_ = error;
+    return false;
+  }
 
   HANDLE file_;
   uint32_t offset_ = 0;   // the write position
@@ -58,6 +71,7 @@ class FileOutput : public ArchiveOutput {
   // stays; the write position is always within them or just behind them.
   uint32_t held_at_ = 0;
   std::vector<uint8_t> held_;
+  int error_ = 0;
 };
 
 // An entry's file; its reads keep the progress window painted.

@@ -201,6 +201,7 @@ class UpdateRun {
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (run_.temp_file == INVALID_HANDLE_VALUE) return Fail(kZipErrTempFile, run_.temp_name);
     FileOutput out(run_.temp_file);
+    out_ = &out;
 
     // 11. A self-extractor's stub comes first.
     if (!run_.info.preamble.empty() && !out.Write(run_.info.preamble.data(), run_.info.preamble.size()))
@@ -279,10 +280,16 @@ class UpdateRun {
 
     // 18. The new archive must be on disk whole before the old one goes.
     if (!out.Flush()) return Fail(kZipErrTempFile, run_.temp_name);
-    bool flushed = FlushFileBuffers(run_.temp_file) != 0;
+    out_ = nullptr;
+    if (!FlushFileBuffers(run_.temp_file)) return Fail(kZipErrWrite, run_.temp_name);
     HANDLE temp = run_.temp_file;
     run_.temp_file = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(temp) || !flushed) return Fail(kZipErrTempFile, run_.temp_name);
+    if (!CloseHandle(temp)) return Fail(kZipErrTempFile, run_.temp_name);
+    // And it must read back as what was written before it may replace anything.
+    expected_.comment = run_.info.comment;
+    expected_.preamble = run_.info.preamble;
+    expected_.central_dir_start = dir_offset;
+    if (int code = CheckWritten(run_.temp_name, written)) return Fail(code, "was checking " + run_.temp_name);
 
     // 19. A run that changed nothing (all comments cancelled, say) leaves the archive as it was.
     bool same = !is_new && SameAsOld();
@@ -290,7 +297,7 @@ class UpdateRun {
     if (same) {
       DeleteFileA(run_.temp_name.c_str());
       run_.temp_name.clear();
-    } else if (int code = ReplaceArchive()) {
+    } else if (int code = ReplaceArchive(written)) {
       if (!run_.temp_name.empty()) LogZipWarning("new zip file left as: ", run_.temp_name);
       // The temporary archive may be the only copy of the new one: it stays.
       run_.temp_name.clear();
@@ -326,8 +333,22 @@ class UpdateRun {
 
  private:
   int Fail(int code, const std::string& detail) {
+    // A write to the temporary archive that failed is named as such, whichever step met it.
+    if (out_ && out_->failed()) code = out_->error();
     ReportZipError(code, detail);
     return code;
+  }
+
+  // Reads an archive this run wrote back; 0 when it holds what was written, else 14 (4 when
+  // there is no memory for the reading).
+  int CheckWritten(const std::string& path, const std::vector<ZipEntry>& written) {
+    Handle f;
+    f.h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f.h == INVALID_HANDLE_VALUE) return kZipErrWrite;
+    std::unique_ptr<FileSource> src(new (std::nothrow) FileSource(f.h));
+    if (!src) return kZipErrNoMemory;
+    int code = CheckWrittenArchive(*src, run_.archive, written, expected_);
+    return code == kZipOk || code == kZipErrNoMemory ? code : kZipErrWrite;
   }
 
   int CopyExistingEntry(ZipEntry& e, FileOutput& out) {
@@ -367,6 +388,8 @@ class UpdateRun {
     WrittenEntry w;
     EntryReport report;
     int code = WriteEntry(*deflater_, input, out, ne, req, &w, &report);
+    // The deflater's "write error on zip file" and the like: the caller names a failed write.
+    if (code && out.failed()) return out.error();
     if (!report.log_line.empty()) LogLine(report.log_line);
     if (code) {
       if (!report.error_detail.empty()) ReportZipError(code, report.error_detail);
@@ -432,10 +455,10 @@ class UpdateRun {
 
   // Puts the complete temporary archive in place of the old one. At every moment either the
   // old or the new archive is there under its name: a rename that replaces, and when the
-  // temporary folder lies on another drive, first a copy beside the archive. 0, or 10 the
-  // temporary archive cannot be read, 14 the copy cannot be written, 15 the archive cannot be
-  // replaced; the old archive is then as it was.
-  int ReplaceArchive() {
+  // temporary folder lies on another drive, first a copy beside the archive, read back before
+  // it replaces anything. 0, or 10 the temporary archive cannot be read, 14 the copy cannot be
+  // written, 15 the archive cannot be replaced; the old archive is then as it was.
+  int ReplaceArchive(const std::vector<ZipEntry>& written) {
     if (tk::win32::MoveReplacing(run_.temp_name.c_str(), archive_disk_.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
       run_.temp_name.clear();
       return 0;
@@ -460,6 +483,7 @@ class UpdateRun {
     bool flushed = FlushFileBuffers(to.h) != 0;
     if (!to.Close() || !flushed) code = code ? code : kZipErrWrite;
     from.Close();
+    if (!code) code = CheckWritten(beside, written);
     if (code) {
       DeleteFileA(beside.c_str());
       return code == kZipErrSeek ? kZipErrSeek : kZipErrWrite;
@@ -501,6 +525,8 @@ class UpdateRun {
   Handle old_;
   std::unique_ptr<Deflater> deflater_;
   bool could_not_open_ = false;
+  FileOutput* out_ = nullptr;  // the temporary archive while it is written
+  ZipArchiveInfo expected_;    // what the new archive holds besides its entries
 };
 
 }  // namespace

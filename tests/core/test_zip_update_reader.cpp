@@ -129,3 +129,50 @@ TEST(ZipUpdateReader, SelfExtractorKeepsItsStub) {
 }
 
 }  // namespace
+
+namespace {
+
+// The read-back of an archive just written: what it holds must be what was written, and a
+// placeholder that reached the central directory, a cut archive or bytes behind it fail.
+TEST(ZipUpdateReader, WrittenArchiveReadBack) {
+  const std::vector<Member> members = {{"a.txt", "hello world", true}, {"b.txt", "second"}};
+  const std::string stub = "MZ stub bytes without the letter after O";
+  Read good = ReadBytes(Build(members, stub), "NEW.EXE");
+  ASSERT_EQ(0, good.code);
+  const std::vector<ZipEntry> written = good.list.entries();
+  auto check = [&](std::vector<uint8_t> bytes, const std::vector<ZipEntry>& entries,
+                   const ZipArchiveInfo& expected) {
+    MemorySource src(std::move(bytes));
+    return CheckWrittenArchive(src, "NEW.EXE", entries, expected);
+  };
+  EXPECT_EQ(0, check(Build(members, stub), written, good.info));
+
+  std::vector<ZipEntry> placeholder = written;
+  placeholder[1].crc = 0;
+  std::vector<ZipEntry> moved = written;
+  moved[1].local_header_offset += 1;
+  std::vector<ZipEntry> fewer(written.begin(), written.begin() + 1);
+  ZipArchiveInfo other_comment = good.info;
+  other_comment.comment = "x";
+  ZipArchiveInfo no_stub = good.info;
+  no_stub.preamble.clear();
+  std::vector<uint8_t> cut = Build(members, stub);
+  cut.resize(cut.size() - 10);
+  const struct {
+    const char* label;
+    std::vector<uint8_t> bytes;
+    const std::vector<ZipEntry>& entries;
+    const ZipArchiveInfo& expected;
+  } bad[] = {
+      {"a placeholder CRC", Build(members, stub), placeholder, good.info},
+      {"an entry elsewhere", Build(members, stub), moved, good.info},
+      {"an entry more than written", Build(members, stub), fewer, good.info},
+      {"another comment", Build(members, stub), written, other_comment},
+      {"a stub not written", Build(members, stub), written, no_stub},
+      {"cut short", cut, written, good.info},
+      {"bytes behind the end", Build(members, stub, "junk"), written, good.info},
+  };
+  for (const auto& c : bad) EXPECT_NE(0, check(c.bytes, c.entries, c.expected)) << c.label;
+}
+
+}  // namespace

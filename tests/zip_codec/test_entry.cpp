@@ -32,9 +32,11 @@ class MemoryArchive : public ArchiveOutput {
     bytes.resize(pos_);
     return true;
   }
+  bool CanGoBack() const override { return go_back; }
   size_t pos() const { return pos_; }
   Bytes bytes;
   bool seek_ok = true;
+  bool go_back = false;  // a failed seek is then the output failing
   size_t writes_left = SIZE_MAX;
 
  private:
@@ -248,6 +250,16 @@ TEST(Entry, WriterFallsBackToADataDescriptor) {
   MemoryInput in2(noise);
   req.size = int64_t(noise.size());
   EXPECT_EQ(11, WriteEntry(deflater, in2, arc2, e, req, &w, &rep));
+
+  // An output that always has the way back (a file on disk) whose seek fails has failed: the
+  // entry is an error, never one with a descriptor.
+  MemoryArchive file;
+  file.seek_ok = false;
+  file.go_back = true;
+  MemoryInput in3(text);
+  req.size = int64_t(text.size());
+  EXPECT_EQ(11, WriteEntry(deflater, in3, file, e, req, &w, &rep));
+  EXPECT_FALSE(w.data_descriptor);
 }
 
 TEST(Entry, WriterHeaderWriteFailure) {

@@ -300,6 +300,40 @@ int ReadExistingArchive(ArchiveSource& src, const std::string& stored_name, ZipE
   }
 }
 
+namespace {
+
+bool SameRecord(const ZipEntry& a, const ZipEntry& b) {
+  return a.version_made_by == b.version_made_by && a.version_needed == b.version_needed && a.flags == b.flags &&
+         a.method == b.method && a.time == b.time && a.crc == b.crc && a.compressed_size == b.compressed_size &&
+         a.uncompressed_size == b.uncompressed_size && a.disk_number == b.disk_number &&
+         a.internal_attributes == b.internal_attributes && a.local_flags == b.local_flags &&
+         a.external_attributes == b.external_attributes && a.local_header_offset == b.local_header_offset &&
+         a.local_extra == b.local_extra && a.central_extra == b.central_extra && a.comment == b.comment &&
+         a.entry_name == b.entry_name;
+}
+
+}  // namespace
+
+int CheckWrittenArchive(ArchiveSource& src, const std::string& stored_name, const std::vector<ZipEntry>& written,
+                        const ZipArchiveInfo& expected) {
+  try {
+    ZipEntryList list;
+    ZipArchiveInfo info;
+    bool warned = false;
+    int code = ReadExistingArchive(src, stored_name, &list, &info,
+                                   [&warned](const std::string&, const std::string&) { warned = true; });
+    if (code) return code;
+    const std::vector<ZipEntry>& read = list.entries();
+    bool same = !warned && info.has_central_dir && read.size() == written.size() && info.comment == expected.comment &&
+                info.preamble == expected.preamble && info.preamble_length == expected.preamble.size() &&
+                info.central_dir_start == expected.central_dir_start;
+    for (size_t i = 0; same && i < read.size(); ++i) same = SameRecord(read[i], written[i]);
+    return same ? kZipOk : kZipErrBadHeader;
+  } catch (const std::bad_alloc&) {
+    return kZipErrNoMemory;
+  }
+}
+
 uint32_t CentralHeaderLength(const ZipEntry& e) {
   return uint32_t(kCentralHeaderSize + e.entry_name.size() + e.central_extra.size() + e.comment.size());
 }

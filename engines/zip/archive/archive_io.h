@@ -44,6 +44,14 @@ class MemorySource : public ArchiveSource {
 int ReadExistingArchive(ArchiveSource& src, const std::string& stored_name, ZipEntryList* list,
                         ZipArchiveInfo* info, const WarningLog& warn);
 
+// Reads an archive just written back, as ReadExistingArchive reads an existing one, and
+// compares what it holds with what was written: every entry's central fields, local flags,
+// names, extra fields and comment, in order; the archive comment, the kept stub and where the
+// central directory starts. 0 when all agree and the reader had nothing to warn of; else the
+// reader's code, or 3.
+int CheckWrittenArchive(ArchiveSource& src, const std::string& stored_name, const std::vector<ZipEntry>& written,
+                        const ZipArchiveInfo& expected);
+
 // The central header of one entry with its name, extra field and comment; 0, or 10 when a
 // part cannot be written.
 int WriteCentralHeader(const ZipEntry& entry, OutputSink& out);

@@ -92,6 +92,9 @@ int WriteEntry(Deflater& deflater, EntryInput& in, ArchiveOutput& out, const New
     return kZipOk;
   }
 
+  // A seek that fails where the way back always exists is the output failing: the entry must
+  // not end as though it had no way back.
+  if (out.CanGoBack()) return kZipErrSeek;
   // No way back: the sizes go into a data descriptor and the headers keep bit 3.
   if (data.method != h.method) {
     report->error_detail = "can't rewrite method";

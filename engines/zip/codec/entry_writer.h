@@ -19,6 +19,9 @@ class ArchiveOutput : public OutputSink {
   virtual bool Seek(uint32_t offset) = 0;
   // Makes the archive end at the write position; false on failure.
   virtual bool Truncate() = 0;
+  // True when the output can always go back (a file on disk): a failed seek is then an error.
+  // Otherwise a failed seek means there is no way back, and the entry ends with a descriptor.
+  virtual bool CanGoBack() const { return false; }
 };
 
 // What the engine knows of a new entry before its data is written.
@@ -40,9 +43,10 @@ struct WrittenEntry {
 // Writes the entry at entry.offset (the archive's write position): a first local header (flags
 // request.flags, CRC 0, the sizes as far as known), the data (CompressEntryData), then, going
 // back, the local header with the final method, flags, CRC and sizes; the write position ends
-// behind the data. When the archive cannot go back, a data descriptor follows the data instead
-// and both headers keep request.flags (bit 3). Returns a ZipErrorCode: 0; 10 a header or
-// stored data written short; 11 a read error or a failed seek; 5 with report->log_line
+// behind the data. When the archive has no way back (a seek fails and out.CanGoBack() is
+// false), a data descriptor follows the data instead and both headers keep request.flags
+// (bit 3). Returns a ZipErrorCode: 0; 10 a header or stored data written short; 11 a read error
+// or a failed seek; 5 with report->log_line
 // "Incorrect Compressed Size (s=%ld, actual=%ld) " or "Incorrect Input Size (isize=%ld, q=%ld) ",
 // or with report->error_detail ("write error on zip file", "can't rewrite method", ...); 4.
 // On 0 *written describes the entry for its central header and the output offset.
