@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engines/unzip/extract/extract_files.h"
 #include "engines/unzip/extract/member_names.h"
 #include "engines/unzip/extract/member_output.h"
 
@@ -20,7 +21,12 @@ struct FileStatus {
 // 0 found, -1 not found.
 int StatFile(const char* name, FileStatus* status);
 
-// Directory queries and creation for name mapping, relative to the current directory.
+// The full path of an output name (or a directory of one) in the run's extraction folder, which
+// is fixed at the start of the call: never the process's current directory of the moment,
+// which the caller's other windows may move while the run pumps messages or asks.
+std::string OutputPath(const std::string& name);
+
+// Directory queries and creation for name mapping, in the extraction folder.
 // Folders found or made in this run are remembered: the members of a folder come one after
 // another, and each would query the same folders again.
 class Win32MapFileSystem : public tk::MapFileSystem {
@@ -41,10 +47,14 @@ class Win32OutputTarget : public tk::OutputTarget {
   void Pump() override;
 };
 
-// Creates (or truncates) the output name in the current directory; 0 ok, 1 failure (logged).
+// Opens the output for a member to be written as output_name in the extraction folder: a new
+// file under that name, or for a file that is there already a new one beside it, which takes
+// the old one's place only when it is whole and checked. 0 ok, 1 failure (logged).
 int CreateOutputFile(const std::string& output_name);
 bool OutputFileOpen();
-// Closes the output file and gives it the member's DOS time and attributes.
-void CloseOutputFile(uint16_t dos_date, uint16_t dos_time, uint16_t dos_attributes, int quiet);
-// Closes an output file left open (at the end of a call).
+// Closes the output and gives it the member's DOS time and attributes. A whole output replaces
+// the file it was written for; any other leaves that file as it was, and a new file cut short
+// goes. false when a whole output cannot take its place (logged).
+bool CloseOutputFile(uint16_t dos_date, uint16_t dos_time, uint16_t dos_attributes, int quiet, tk::OutputEnd end);
+// Closes an output left open (at the end of a call) as cut short.
 void AbandonOutputFile();

@@ -122,11 +122,10 @@ class Host : public tk::ExtractHost {
     return r == IDOK;
   }
   int ExistingFileTime(const std::string& output_name, int64_t* seconds) override {
-    char* copy = static_cast<char*>(AllocLocalBlock(uint32_t(output_name.size() + 1)));
+    const std::string path = OutputPath(output_name);
+    char* copy = static_cast<char*>(AllocLocalBlock(uint32_t(path.size() + 1)));
     if (!copy) return -1;
-    lstrcpyA(copy, output_name.c_str());
-    for (char* p = copy; *p; ++p)
-      if (*p == '/') *p = '\\';
+    lstrcpyA(copy, path.c_str());
     FileStatus st;
     int found = StatFile(copy, &st);
     FreeLocalBlock(copy);
@@ -136,8 +135,8 @@ class Host : public tk::ExtractHost {
   }
   tk::MapFileSystem& FileSystem() override { return fs_; }
   bool CreateOutput(const std::string& output_name) override { return CreateOutputFile(output_name) == 0; }
-  void CloseOutput(uint16_t date, uint16_t time, uint16_t attributes) override {
-    CloseOutputFile(date, time, attributes, g_unzip.cmd.options.quiet);
+  bool CloseOutput(uint16_t date, uint16_t time, uint16_t attributes, tk::OutputEnd end) override {
+    return CloseOutputFile(date, time, attributes, g_unzip.cmd.options.quiet, end);
   }
   tk::OutputTarget& Target() override { return target_; }
   tk::unzip::Allocator& DecoderAllocator() override { return alloc_; }
@@ -159,8 +158,10 @@ bool WritesFiles(const tk::UnzipOptions& o) {
 }
 
 LONG ProcessZipFile() {
-  if (g_unzip.cmd.has_directory && ChangeDirectory(g_unzip.cmd.directory.c_str()) != 0 &&
-      WritesFiles(g_unzip.cmd.options)) {
+  // The folder of the call's start, whatever the current directory has become since.
+  const std::string& folder = g_unzip.output_folder.empty() ? g_unzip.cmd.directory : g_unzip.output_folder;
+  const bool entered = !g_unzip.cmd.has_directory || ChangeDirectory(folder.c_str()) == 0;
+  if ((!entered || g_unzip.output_folder.empty()) && WritesFiles(g_unzip.cmd.options)) {
     char format[256], text[600];
     LoadEngineString(IDS_CANT_FIND_DIRECTORY, format, sizeof format);
     wsprintfA(text, format, g_unzip.cmd.directory.c_str());

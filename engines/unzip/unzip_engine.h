@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "engines/unzip/command/unzip_command.h"
 
 // Results of the call itself, beside the run's own codes.
@@ -31,6 +33,9 @@ struct UnzipBuffers {
 struct UnzipCall {
   tk::UnzipCommand cmd;
   UnzipBuffers buf;
+  // The folder every output path is built from: the extraction directory as a full path, or
+  // the caller's current directory, both as they were at the start of the call.
+  std::string output_folder;
   DWORD archive_length;
   char log_path[MAX_PATH + 16];
   int view_errors;        // answer of the errors prompt: IDYES, IDNO, or 0 when not asked

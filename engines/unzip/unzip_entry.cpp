@@ -63,6 +63,18 @@ bool MakeArchivePathAbsolute() {
   return true;
 }
 
+// Output paths are built from one folder, fixed here: the caller's other windows may move the
+// process's current directory while the run pumps messages or asks its questions. One that
+// cannot be had stays empty, and a run that writes files refuses to start.
+void FixOutputFolder() {
+  const tk::UnzipCommand& cmd = g_unzip.cmd;
+  if (cmd.has_directory && cmd.directory.empty()) return;
+  char full[MAX_PATH + 1] = {0};
+  DWORD n = cmd.has_directory ? GetFullPathNameA(cmd.directory.c_str(), sizeof full, full, nullptr)
+                              : GetCurrentDirectoryA(sizeof full, full);
+  if (n != 0 && n < sizeof full) g_unzip.output_folder = full;
+}
+
 LONG EndCall(LONG result) {
   FreeAllBlocks();
   return result;
@@ -85,6 +97,7 @@ extern "C" LONG WINAPI unzip(HWND owner, const char* command, DWORD caller) {
       tk::ParseUnzipCommand(command ? command : "", ReadWholeFile, &g_unzip.cmd);
   if (parsed != tk::UnzipParseResult::kOk || !MakeArchivePathAbsolute())
     return EndCall(kUnzipRefused);
+  FixOutputFolder();
   tk::UnzipOptions& o = g_unzip.cmd.options;
 
   if (tk::IsForbiddenUnzipCombination(o)) {

@@ -145,14 +145,15 @@ class Host : public tk::ExtractHost {
     ++extracted;
     return true;
   }
-  void CloseOutput(uint16_t dos_date, uint16_t dos_time, uint16_t) override {
-    if (target_.file == INVALID_HANDLE_VALUE) return;
+  bool CloseOutput(uint16_t dos_date, uint16_t dos_time, uint16_t, tk::OutputEnd) override {
+    if (target_.file == INVALID_HANDLE_VALUE) return true;
     FILETIME local, utc;
     if (DosDateTimeToFileTime(dos_date, dos_time, &local) && LocalFileTimeToFileTime(&local, &utc))
       SetFileTime(target_.file, nullptr, nullptr, &utc);
     CloseHandle(target_.file);
     target_.file = INVALID_HANDLE_VALUE;
     cb_.Minor(name_.c_str(), 100);
+    return true;
   }
   tk::OutputTarget& Target() override { return target_; }
   tk::unzip::Allocator& DecoderAllocator() override { return alloc_; }

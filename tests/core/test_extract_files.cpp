@@ -1,5 +1,6 @@
 // test_extract_files.cpp -- the member walk over small built archives: which members are
-// taken or skipped and why, the overwrite dialog's failure, and long directories.
+// taken or skipped and why, the overwrite dialog's failure, how each output ends, and long
+// directories.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,6 +24,7 @@ struct Member {
   uint16_t version_needed = 10;
   uint16_t made_by = 20;
   uint32_t attributes = 0x20;
+  bool bad_crc = false;  // the headers give another CRC than the data's
 };
 
 // A stored archive of the members, with whatever method, flags and version each claims.
@@ -35,7 +37,7 @@ std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
     l.flags = m.flags;
     l.method = m.method;
     l.date = (24 << 9) | (5 << 5) | 6;
-    l.crc32 = tk::Crc32(0, m.data.data(), m.data.size());
+    l.crc32 = tk::Crc32(0, m.data.data(), m.data.size()) ^ (m.bad_crc ? 1u : 0u);
     l.compressed_size = l.uncompressed_size = uint32_t(m.data.size());
     l.name_length = uint16_t(m.name.size());
     zf::CentralFileHeader c;
@@ -100,9 +102,17 @@ class FakeHost : public tk::ExtractHost, public tk::MapFileSystem, public tk::Ou
     files[n];
     return true;
   }
-  void CloseOutput(uint16_t, uint16_t, uint16_t) override {}
+  std::map<std::string, tk::OutputEnd> ends;  // how each output ended
+  bool CloseOutput(uint16_t, uint16_t, uint16_t, tk::OutputEnd end) override {
+    ends[current] = end;
+    return close_ok || end != tk::OutputEnd::kWhole;
+  }
   tk::OutputTarget& Target() override { return *this; }
+  int writes = 0;
+  int fail_write = 0;    // this write (from 1) and every later one fail; 0 none
+  bool close_ok = true;  // whether a whole output can take its place
   bool WriteFile(const uint8_t* d, size_t n) override {
+    if (fail_write && ++writes >= fail_write) return false;
     files[current].append(reinterpret_cast<const char*>(d), n);
     return true;
   }
@@ -287,6 +297,29 @@ TEST(ExtractFiles, ExistingFileIsQueriedOnlyWhenItMatters) {
   EXPECT_EQ(0, RunWalk(BuildZip({{"A.TXT", "new"}}), "A.ZIP|-q|-f", &host));
   EXPECT_EQ(1, host.queried);
   EXPECT_TRUE(host.files.empty());
+}
+
+// Whole, with a wrong CRC, or cut by a failed write: the host is told which before it closes
+// the file, so that only a whole one may replace a file. A cut ends the walk; a whole file that
+// cannot take its place fails its member only.
+TEST(ExtractFiles, EachOutputEndsWholeDamagedOrCut) {
+  const std::vector<Member> members = {{"GOOD.TXT", "good"},
+                                       {"BAD.TXT", "bad", 0, 0, 10, 20, 0x20, true},
+                                       {"BIG.TXT", std::string(5000, 'b')},  // three flushes
+                                       {"AFTER.TXT", "after"}};
+  FakeHost cut;
+  cut.fail_write = 4;  // the second flush of BIG.TXT
+  EXPECT_EQ(50, RunWalk(BuildZip(members), "A.ZIP|-q", &cut));
+  EXPECT_EQ(tk::OutputEnd::kWhole, cut.ends["GOOD.TXT"]);
+  EXPECT_EQ(tk::OutputEnd::kDamaged, cut.ends["BAD.TXT"]);
+  EXPECT_EQ(tk::OutputEnd::kCut, cut.ends["BIG.TXT"]);
+  EXPECT_EQ(0u, cut.ends.count("AFTER.TXT"));
+  EXPECT_TRUE(Logged(cut, "Bad CRC "));
+
+  FakeHost refused;
+  refused.close_ok = false;
+  EXPECT_EQ(50, RunWalk(BuildZip({{"GOOD.TXT", "good"}, {"AFTER.TXT", "after"}}), "A.ZIP|-q", &refused));
+  EXPECT_EQ(tk::OutputEnd::kWhole, refused.ends["AFTER.TXT"]);
 }
 
 TEST(ExtractFiles, DirectoriesLongerThanOneBlock) {

@@ -3,12 +3,13 @@
 
 Run at configure time: python3 make_extract_archives.py OUTDIR. Writes OUTDIR/src (the originals),
 archives made by Python's zipfile and, when "7z" is on the path, by 7-Zip, and small crafted
-archives whose member names try to leave the extraction directory.
+archives whose member names try to leave the extraction directory or whose date names no moment.
 """
 import io
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import zipfile
@@ -84,6 +85,17 @@ def main(out):
         ux.create_system = 3
         ux.external_attr = (0o444 << 16) | 0x01
         z.writestr(ux, b"from unix")
+
+    # A member whose DOS date and time are 0, as streaming writers leave them: no moment at all.
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        z.writestr(info("NODATE.TXT", zipfile.ZIP_STORED), b"no date\r\n")
+    b = bytearray(buf.getvalue())
+    struct.pack_into("<HH", b, 10, 0, 0)  # local header: time, date
+    central = b.find(b"PK\x01\x02")
+    struct.pack_into("<HH", b, central + 12, 0, 0)
+    with open(os.path.join(out, "nodate.zip"), "wb") as f:
+        f.write(bytes(b))
 
     # Text conversion: CR LF pairs and a Ctrl-Z that ends the data.
     with zipfile.ZipFile(os.path.join(out, "text.zip"), "w") as z:

@@ -228,24 +228,53 @@ TEST_F(Extract, BadCrcIsLoggedAndTheFileKept) {
   EXPECT_NE(std::string::npos, LogText().find("Bad CRC ")) << LogText();
 }
 
-// A disk that fills during a member's data ends the whole run with 50, after the box.
+// A disk that fills during a member's data ends the whole run with 50, after the box. The file
+// it was written for is as it was: an older one byte for byte, a new one not there at all.
 TEST_F(Extract, FullDiskEndsTheRun) {
   const std::string small = TK_UPDATE_SMALL_DRIVE;
   ULARGE_INTEGER total{};
   if (!GetDiskFreeSpaceExA((small + "\\").c_str(), nullptr, &total, nullptr) || total.QuadPart > 1024 * 1024)
     GTEST_SKIP() << "no small drive at " << small << " (mounting a tmpfs failed)";
   std::string out = small + "\\unzip-full";
-  CreateDirectoryA(out.c_str(), nullptr);
-  pilot::Pilot p({pilot::Press("DIVUROD", "DIVUROD Error: Can't write to disk (disk full?).", IDOK),
-                  pilot::Press("DIVUROD", kViewErrors, IDNO)});
-  LONG r = Run("-o|-q|" + kGenerated + "\\py_stored.zip|" + out + "\\|BIG.TXT|SMALL.TXT");
-  EXPECT_EQ(50, r);
-  EXPECT_PILOT_CLEAN(p);
-  std::string log = LogText();
-  EXPECT_NE(std::string::npos, log.find("DIVUROD Error: Can't write to disk (disk full?).")) << log;
-  EXPECT_FALSE(Exists(out + "\\SMALL.TXT"));  // the run stopped at the full disk
-  DeleteFileA((out + "\\BIG.TXT").c_str());
-  RemoveDirectoryA(out.c_str());
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+    CreateDirectoryA(out.c_str(), nullptr);
+    const std::string old = "the user's own BIG.TXT, older than the member";
+    if (existing) testutil::WriteFile(out + "\\BIG.TXT", old);
+    pilot::Pilot p({pilot::Press("DIVUROD", "DIVUROD Error: Can't write to disk (disk full?).", IDOK),
+                    pilot::Press("DIVUROD", kViewErrors, IDNO)});
+    LONG r = Run("-o|-q|" + kGenerated + "\\py_stored.zip|" + out + "\\|BIG.TXT|SMALL.TXT");
+    EXPECT_EQ(50, r);
+    EXPECT_PILOT_CLEAN(p);
+    std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("DIVUROD Error: Can't write to disk (disk full?).")) << log;
+    if (existing)
+      EXPECT_TRUE(ReadFile(out + "\\BIG.TXT") == old) << "the older file was not kept";
+    else
+      EXPECT_FALSE(Exists(out + "\\BIG.TXT")) << "a partial file was left";
+    EXPECT_FALSE(Exists(out + "\\SMALL.TXT"));  // the run stopped at the full disk
+    // Nothing else: no copy the new file was written into.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((out + "\\*").c_str(), &fd);
+    int files = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+      do files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+      while (FindNextFileA(h, &fd));
+      FindClose(h);
+    }
+    EXPECT_EQ(existing ? 1 : 0, files);
+    DeleteFileA((out + "\\BIG.TXT").c_str());
+    RemoveDirectoryA(out.c_str());
+  }
+}
+
+// A member whose DOS date and time are 0 gets 1980-01-01 00:00:00, the first moment a DOS date
+// can name, and not what the failed conversion left.
+TEST_F(Extract, MemberWithoutADateGetsTheFirstDosDay) {
+  std::string out = Out("nodate");
+  EXPECT_EQ(0, Run("-o|-q|" + kGenerated + "\\nodate.zip|" + out + "\\")) << LogText();
+  EXPECT_EQ("no date\r\n", ReadFile(out + "\\NODATE.TXT"));
+  EXPECT_EQ(DWORD(((1 << 5) | 1) << 16), testutil::LocalDosWriteTime(out + "\\NODATE.TXT"));
 }
 
 // An extraction directory that cannot be entered: nothing is written where the caller stands,
@@ -317,6 +346,43 @@ TEST_F(Overwrite, EachAnswer) {
     }
     EXPECT_EQ(c.txt_replaced, ReadFile(out + "\\TEST.TXT") != "old") << c.label;
     EXPECT_EQ(c.me_replaced, ReadFile(out + "\\TEST.ME") != "old") << c.label;
+  }
+}
+
+// Other windows of the caller move the current directory while the engine asks (or pumps its
+// messages): every member still goes to the extraction folder of the call's start, and nothing
+// to where the current directory has gone.
+TEST_F(Overwrite, CurrentDirectoryMovedDuringTheRun) {
+  struct Case {
+    const char* label;
+    const char* token;  // the extraction directory as the command gives it; "" none
+  } cases[] = {{"full path", "%O\\"}, {"relative to the caller's directory", "rel\\"}, {"none", ""}};
+  const std::string saved = testutil::CurrentDirectory();
+  const std::string ref = Out("ref");
+  ASSERT_EQ(0, Run("-o|-q|" + kPkzip + "PKZ204E0.ZIP|" + ref + "\\|TEST.TXT|TEST.ME"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string caller = Out(std::string("caller ") + c.label), elsewhere = Out(std::string("elsewhere ") + c.label);
+    std::string out = *c.token == 'r' ? caller + "\\rel" : *c.token ? Out(std::string("out ") + c.label) : caller;
+    CreateDirectoryA(out.c_str(), nullptr);
+    Prepare(out);
+    ASSERT_TRUE(SetCurrentDirectoryA(caller.c_str()));
+    pilot::Step replace;
+    replace.caption = "File Overwrite Warning";
+    replace.check = {152};
+    replace.press = IDOK;
+    replace.repeat = true;
+    replace.before = [&] { SetCurrentDirectoryA(elsewhere.c_str()); };
+    pilot::Pilot p({replace});
+    std::string token = c.token;
+    if (token.find("%O") != std::string::npos) token.replace(0, 2, out);
+    LONG r = Run("-q|" + kPkzip + "PKZ204E0.ZIP|" + (token.empty() ? "" : token + "|") + "TEST.TXT|TEST.ME");
+    SetCurrentDirectoryA(saved.c_str());
+    EXPECT_EQ(0, r) << LogText();
+    EXPECT_EQ(2u, p.seen().size()) << p.Report();
+    for (const char* f : {"\\TEST.TXT", "\\TEST.ME"}) EXPECT_TRUE(ReadFile(ref + f) == ReadFile(out + f)) << f;
+    EXPECT_FALSE(Exists(elsewhere + "\\TEST.TXT"));
+    EXPECT_FALSE(Exists(elsewhere + "\\TEST.ME"));
   }
 }
 

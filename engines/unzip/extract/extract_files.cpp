@@ -270,7 +270,7 @@ class Walk {
           result = unzip::UnreduceMember(io, h.method, h.uncompressed_size);
         } else {
           host_.Log(FormatText("%s: unknown compression method", {name}));
-          if (to_file) host_.CloseOutput(h.date, h.time, info.dos_attributes);
+          if (to_file) host_.CloseOutput(h.date, h.time, info.dos_attributes, OutputEnd::kDamaged);
           return 1;
         }
     }
@@ -285,11 +285,16 @@ class Walk {
       member = outcome.member_result;
     }
     if (output_.failed() || output_.Flush()) member = unzip::kRunDiskFull;
-    if (to_file) host_.CloseOutput(h.date, h.time, info.dos_attributes);
+    // The CRC decides before the file is closed: only a whole, checked file may replace one.
+    const uint32_t crc = output_.Crc();
+    const bool crc_right = member < 2 && crc == h.crc32;
+    if (to_file) {
+      OutputEnd end = output_.failed() ? OutputEnd::kCut : crc_right ? OutputEnd::kWhole : OutputEnd::kDamaged;
+      if (!host_.CloseOutput(h.date, h.time, info.dos_attributes, end)) member = unzip::kRunDiskFull;
+    }
 
     if (member < 2) {
-      uint32_t crc = output_.Crc();
-      if (crc == h.crc32) {
+      if (crc_right) {
         if (o_.test) {
           if (!o_.quiet) host_.StatusLine(" OK");
           host_.Log(" OK");

@@ -13,6 +13,10 @@
 
 namespace tk {
 
+// How a member's output file ended: whole with the right CRC; written to its end, but with a
+// wrong CRC or data the decoder refused; or cut short by a write that failed.
+enum class OutputEnd { kWhole, kDamaged, kCut };
+
 // What the walk needs of the engine: messages, questions, and the files it writes.
 class ExtractHost {
  public:
@@ -32,7 +36,10 @@ class ExtractHost {
   virtual MapFileSystem& FileSystem() = 0;
   // Creates the output file; false after logging "Error: Can't create %s".
   virtual bool CreateOutput(const std::string& output_name) = 0;
-  virtual void CloseOutput(uint16_t dos_date, uint16_t dos_time, uint16_t dos_attributes) = 0;
+  // Closes the output file, which gets the member's time and attributes. An existing file it
+  // replaces is replaced only by a whole one, and a new file cut short is not kept. false when
+  // a whole file cannot take its place (logged); the member then fails.
+  virtual bool CloseOutput(uint16_t dos_date, uint16_t dos_time, uint16_t dos_attributes, OutputEnd end) = 0;
   virtual OutputTarget& Target() = 0;
   virtual unzip::Allocator& DecoderAllocator() = 0;
   virtual unzip::MessageSink& DecoderMessages() = 0;
