@@ -70,19 +70,7 @@ std::string Check(const std::string& work, const std::vector<std::string>& args)
   return v == "OK" ? "" : v;
 }
 
-// The names of a folder's plain files, sorted.
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> out;
-  WIN32_FIND_DATAA fd;
-  HANDLE f = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (f == INVALID_HANDLE_VALUE) return out;
-  do
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(fd.cFileName);
-  while (FindNextFileA(f, &fd));
-  FindClose(f);
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using testutil::FilesIn;
 
 // Program Manager as the test sees it: a request through DDE, as the library makes it.
 HDDEDATA CALLBACK NoCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }

@@ -24,6 +24,8 @@
 namespace {
 
 using testutil::Exists;
+using testutil::FilesIn;
+using testutil::Noise;
 using testutil::ReadFile;
 using testutil::WriteFile;
 
@@ -45,26 +47,6 @@ std::string Words(int n, unsigned seed) {
     s += char('a' + (seed >> 20) % 26);
   }
   return s;
-}
-std::string Noise(int n, unsigned seed) {
-  std::string s(size_t(n), '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = char(seed >> 16);
-  }
-  return s;
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-  while (FindNextFileA(h, &fd));
-  FindClose(h);
-  return names;
 }
 void EmptyFolder(const std::string& folder) {
   for (const std::string& n : FilesIn(folder)) {

@@ -254,15 +254,7 @@ TEST_F(Extract, FullDiskEndsTheRun) {
       EXPECT_FALSE(Exists(out + "\\BIG.TXT")) << "a partial file was left";
     EXPECT_FALSE(Exists(out + "\\SMALL.TXT"));  // the run stopped at the full disk
     // Nothing else: no copy the new file was written into.
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((out + "\\*").c_str(), &fd);
-    int files = 0;
-    if (h != INVALID_HANDLE_VALUE) {
-      do files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-      while (FindNextFileA(h, &fd));
-      FindClose(h);
-    }
-    EXPECT_EQ(existing ? 1 : 0, files);
+    EXPECT_EQ(existing ? 1u : 0u, testutil::FilesIn(out).size());
     DeleteFileA((out + "\\BIG.TXT").c_str());
     RemoveDirectoryA(out.c_str());
   }

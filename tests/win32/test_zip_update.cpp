@@ -28,14 +28,6 @@ std::string TextData(const std::string& tag, int lines) {
   for (int i = 0; i < lines; ++i) s += tag + " line " + std::to_string(i) + " of the tree\r\n";
   return s;
 }
-std::string BinaryData(int n, unsigned seed) {
-  std::string s(size_t(n), '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = char(seed >> 16);
-  }
-  return s;
-}
 // The same text as make_update_archives.py's data().
 std::string GeneratedData(const std::string& name) {
   std::string s = name + ": ";
@@ -208,7 +200,7 @@ class ZipUpdateTest : public ::testing::Test {
     CreateDirectoryA((tree_ + "\\sub").c_str(), nullptr);
     CreateDirectoryA((tree_ + "\\sub\\deep").c_str(), nullptr);
     files_ = {{"a.txt", TextData("a", 200)},
-              {"b.bin", BinaryData(5000, 7)},
+              {"b.bin", testutil::Noise(5000, 7)},
               {"x.zip", TextData("x", 50)},
               {"empty.txt", ""},
               {"sub\\c.txt", TextData("c", 30)},
@@ -514,7 +506,7 @@ TEST_F(ZipUpdateTest, FaultsLeaveTheOriginalArchiveAlone) {
       {"temporary folder missing", "-q|%A|b.bin", 0, "VUDAV Error: Unable To Use Temporary Zip File."},
   };
   WriteFile(tree_ + "\\locked.txt", "locked");
-  WriteFile(tree_ + "\\big.bin", BinaryData(300000, 3));
+  WriteFile(tree_ + "\\big.bin", testutil::Noise(300000, 3));
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::to_string(i) + ": " + c.label);

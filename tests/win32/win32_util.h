@@ -17,6 +17,11 @@ bool Exists(const std::string& path);
 std::string ProgramFolder();
 std::string CurrentDirectory();
 
+// The names of a folder's plain files, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
+
+// n bytes that do not compress, the same for the same seed.
+std::string Noise(int n, unsigned seed);
 // count copies of line, then the bytes 0 to 255: text and binary in one file.
 std::string LinesThenBytes(const std::string& line, int count);
 // Lower-case hex of bytes, as the checkers' JSON carries them.

@@ -13,9 +13,5 @@ configure_file(${CMAKE_CURRENT_BINARY_DIR}/generated/write_faults_paths.h.in
 tk_win32_test(test_engine_write_faults SOURCES test_engine_write_faults.cpp write_seam.cpp win32_util.cpp
               NEEDS tk53nti1 tk53nti2 TIMEOUT 600)
 target_include_directories(test_engine_write_faults PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-add_test(NAME test_engine_write_faults_mount
-         COMMAND sh -c "mkdir -p '${write_faults_drive}' && (mountpoint -q '${write_faults_drive}' || mount -t tmpfs -o size=1m tmpfs '${write_faults_drive}' || true)")
-add_test(NAME test_engine_write_faults_unmount COMMAND sh -c "umount '${write_faults_drive}' 2>/dev/null || true")
-set_tests_properties(test_engine_write_faults_mount PROPERTIES FIXTURES_SETUP write_faults_drive)
-set_tests_properties(test_engine_write_faults_unmount PROPERTIES FIXTURES_CLEANUP write_faults_drive)
+tk_small_drive(test_engine_write_faults write_faults_drive ${write_faults_drive} 1m)
 set_tests_properties(test_engine_write_faults PROPERTIES FIXTURES_REQUIRED write_faults_drive)
