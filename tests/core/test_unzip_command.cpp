@@ -44,8 +44,9 @@ TEST(UnzipCommand, NamingTable) {
       // The archive is the first non-option token, whatever it looks like.
       {"@list.txt", "@LIST.TXT", nullptr, "", 1},
       {"dir\\", "DIR\\.ZIP", nullptr, "", 1},
-      // "C:\" names the current directory of drive C.
-      {"A.ZIP|C:\\", "A.ZIP", "C:", "", 1},
+      // A root stays a root: "C:" would name drive C's current directory.
+      {"A.ZIP|C:\\", "A.ZIP", "C:\\", "", 1},
+      {"A.ZIP|\\", "A.ZIP", "\\", "", 1},
       // CR and LF separate tokens; leading blanks go, trailing blanks of specs go.
       {"  A.ZIP\r\nX.TXT  \n\nDOC\\README", "A.ZIP", nullptr, "X.TXT,DOC\\README,", 0},
       {"A.ZIP|   |*.C", "A.ZIP", nullptr, "*.C,", 0},

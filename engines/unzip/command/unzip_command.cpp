@@ -72,7 +72,9 @@ UnzipParseResult ParseText(const std::string& text, const ListFileReader& read_l
       continue;
     }
     if (token.back() == '\\') {
+      // A root keeps its backslash: "C:" alone would be drive C's current directory, and "" none.
       std::string dir = token.substr(0, token.size() - 1);
+      if (dir.empty() || dir.back() == ':') dir = token;
       if (dir.size() >= kDirectorySize) return UnzipParseResult::kTooLong;
       cmd->directory = dir;
       cmd->has_directory = true;
