@@ -3,6 +3,9 @@
 
 #include <commdlg.h>
 
+#include <string>
+
+#include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 
 namespace {
@@ -25,7 +28,20 @@ int OpenFileDialog(HWND owner, const char* title, const char* filter) {
   ofn.lpstrTitle = title;
   ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_EXPLORER | OFN_NODEREFERENCELINKS | OFN_LONGNAMES;
   ofn.lpfnHook = OpenFileHookProc;
+  // Opened while an engine or the runner works: the dialog starts where the user stands and
+  // moves nothing; the folder picked is followed once the work is done.
+  const bool pinned = CurrentDirectoryPinned();
+  const std::string start = pinned ? FollowedDirectory() : std::string();
+  if (pinned) {
+    ofn.Flags |= OFN_NOCHANGEDIR;
+    ofn.lpstrInitialDir = start.c_str();
+  }
   BOOL chosen = GetOpenFileNameA(&ofn);
+  if (chosen && pinned && ofn.nFileOffset > 0) {
+    std::string folder(FileNameBuf, ofn.nFileOffset - 1);
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    FollowDirectory(folder.c_str());
+  }
   GlobalFree(title_mem);
   DialogCancelled = chosen ? 0 : 1;
   return chosen ? 1 : 0;

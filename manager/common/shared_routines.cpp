@@ -15,6 +15,33 @@ namespace {
 int BusyCount = 0;
 std::string ModulePathForTests;
 
+// The directory hold: its depth, the pins under it, and the follow it keeps for its end;
+// the active window and its directory when it began.
+int HoldDepth = 0, PinDepth = 0;
+std::string HeldFollow;
+bool FollowPending = false;
+HWND HoldWindow = nullptr;
+std::string HoldWindowDirectory;
+
+std::string ActiveWindowDirectory() {
+  ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
+  return slot ? std::string(slot->CurrentDirectory) : std::string();
+}
+
+std::string ProcessDirectory() {
+  char now[MAX_PATH + 1] = "";
+  const DWORD n = GetCurrentDirectoryA(sizeof now, now);
+  if (n == 0 || n >= sizeof now) return std::string();
+  std::string d = now;
+  if (d.size() > 3 && d.back() == '\\') d.pop_back();
+  return d;
+}
+
+bool IsDirectory(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 std::string ProgramModulePath() {
@@ -128,7 +155,7 @@ int MakeProgramPath(char* out, const char* name) {
 }
 
 int SetCurrentDir(const char* dir) {
-  if (!SetCurrentDirectoryA(dir)) return 1;
+  if (PinDepth > 0 || !dir || !SetCurrentDirectoryA(dir)) return 1;
   // Room for the longest directory the system keeps current; a failed read sets nothing.
   char now[MAX_PATH + 1] = "";
   const DWORD n = GetCurrentDirectoryA(sizeof now, now);
@@ -136,6 +163,58 @@ int SetCurrentDir(const char* dir) {
   char var[4] = {'=', now[0], ':', 0};
   SetEnvironmentVariableA(var, now);
   return 0;
+}
+
+int FollowDirectory(const char* dir) {
+  if (HoldDepth == 0) return SetCurrentDir(dir);  // a pin holds too
+  std::string full = ExistingDirectory(dir ? dir : "");
+  if (full.empty()) return 1;
+  HeldFollow = full;
+  FollowPending = true;
+  return 0;
+}
+
+void HoldCurrentDirectory() {
+  if (HoldDepth++ == 0) {
+    HeldFollow = ProcessDirectory();
+    FollowPending = false;
+    HoldWindow = ActiveArchiveWindow;
+    HoldWindowDirectory = ActiveWindowDirectory();
+  }
+}
+
+void ReleaseCurrentDirectory() {
+  if (HoldDepth == 0 || --HoldDepth > 0) return;
+  // The follow is made when the user moved meanwhile (another window active, or the active
+  // one in another directory); a frame activated again by a closing dialog leaves the
+  // directory where the operation put it back.
+  const bool moved = ActiveArchiveWindow != HoldWindow ||
+                     lstrcmpiA(ActiveWindowDirectory().c_str(), HoldWindowDirectory.c_str()) != 0;
+  if (FollowPending && moved) SetCurrentDir(HeldFollow.c_str());
+  FollowPending = false;
+  HeldFollow.clear();
+  HoldWindow = nullptr;
+  HoldWindowDirectory.clear();
+}
+
+bool CurrentDirectoryHeld() { return HoldDepth > 0; }
+bool CurrentDirectoryPinned() { return PinDepth > 0; }
+DirectoryPin::DirectoryPin() {
+  HoldCurrentDirectory();
+  ++PinDepth;
+}
+DirectoryPin::~DirectoryPin() {
+  --PinDepth;
+  ReleaseCurrentDirectory();
+}
+
+std::string FollowedDirectory() { return HoldDepth > 0 && !HeldFollow.empty() ? HeldFollow : ProcessDirectory(); }
+
+std::string ExistingDirectory(const std::string& given) {
+  // Only full paths, resolved as text: nothing relative is read against the current directory.
+  const std::string d = mgr::NormalPath(given);
+  if (d.empty() || d.size() > MAX_PATH) return std::string();
+  return IsDirectory(d) ? d : std::string();
 }
 
 int GetShortPath(char* out, const char* path) {

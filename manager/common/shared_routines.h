@@ -45,6 +45,29 @@ HBITMAP ListBitmapNamed(const char* name);
 // Program paths, current directories, short forms and directory chains.
 int MakeProgramPath(char* out, const char* name);  // out holds 260 bytes
 int SetCurrentDir(const char* dir);                // 0 on success, 1 on failure
+// The process's current directory follows the active archive window through FollowDirectory.
+// An operation holds it from its start to its end: a follow asked for meanwhile (an
+// activation, a drive change) moves nothing and is made when the hold ends. While an engine or
+// the runner works under the hold (DirectoryPin), SetCurrentDir itself refuses: whatever the
+// pumped messages run, the folder the work writes into stays put.
+int FollowDirectory(const char* dir);  // 0 made or kept for later, 1 when dir is no directory
+void HoldCurrentDirectory();
+void ReleaseCurrentDirectory();
+bool CurrentDirectoryHeld();
+bool CurrentDirectoryPinned();
+class DirectoryPin {
+ public:
+  DirectoryPin();
+  ~DirectoryPin();
+  DirectoryPin(const DirectoryPin&) = delete;
+  DirectoryPin& operator=(const DirectoryPin&) = delete;
+};
+// The directory the manager stands in as the user sees it: the last one followed while an
+// operation holds the process's, else the process's own (no trailing "\" but at a root).
+std::string FollowedDirectory();
+// A directory text made full and canonical without the current directory (its own drive or
+// share and nothing relative); empty when it names no existing directory.
+std::string ExistingDirectory(const std::string& full_path);
 int GetShortPath(char* out, const char* path);     // 1 on success; out holds 260 bytes
 int CreatePath(const char* path);                  // 1 when the last directory was created
 // The program file's path, at most 260 characters.

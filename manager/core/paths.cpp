@@ -125,4 +125,104 @@ std::vector<std::string> DropFileNames(const std::vector<uint8_t>& b) {
   return names;
 }
 
+namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool DrivePath(const std::string& p) { return p.size() >= 3 && IsLetter(p[0]) && p[1] == ':' && IsSlash(p[2]); }
+bool SharePath(const std::string& p) { return p.size() > 2 && IsSlash(p[0]) && IsSlash(p[1]) && !IsSlash(p[2]); }
+bool FullFolder(const std::string& p) { return DrivePath(p) || SharePath(p) || (p.size() == 2 && IsLetter(p[0]) && p[1] == ':'); }
+
+std::string Inside(const std::string& folder, const std::string& rest) {
+  if (rest.empty()) return folder.size() == 2 ? folder + "\\" : folder;
+  return (IsSlash(folder.back()) ? folder : folder + "\\") + rest;
+}
+
+}  // namespace
+
+std::string PlaceAgainst(const std::string& folder, const std::string& typed,
+                         const std::function<std::string(char)>& drive_folder) {
+  if (typed.empty()) return std::string();
+  if (DrivePath(typed) || SharePath(typed)) return typed;
+  if (IsSlash(typed[0])) {
+    if (!FullFolder(folder)) return std::string();
+    std::string root = FreeSpaceRoot(folder.size() == 2 ? folder + "\\" : folder);
+    if (root.empty()) return std::string();
+    size_t from = typed.find_first_not_of("\\/");
+    return root + (from == std::string::npos ? std::string() : typed.substr(from));
+  }
+  if (typed.size() >= 2 && IsLetter(typed[0]) && typed[1] == ':') {
+    const char drive = UpperLetter(typed[0]);
+    std::string base = !folder.empty() && UpperLetter(folder[0]) == drive && folder.size() >= 2 && folder[1] == ':'
+                           ? folder
+                           : drive_folder ? drive_folder(drive) : std::string();
+    if (base.empty()) base = std::string(1, drive) + ":\\";
+    if (!FullFolder(base) || UpperLetter(base[0]) != drive) return std::string();
+    return Inside(base, typed.substr(2));
+  }
+  if (!FullFolder(folder)) return std::string();
+  return Inside(folder, typed);
+}
+
+std::string NormalPath(const std::string& full_path) {
+  std::string p = full_path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  std::string root;
+  size_t at;
+  if (DrivePath(p) || (p.size() == 2 && IsLetter(p[0]) && p[1] == ':')) {
+    root = std::string(1, p[0]) + ":\\";
+    at = 2;
+  } else if (SharePath(p)) {
+    size_t server_end = p.find('\\', 2);
+    if (server_end == std::string::npos || server_end + 1 >= p.size() || p[server_end + 1] == '\\') return std::string();
+    size_t share_end = p.find('\\', server_end + 1);
+    root = p.substr(0, share_end == std::string::npos ? std::string::npos : share_end);
+    at = share_end == std::string::npos ? p.size() : share_end;
+  } else {
+    return std::string();
+  }
+  std::vector<std::string> parts;
+  while (at < p.size()) {
+    size_t start = p.find_first_not_of('\\', at);
+    if (start == std::string::npos) break;
+    size_t end = p.find('\\', start);
+    std::string part = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    at = end == std::string::npos ? p.size() : end;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = root;
+  for (const std::string& part : parts) out += (out.back() == '\\' ? "" : "\\") + part;
+  return out;
+}
+
+bool PathWithin(const std::string& path, const std::string& folder) {
+  std::string f = folder;
+  while (!f.empty() && IsSlash(f.back())) f.pop_back();
+  if (f.empty() || path.size() < f.size()) return false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    char a = path[i], b = f[i];
+    if (IsSlash(a) && IsSlash(b)) continue;
+    if (UpperLetter(a) != UpperLetter(b)) return false;
+  }
+  return path.size() == f.size() || IsSlash(path[f.size()]);
+}
+
+std::string FreeSpaceRoot(const std::string& full_path) {
+  const std::string& p = full_path;
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+    return std::string(1, p[0]) + ":\\";
+  if (p.compare(0, 2, "\\\\") != 0 || p.size() < 3 || p[2] == '\\') return std::string();
+  size_t share = p.find('\\', 2);
+  if (share == std::string::npos || share + 1 >= p.size() || p[share + 1] == '\\') return std::string();
+  size_t end = p.find('\\', share + 1);
+  return (end == std::string::npos ? p : p.substr(0, end)) + "\\";
+}
+
 }  // namespace mgr

@@ -29,6 +29,26 @@ std::optional<std::string> ShortPathOf(const std::string& path, const FindFirst&
 // each prefix before a further "\", then the whole path when text follows the last "\".
 std::vector<std::string> CreatePathSteps(const std::string& path);
 
+// A path the user typed, placed against a window's folder instead of the process's current
+// directory: "X:\..." and "\\server\share..." stay as they are; "\..." goes on the folder's
+// own drive or share; "X:rest" goes inside drive_folder(X) (the window's folder on that drive;
+// the folder itself for its own drive); anything else goes inside the folder. Empty for an
+// empty text, or when the folder or drive_folder(X) is no full path. "." and ".." are left in.
+std::string PlaceAgainst(const std::string& folder, const std::string& typed,
+                         const std::function<std::string(char drive)>& drive_folder);
+
+// A full path ("X:\..." or "\\server\share...") with "/" as "\", repeated separators and "."
+// removed and ".." taken back (never above the root); no trailing "\" but at a drive's root.
+// Empty for anything that is no full path.
+std::string NormalPath(const std::string& full_path);
+
+// path is folder or lies below it (full paths, "\\" or "/", letters in either case).
+bool PathWithin(const std::string& path, const std::string& folder);
+
+// The root whose free space serves a full path: "X:\" of a drive path, "\\server\share\" of
+// a UNC one; empty for anything else.
+std::string FreeSpaceRoot(const std::string& full_path);
+
 // A message's text: the extra text is appended after one blank when both together stay
 // below 201 characters; else the base text alone.
 std::string ComposeMessage(const std::string& base, const std::string& extra);

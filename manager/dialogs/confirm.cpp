@@ -115,9 +115,8 @@ INT_PTR CALLBACK ConfirmTargetDlgProc(HWND dialog, UINT message, WPARAM wparam, 
           ShowDefaultTarget(dialog);
           return TRUE;
         case IDC_TARGET_CURRENT: {
-          char cwd[MAX_PATH + 1] = "";
-          GetCurrentDirectoryA(sizeof cwd, cwd);
-          SetDlgItemTextA(dialog, IDC_TARGET_SHOWN, cwd);
+          // The directory the user stands in (an operation asking this holds the process's).
+          SetDlgItemTextA(dialog, IDC_TARGET_SHOWN, FollowedDirectory().c_str());
           EnableWindow(GetDlgItem(dialog, IDC_TARGET_SELECT), TRUE);
           return TRUE;
         }

@@ -54,25 +54,60 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARA
   return FALSE;
 }
 
-// GET_TARGET: the caller's buffer and the directory current when the dialog opened.
+// GET_TARGET: the caller's buffer, the directory current when the dialog opened, and the one
+// it lists. Browsing never leaves the process elsewhere: the listing calls enter the listed
+// directory and the directory found is made current again before anything else runs (an
+// operation may be waiting on it, or another window may own it).
 struct TargetState {
   char* buffer;
-  char saved[260];
+  char saved[MAX_PATH + 1];
+  std::string listed;
 };
 
-void RestoreAfterTarget(const TargetState* st, bool ok) {
+// Runs one listing or resolving step in the listed directory, then puts back the one found;
+// the step's new directory becomes the listed one.
+template <typename Step>
+void InListed(TargetState* st, Step step) {
+  char found[MAX_PATH + 1] = "";
+  const DWORD n = GetCurrentDirectoryA(sizeof found, found);
+  if (!st->listed.empty()) SetCurrentDirectoryA(st->listed.c_str());
+  step();
+  char now[MAX_PATH + 1] = "";
+  const DWORD m = GetCurrentDirectoryA(sizeof now, now);
+  if (m > 0 && m < sizeof now) st->listed = now;
+  if (n > 0 && n < sizeof found) SetCurrentDirectoryA(found);
+}
+
+void List(HWND dialog, TargetState* st, const std::string& spec_text) {
+  InListed(st, [&] {
+    std::vector<char> spec(spec_text.begin(), spec_text.end());
+    spec.push_back(0);
+    spec.resize(spec.size() + MAX_PATH, 0);
+    DlgDirListA(dialog, spec.data(), IDC_GETTARGET_LIST, IDC_GETTARGET_CURRENT, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
+  });
+  SetDlgItemTextA(dialog, IDC_GETTARGET_NEW, st->listed.c_str());
+}
+
+// A text as a full path against the listed directory.
+std::string FullInListed(TargetState* st, const std::string& text) {
+  std::string full;
+  InListed(st, [&] { full = FullPathOf(text); });
+  return full;
+}
+
+void RestoreAfterTarget(bool ok) {
+  (void)ok;
   ArchiveWindowSlot* slot = ManagerMode ? SlotOf(ActiveArchiveWindow) : nullptr;
-  if (slot) SetCurrentDir(slot->CurrentDirectory);
-  else if (!ok) SetCurrentDir(st->saved);
+  if (slot) FollowDirectory(slot->CurrentDirectory);
 }
 
 // The full path of the entry selected in the list; empty when none is selected.
-std::string SelectedEntryPath(HWND dialog) {
+std::string SelectedEntryPath(HWND dialog, TargetState* st) {
   char entry[MAX_PATH + 1] = "";
   if (!DlgDirSelectExA(dialog, entry, sizeof entry, IDC_GETTARGET_LIST) && !entry[0]) return std::string();
   std::string e = entry;
   if (e.size() > 3 && e.back() == '\\') e.pop_back();
-  return FullPathOf(e);
+  return FullInListed(st, e);
 }
 
 INT_PTR CALLBACK GetTargetDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -83,14 +118,12 @@ INT_PTR CALLBACK GetTargetDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
       BeginDialog(dialog, true);
       st = new TargetState{};
       st->buffer = reinterpret_cast<char*>(lparam);
-      GetCurrentDirectoryA(257, st->saved);
+      GetCurrentDirectoryA(sizeof st->saved, st->saved);
+      // Where the user stands, which an engine at work may have made other than the process's.
+      st->listed = FollowedDirectory();
       SetPropA(dialog, "TkTarget", st);
       SendDlgItemMessageA(dialog, IDC_GETTARGET_NEW, EM_LIMITTEXT, 260, 0);
-      char spec[] = "*.*";
-      DlgDirListA(dialog, spec, IDC_GETTARGET_LIST, IDC_GETTARGET_CURRENT, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
-      char cwd[MAX_PATH + 1] = "";
-      GetCurrentDirectoryA(sizeof cwd, cwd);
-      SetDlgItemTextA(dialog, IDC_GETTARGET_NEW, cwd);
+      List(dialog, st, "*.*");
       SendDlgItemMessageA(dialog, IDC_GETTARGET_NEW, EM_SETSEL, 0, -1);
       SetFocus(GetDlgItem(dialog, IDC_GETTARGET_NEW));
       return FALSE;
@@ -98,22 +131,15 @@ INT_PTR CALLBACK GetTargetDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDC_GETTARGET_LIST:
+          if (!st) return TRUE;
           if (HIWORD(wparam) == LBN_SELCHANGE) {
-            // A full path: the entry is relative to the directory listed now, which the
-            // caller's current directory will not be.
-            std::string path = SelectedEntryPath(dialog);
+            // A full path: the entry is relative to the directory listed now.
+            std::string path = SelectedEntryPath(dialog, st);
             if (!path.empty()) SetDlgItemTextA(dialog, IDC_GETTARGET_NEW, path.c_str());
           } else if (HIWORD(wparam) == LBN_DBLCLK) {
             char entry[MAX_PATH + 8] = "";
             DlgDirSelectExA(dialog, entry, MAX_PATH, IDC_GETTARGET_LIST);
-            if (entry[0]) {
-              std::strcat(entry, "*.*");
-              DlgDirListA(dialog, entry, IDC_GETTARGET_LIST, IDC_GETTARGET_CURRENT,
-                          DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
-              char cwd[MAX_PATH + 1] = "";
-              GetCurrentDirectoryA(sizeof cwd, cwd);
-              SetDlgItemTextA(dialog, IDC_GETTARGET_NEW, cwd);
-            }
+            if (entry[0]) List(dialog, st, std::string(entry) + "*.*");
           }
           return TRUE;
         case IDOK: {
@@ -123,21 +149,21 @@ INT_PTR CALLBACK GetTargetDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
             SetFocus(GetDlgItem(dialog, IDC_GETTARGET_NEW));
             return TRUE;
           }
-          // Resolved against the directory browsed to, before the window's own comes back.
-          std::string full = FullPathOf(typed);
+          // Resolved against the directory browsed to.
+          std::string full = st ? FullInListed(st, typed) : FullPathOf(typed);
           if (full.empty()) {
             RefusePathTooLong(dialog, typed);
             SetFocus(GetDlgItem(dialog, IDC_GETTARGET_NEW));
             return TRUE;
           }
-          RestoreAfterTarget(st, true);
+          RestoreAfterTarget(true);
           if (st && st->buffer) lstrcpynA(st->buffer, full.c_str(), 260);
           EndDialog(dialog, IDOK);
           return TRUE;
         }
         case IDCANCEL:
           if (st) {
-            RestoreAfterTarget(st, false);
+            RestoreAfterTarget(false);
             if (st->buffer) st->buffer[0] = 0;
           }
           CancelDialog(dialog);

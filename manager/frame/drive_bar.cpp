@@ -83,27 +83,29 @@ void SelectComboDrive(char letter) {
   SendMessageA(DriveCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
 }
 
+// The drive's directory as a full, existing path ("" when the drive is not there or the
+// directory has gone), found without entering it.
+std::string EnterableDirectory(char letter) {
+  std::string dir = ExistingDirectory(TargetDirectory(letter));
+  return dir.size() < static_cast<size_t>(kPathField) ? dir : std::string();
+}
+
 void ChangeDrive(HWND bar, int id, LPARAM sender) {
   int index = IndexOfLetter(static_cast<char>('A' + (id - CMD_DRIVE_A)));
   if (index < 0) return;
   HWND button = DriveButtons[index];
-  HWND old = SelectedButton(bar);
   char letter = LetterOf(button);
-  if (SetCurrentDir(TargetDirectory(letter).c_str()) != 0) return;
+  // Checked before anything changes: a drive that cannot be entered leaves the bar, the
+  // window and the process where they were. A directory of any length a path may have is
+  // taken whole.
+  std::string now = EnterableDirectory(letter);
+  if (now.empty()) return;
   Select(bar, button);
-  char now[257] = "";
-  if (!GetCurrentDirectoryA(256, now) || !now[0]) {
-    // The drive went away under us: back to the old one.
-    if (old && IsWindow(old)) {
-      SetCurrentDir(TargetDirectory(LetterOf(old)).c_str());
-      Select(bar, old);
-    }
-    return;
-  }
   ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
   if (!slot) return;
-  lstrcpynA(slot->CurrentDirectory, now, kPathField);
-  SetDriveDir(ActiveArchiveWindow, now);
+  lstrcpynA(slot->CurrentDirectory, now.c_str(), kPathField);
+  SetDriveDir(ActiveArchiveWindow, now.c_str());
+  FollowDirectory(now.c_str());
   if (sender) RefreshDirList(slot);
   InvalidateRect(ActiveArchiveWindow, nullptr, TRUE);
   UpdateWindow(ActiveArchiveWindow);
@@ -192,7 +194,7 @@ void PaintButton(HWND button) {
 
 void EnterDrive(HWND button) {
   char letter = LetterOf(button);
-  SetCurrentDir(TargetDirectory(letter).c_str());
+  StartNextWindowIn(EnterableDirectory(letter));
   char empty[1] = "";
   OpenArchiveWindow(empty, kListZip, "*.*", "*.*");
   SendMessageA(GetParent(button), WM_COMMAND, mgr::DriveCommandId(letter), reinterpret_cast<LPARAM>(button));
@@ -368,13 +370,13 @@ int ChangeDriveFromCombo(const char* item_text) {
   if (text.size() < 3 || text.compare(0, 2, "[-") != 0) return 1;
   char letter = Upper(text[2]);
   ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
-  if (SetCurrentDir(TargetDirectory(letter).c_str()) != 0) {
-    if (slot && slot->CurrentDirectory[0]) SetCurrentDir(TargetDirectory(slot->CurrentDirectory[0]).c_str());
-    return 0;
-  }
+  std::string now = EnterableDirectory(letter);
+  if (now.empty()) return 0;
   if (DriveBarWindow) SendMessageA(DriveBarWindow, kSelectDriveMessage, static_cast<WPARAM>(letter), 0);
   if (!slot) return 1;
-  GetCurrentDirectoryA(kPathField - 1, slot->CurrentDirectory);
+  lstrcpynA(slot->CurrentDirectory, now.c_str(), kPathField);
+  SetDriveDir(ActiveArchiveWindow, now.c_str());
+  FollowDirectory(now.c_str());
   RefreshDirList(slot);
   InvalidateRect(ActiveArchiveWindow, nullptr, TRUE);
   UpdateWindow(ActiveArchiveWindow);

@@ -45,7 +45,7 @@ std::string FolderOf(const std::string& path, bool keep_backslash) {
 }
 
 void OpenDropped(std::string path, int kind, bool change_dir) {
-  if (change_dir) SetCurrentDir(FolderOf(path, true).c_str());
+  if (change_dir) StartNextWindowIn(FolderOf(path, true));
   lstrcpynA(PendingArchivePath, path.c_str(), sizeof PendingArchivePath);
   char buf[kPathField];
   lstrcpynA(buf, path.c_str(), sizeof buf);
@@ -53,7 +53,7 @@ void OpenDropped(std::string path, int kind, bool change_dir) {
 }
 
 void BackToActiveDirectory() {
-  if (ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow)) SetCurrentDir(slot->CurrentDirectory);
+  if (ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow)) FollowDirectory(slot->CurrentDirectory);
 }
 
 }  // namespace

@@ -451,8 +451,10 @@ LRESULT ReceiveHandOver(HWND frame) {
     return 0;
   }
   lstrcpynA(ArchiveArgument, name.c_str(), sizeof ArchiveArgument);
+  // The new window starts in the archive's folder; the process follows it when it becomes
+  // the active one (at once, or when an operation under way ends).
   if (ArchiveArgument[0]) {
-    if (std::optional<std::string> folder = mgr::HandOverFolder(name)) SetCurrentDir(folder->c_str());
+    if (std::optional<std::string> folder = mgr::HandOverFolder(name)) StartNextWindowIn(*folder);
   }
   switch (mgr::ClassifyHandedOver(name)) {
     case mgr::HandOverOpen::kZip:

@@ -192,14 +192,10 @@ void ReopenSavedWindows() {
   bool zoomed = false;
   if (ConfirmFlags & mgr::kSaveArchiveNames) {
     ShowWindow(MdiClientWindow, SW_HIDE);
-    // Kept apart: each window's list refresh uses SavedDirectory on its own.
-    char start[MAX_PATH + 1] = "";
-    GetCurrentDirectoryA(sizeof start, start);
     ProfileIni ini(IniFilePath());
     for (int n = 1; n <= kMaxWindows; ++n) {
       std::optional<mgr::SavedWindow> w = mgr::ReadSavedWindow(ini, n);
       if (!w) continue;
-      SetCurrentDir(w->directory.c_str());
       NewWindowKind = w->kind;
       if (!w->archive.empty() && !FileExists(w->archive.c_str())) continue;
       DWORD style = 0;
@@ -210,6 +206,8 @@ void ReopenSavedWindows() {
       }
       char archive[kPathField];
       lstrcpynA(archive, w->archive.c_str(), sizeof archive);
+      // Each in its own saved folder; the process follows the one that is activated.
+      StartNextWindowIn(w->directory);
       HWND child = CreateArchiveWindow(archive, w->kind, w->dir_mask.c_str(), w->archive_mask.c_str(), style, w->x, w->y,
                                        w->width, w->height, w->splitter);
       if (child && child != reinterpret_cast<HWND>(-1)) {
@@ -217,7 +215,6 @@ void ReopenSavedWindows() {
         if (ArchiveWindowSlot* slot = SlotOf(child)) slot->SplitterX = w->splitter;
       }
     }
-    SetCurrentDir(start);
   }
   SendMessageA(MdiClientWindow, WM_MDIICONARRANGE, 0, 0);
   if (activate) SendMessageA(MdiClientWindow, zoomed ? WM_MDIMAXIMIZE : WM_MDIACTIVATE, reinterpret_cast<WPARAM>(activate), 0);

@@ -7,6 +7,7 @@
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
+#include "manager/operations/core/engine_text.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/drop.h"
@@ -92,7 +93,15 @@ int CallUnzipEngine(const char* text) {
   UnzipEntry entry = nullptr;
   HMODULE lib = Bind("TK53NTI1.DLL", "unzip", &entry);
   if (!lib) return -1;
-  int r = static_cast<int>(entry(ActiveArchiveWindow, text, EngineCallerConstant));
+  // The engine is told the folder it extracts into as a full path: the one the operation
+  // made current, and that stays current while the engine pumps messages.
+  std::string command = mgr::WithExtractionFolder(text, ops::CurrentDirectoryText());
+  int r;
+  {
+    DirectoryPin pin;
+    r = static_cast<int>(entry(ActiveArchiveWindow, command.c_str(), EngineCallerConstant));
+  }
+  ops::Wipe(&command);
   FreeLibrary(lib);
   return r;
 }
@@ -101,7 +110,11 @@ int CallZipEngine(const char* text) {
   ZipEntry entry = nullptr;
   HMODULE lib = Bind("TK53NTI2.DLL", "zip", &entry);
   if (!lib) return -1;
-  int r = static_cast<int>(entry(ActiveArchiveWindow, text, EngineCallerConstant, ShortNamesView));
+  int r;
+  {
+    DirectoryPin pin;
+    r = static_cast<int>(entry(ActiveArchiveWindow, text, EngineCallerConstant, ShortNamesView));
+  }
   FreeLibrary(lib);
   return r;
 }
@@ -134,9 +147,7 @@ bool RunDosCommand(const char* command, const char* runner_switch, bool backgrou
     return false;
   }
   std::string line = mgr::RunnerLine(runner, dos_work, runner_switch ? runner_switch : "", background);
-  char cwd[260] = "";
-  GetCurrentDirectoryA(257, cwd);
-  SetEnvironmentVariableA("TKWORK", cwd);
+  SetEnvironmentVariableA("TKWORK", ops::CurrentDirectoryText().c_str());
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
@@ -150,7 +161,11 @@ bool RunDosCommand(const char* command, const char* runner_switch, bool backgrou
     return false;
   }
   CloseHandle(pi.hThread);
-  bool ran = WaitForRunner(pi.hProcess, cmndargs);
+  bool ran;
+  {
+    DirectoryPin pin;
+    ran = WaitForRunner(pi.hProcess, cmndargs);
+  }
   CloseHandle(pi.hProcess);
   SetEnvironmentVariableA("TKWORK", nullptr);
   return ran;
@@ -211,12 +226,20 @@ OperationScope::OperationScope() {
   std::memset(PathBuf, 0, sizeof PathBuf);
   std::memset(SavedDirectory, 0, sizeof SavedDirectory);
   std::memset(SelectionIndexes, 0, sizeof SelectionIndexes);
-  GetCurrentDirectoryA(257, SavedDirectory);
+  GetCurrentDirectoryA(sizeof saved_, saved_);
+  lstrcpynA(SavedDirectory, saved_, sizeof SavedDirectory);
+  // From here to the end the operation owns the process's directory: an activation or a
+  // drive change meanwhile is carried out when it ends.
+  HoldCurrentDirectory();
 }
 
 OperationScope::~OperationScope() {
   if (!ok_) return;
-  if (SavedDirectory[0]) SetCurrentDir(SavedDirectory);
+  // SavedDirectory is the operation's own (an Express pick moves where it ends); nothing
+  // else writes it any more. The scope's copy stands in when it was emptied.
+  const char* back = SavedDirectory[0] ? SavedDirectory : saved_;
+  if (back[0]) SetCurrentDir(back);
+  ReleaseCurrentDirectory();
   --Running;
 }
 
@@ -327,6 +350,12 @@ bool HoldsZipData(const std::string& path) {
   int zip = FindZipStart(f);
   CloseHandle(f);
   return zip != 0;
+}
+
+std::string CurrentDirectoryText() {
+  char cwd[MAX_PATH + 1] = "";
+  DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
+  return n > 0 && n < sizeof cwd ? std::string(cwd) : std::string();
 }
 
 bool EnterFolderOf(const std::string& path) {

@@ -31,8 +31,9 @@ int WaitMilliseconds(DWORD ms);
 namespace ops {
 
 // One operation at a time: "tk5files", "cmndargs" and "TKWORK" are shared. The scope refuses
-// (beep, Busy() false) while another runs, saves the current directory into SavedDirectory and
-// makes it current again at its end.
+// (beep, ok() false) while another runs, saves the current directory into SavedDirectory
+// (which belongs to the operations alone), holds it for the operation (HoldCurrentDirectory)
+// and makes SavedDirectory current again at its end.
 class OperationScope {
  public:
   OperationScope();
@@ -43,6 +44,7 @@ class OperationScope {
 
  private:
   bool ok_ = false;
+  char saved_[MAX_PATH + 1] = "";
 };
 bool OperationRunning();
 // Overwrites a file's bytes, then deletes it: "cmndargs" may carry a password.
@@ -66,6 +68,8 @@ int WindowLong(HWND archive_window, int offset);
 int SlotNumber(ArchiveWindowSlot* slot);
 std::string WorkDirectory();
 std::string ProgramDirectory();
+// The process's current directory whole; empty when it cannot be read.
+std::string CurrentDirectoryText();
 
 // An archive by its name: "*.ZIP", "*.ARJ", or an "*.EXE" in which a ZIP archive begins.
 enum class Kind { kNone, kZip, kArj };

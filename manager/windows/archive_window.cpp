@@ -21,6 +21,8 @@
 namespace {
 
 const HWND kRefused = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
+// The folder the next window starts in (empty: where the manager stands).
+std::string NextWindowFolder;
 
 int FirstFreeSlot() {
   if (!WindowSlots) return -1;
@@ -118,11 +120,12 @@ LRESULT OnCreate(HWND window, LPARAM lparam) {
   SetWindowLongA(window, kLongListKind, NewWindowKind);
 
   RememberDrives(window);
-  char cwd[MAX_PATH + 1] = "";
-  GetCurrentDirectoryA(sizeof cwd, cwd);
-  size_t n = std::strlen(cwd);
-  if (n > 0 && cwd[n - 1] == '\\') cwd[n - 1] = 0;
-  lstrcpynA(slot.CurrentDirectory, cwd, kPathField);
+  // Where the user stands, not where an operation under way has made the process stand.
+  std::string start = ExistingDirectory(NextWindowFolder);
+  if (start.empty()) start = FollowedDirectory();
+  NextWindowFolder.clear();
+  if (!start.empty() && start.back() == '\\') start.pop_back();
+  lstrcpynA(slot.CurrentDirectory, start.c_str(), kPathField);
   SetDriveDir(window, slot.CurrentDirectory);
 
   if (!PendingArchivePath[0]) {
@@ -255,7 +258,7 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
       if (reinterpret_cast<HWND>(lparam) == window) {
         ActiveArchiveWindow = window;
         if (slot) {
-          SetCurrentDir(slot->CurrentDirectory);
+          FollowDirectory(slot->CurrentDirectory);
           ShowDirectoryHeader(*slot);
           slot->LastFocusedList = slot->DirectoryList;
           char letter = slot->CurrentDirectory[0];
@@ -362,6 +365,20 @@ LRESULT CALLBACK ArchiveWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
   return DefMDIChildProcA(window, message, wparam, lparam);
 }
 
+void StartNextWindowIn(const std::string& folder) { NextWindowFolder = folder; }
+
+HWND WindowShowing(const std::string& archive) {
+  if (!WindowSlots || archive.empty()) return nullptr;
+  // One file by any spelling: relative, short or long.
+  const std::string key = FullLongPath(archive);
+  for (int i = 0; i < kMaxWindows; ++i) {
+    const ArchiveWindowSlot& other = WindowSlots[i];
+    if (other.InUse && other.ArchivePath[0] && lstrcmpiA(FullLongPath(other.ArchivePath).c_str(), key.c_str()) == 0)
+      return other.ChildWindow;
+  }
+  return nullptr;
+}
+
 HWND OpenArchiveWindow(char* path, int kind, const char* dir_mask, const char* archive_mask) {
   return CreateArchiveWindow(path, kind, dir_mask, archive_mask, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, 0);
@@ -369,6 +386,10 @@ HWND OpenArchiveWindow(char* path, int kind, const char* dir_mask, const char* a
 
 HWND CreateArchiveWindow(char* path, int kind, const char* dir_mask, const char* archive_mask, DWORD style, int x,
                          int y, int width, int height, int splitter) {
+  // The folder asked for serves this window only, made or not.
+  struct ForgetNextFolder {
+    ~ForgetNextFolder() { NextWindowFolder.clear(); }
+  } forget;
   if (kind != kListZip && kind != kListArj) return kRefused;
   if (!WindowSlots || !MdiClientWindow) return nullptr;
   BeginBusy();
@@ -394,17 +415,10 @@ HWND CreateArchiveWindow(char* path, int kind, const char* dir_mask, const char*
   if (named) lstrcpynA(PendingArchivePath, absolute.c_str(), sizeof PendingArchivePath);
   else PendingArchivePath[0] = 0;
 
-  if (named) {
-    // One file by any spelling: relative, short or long.
-    const std::string key = FullLongPath(absolute);
-    for (int i = 0; i < kMaxWindows; ++i) {
-      const ArchiveWindowSlot& other = WindowSlots[i];
-      if (other.InUse && other.ArchivePath[0] && lstrcmpiA(FullLongPath(other.ArchivePath).c_str(), key.c_str()) == 0) {
-        MsgBoxId(MessageOwner(), IDS_ALREADY_OPEN);
-        EndBusy();
-        return kRefused;
-      }
-    }
+  if (named && WindowShowing(absolute)) {
+    MsgBoxId(MessageOwner(), IDS_ALREADY_OPEN);
+    EndBusy();
+    return kRefused;
   }
 
   MDICREATESTRUCTA mcs = {};

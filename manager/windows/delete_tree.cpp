@@ -2,6 +2,7 @@
 #include <string>
 
 #include "manager/common/shared_routines.h"
+#include "manager/core/paths.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/file_panel.h"
@@ -66,11 +67,16 @@ int DeleteTree(const char* folder) {
   while (f.size() > 3 && f.back() == '\\') f.pop_back();
   // A drive's root is never a tree to remove.
   if (f.size() <= 3 || (f.compare(0, 2, "\\\\") == 0 && f.find('\\', 2) == std::string::npos)) return 0;
-  if (!SetCurrentDirectoryA(f.c_str())) return 0;
   DWORD attr = GetFileAttributesA(f.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  // Every name goes by its full path: the current directory is left alone, unless it lies in
+  // the tree itself, which it would keep from going; it then moves up to the tree's parent.
+  // Never under an engine or the runner at work, whose folder it would be: the tree stays.
+  char cwd[MAX_PATH + 1] = "";
+  DWORD c = GetCurrentDirectoryA(sizeof cwd, cwd);
+  if (c > 0 && c < sizeof cwd && mgr::PathWithin(cwd, f) && SetCurrentDir(ParentOf(f).c_str()) != 0) return 0;
   bool ok = true;
   if (!(attr & FILE_ATTRIBUTE_REPARSE_POINT)) ok = RemoveContents(f);
-  SetCurrentDirectoryA(ParentOf(f).c_str());
   if (!ok) return 0;
   return RemoveDirectoryA(f.c_str()) ? 1 : 0;
 }

@@ -37,7 +37,8 @@ int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive, bool* z
 LRESULT OpenWithAssociation(HWND owner, UINT message, WPARAM show, LPARAM path);
 // Refills the slot's directory list from its current directory and mask.
 int RefreshDirList(ArchiveWindowSlot* slot);
-// Removes a folder with everything in it; leaves its parent current. 1 when it was removed.
+// Removes a folder with everything in it, by full paths; the current directory moves (to the
+// folder's parent) only when it lay inside. 1 when it was removed.
 int DeleteTree(const char* folder);
 
 // ---- NEW_ARCHIVE in Manager mode: the launcher (NewArchiveDialog) runs this procedure with

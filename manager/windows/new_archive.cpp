@@ -145,7 +145,8 @@ int CreateNewArchive(HWND dialog, HWND target_list) {
   }
 
   if (!target_list) {
-    SetCurrentDir(dir.c_str());
+    // The new window starts in the archive's folder; the process follows it as it activates.
+    StartNextWindowIn(dir);
     char open[kPathField];
     lstrcpynA(open, path.c_str(), sizeof open);
     HWND window = OpenArchiveWindow(open, kind, "*.*", "*.*");

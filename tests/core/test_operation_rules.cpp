@@ -7,6 +7,7 @@
 
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/command_rules.h"
+#include "manager/operations/core/engine_text.h"
 #include "rules_context.h"
 
 namespace {
@@ -267,6 +268,27 @@ TEST(OperationRules, ListFileNames) {
   // The archive list always gives long names.
   ASSERT_TRUE(SelectionListName("A LONG.TXT\tALONG~1.TXT\t5", false, true, false, "", &n));
   EXPECT_EQ(n, "A LONG.TXT");
+}
+
+TEST(OperationRules, TheUnzipEngineIsToldTheFolderItExtractsInto) {
+  const std::string text = "C:\\DATA\\A.ZIP| -o|| @C:\\TOOLS\\TK5TEMP\\tk5files|-q";
+  const std::string long_dir = "C:\\" + std::string(252, 'd');
+  const struct {
+    std::string text, folder, out;
+  } cases[] = {
+      {text, "C:\\OUT", text + "|C:\\OUT\\"},
+      {text, "C:\\", text + "|C:\\"},
+      {"-t| C:\\A.ZIP", "\\\\srv\\share\\out", "-t| C:\\A.ZIP|\\\\srv\\share\\out\\"},
+      // No full path, no room in the engine's buffer, or a folder named already: unchanged.
+      {text, "OUT", text},
+      {text, "", text},
+      {text, long_dir, text + "|" + long_dir + "\\"},
+      {text, long_dir + "x", text},
+      {"C:\\A.ZIP|C:\\MINE\\", "C:\\OUT", "C:\\A.ZIP|C:\\MINE\\"},
+      // A member named with a trailing "\" (quoted, exact) is no folder.
+      {"C:\\A.ZIP|\"DIR\\\"", "C:\\OUT", "C:\\A.ZIP|\"DIR\\\"|C:\\OUT\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, WithExtractionFolder(c.text, c.folder)) << c.folder;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ ops.zip: a.txt (deflated), b.txt (stored), sub/c.txt (deflated) and a member nam
 whose name the unzip engine would read as an option if it reached it as a token.
 same.zip: X.TXT at the root, SUB/X.TXT of the same name in a folder, and KEEP.TXT.
 picks.zip: X.TXT, the folder entry SUB/, and SUB/X.TXT with a member comment.
+many.zip: m000.txt to m599.txt (deflated), each holding its own name: an extraction long enough
+to pump messages many times.
 """
 import os
 import sys
@@ -33,6 +35,10 @@ def main():
         sub = zipfile.ZipInfo("SUB/X.TXT", (2021, 3, 4, 5, 6, 8))
         sub.comment = b"folder note"
         z.writestr(sub, content("SUB/X.TXT"), compress_type=zipfile.ZIP_DEFLATED)
+    with zipfile.ZipFile(os.path.join(out, "many.zip"), "w") as z:
+        for i in range(600):
+            name = "m%03d.txt" % i
+            z.writestr(zipfile.ZipInfo(name, (2021, 3, 4, 5, 6, 8)), content(name), compress_type=zipfile.ZIP_DEFLATED)
 
 
 main()

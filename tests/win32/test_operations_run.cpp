@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace {
 
 using namespace manager_test;
 using testutil::Exists;
+using testutil::FilesIn;
 using testutil::Journal;
 using testutil::Occurrences;
 using testutil::ReadFile;
@@ -149,6 +151,82 @@ TEST(Operations, ExtractSelectedMembersByEngineAndByPkunzip) {
     // The program folder holds a blank: the DOS line carries its short form.
     EXPECT_EQ(j.find("Tamrik Folder\\pkunzip"), std::string::npos) << j;
   }
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// What a user does while an extraction runs, each time the extraction's wait dispatches
+// messages: another program's window comes forward and then the frame again, another archive
+// window is activated and then the one extracting.
+struct Activations {
+  HWND decoy, frame, extracting, other;
+  int while_running = 0;
+};
+Activations* CurrentActivations = nullptr;
+
+LRESULT CALLBACK DecoyProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP && CurrentActivations) {
+    Activations& a = *CurrentActivations;
+    const bool running = ops::OperationRunning();
+    SetActiveWindow(a.decoy);
+    SetActiveWindow(a.frame);
+    SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a.other), 0);
+    SendMessageA(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a.extracting), 0);
+    if (running && ++a.while_running < 30) PostMessageA(w, WM_APP, 0, 0);
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST(Operations, AnExtractionWritesIntoItsFolderWhateverIsActivatedMeanwhile) {
+  std::string out = testutil::ScratchDir("ops many out");
+  std::string home = testutil::ScratchDir("ops many home"), elsewhere = testutil::ScratchDir("ops many elsewhere");
+  Manager m("ops_many", Ini(out));
+  AddPrograms(m);
+  std::string archive = home + "\\many.zip";
+  ASSERT_TRUE(CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\many.zip").c_str(), archive.c_str(), FALSE));
+  // A file of the archive's own folder that shares a member's name: no extraction is for it.
+  testutil::WriteFile(home + "\\m001.txt", "keep me");
+  testutil::WriteFile(elsewhere + "\\other.txt", "other");
+  HWND other = OpenIn(elsewhere);
+  HWND extracting = OpenIn(home, archive);
+  ASSERT_TRUE(other && extracting);
+  Activate(extracting);
+  ArchiveWindowSlot* slot = SlotOf(extracting);
+  ASSERT_EQ(600, ListCount(slot->ArchiveList));
+  SendMessageA(slot->ArchiveList, LB_SETSEL, TRUE, -1);
+  slot->LastFocusedList = slot->ArchiveList;
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DecoyProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TkOtherProgram";
+  RegisterClassA(&wc);
+  HWND decoy = CreateWindowExA(0, wc.lpszClassName, "another program", WS_POPUP | WS_VISIBLE, 900, 650, 60, 40, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(decoy);
+  Activations a = {decoy, m.frame(), extracting, other};
+  CurrentActivations = &a;
+  pilot::Pilot p;
+  // Waiting in the queue: the extraction's wait is the first to dispatch it.
+  PostMessageA(decoy, WM_APP, 0, 0);
+  m.Command(CMD_EXTRACT);
+  Pump(100);
+  CurrentActivations = nullptr;
+  DestroyWindow(decoy);
+
+  EXPECT_GT(a.while_running, 0) << "the activations came while the extraction ran";
+  std::vector<std::string> landed = FilesIn(out);
+  EXPECT_EQ(600u, landed.size());
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%03d.txt", i);
+    ASSERT_TRUE(Content(name) == ReadFile(out + "\\" + name)) << name << " is not in the folder whole";
+  }
+  EXPECT_EQ("keep me", ReadFile(home + "\\m001.txt")) << "nothing replaced in the archive's folder";
+  EXPECT_EQ(2u, FilesIn(home).size()) << "nothing else written in the archive's folder";
+  EXPECT_EQ(std::vector<std::string>{"other.txt"}, FilesIn(elsewhere)) << "nor in the other window's";
+  EXPECT_EQ(extracting, ActiveArchiveWindow);
+  EXPECT_EQ(home, testutil::CurrentDirectory()) << "afterwards the process follows the active window again";
   EXPECT_PILOT_CLEAN(p);
 }
 

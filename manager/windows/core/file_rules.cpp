@@ -116,17 +116,6 @@ std::string DirectoryPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string FreeSpaceRoot(const std::string& full_path) {
-  const std::string& p = full_path;
-  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
-    return std::string(1, p[0]) + ":\\";
-  if (p.compare(0, 2, "\\\\") != 0 || p.size() < 3 || p[2] == '\\') return std::string();
-  size_t share = p.find('\\', 2);
-  if (share == std::string::npos || share + 1 >= p.size() || p[share + 1] == '\\') return std::string();
-  size_t end = p.find('\\', share + 1);
-  return (end == std::string::npos ? p : p.substr(0, end)) + "\\";
-}
-
 std::string QuoteCommandWord(const std::string& path) {
   std::string p;
   for (char c : path)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/core/paths.h"
+
 namespace mgr {
 
 // ---- Drops. Kinds: 1 directory, 2 ZIP list, 3 ARJ list; target 4 is delete.
@@ -45,9 +47,6 @@ bool SamePathKey(const std::string& a, const std::string& b);
 std::string JoinDirName(const std::string& dir, const std::string& name);
 // The text before the last '\' (empty when there is none).
 std::string DirectoryPart(const std::string& path);
-// The root whose free space serves a full path: "X:\" of a drive path, "\\server\share\" of
-// a UNC one; empty for anything else.
-std::string FreeSpaceRoot(const std::string& full_path);
 // A path text as one quoted command-line word: its own quotes dropped, blanks trimmed.
 std::string QuoteCommandWord(const std::string& path);
 
