@@ -88,18 +88,16 @@ LRESULT RefreshCommand(HWND, UINT, WPARAM, LPARAM) {
 LRESULT ParentDirCommand(HWND, UINT, WPARAM, LPARAM) {
   ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
   if (!slot) return 0;
-  SetCurrentDirectoryA("..");
-  // The whole directory or none: a short buffer is left unwritten and holds an older text.
-  const DWORD n = GetCurrentDirectoryA(sizeof TextBuf, TextBuf);
-  if (n == 0 || n >= static_cast<DWORD>(kPathField)) {
-    SetCurrentDir(slot->CurrentDirectory);
-    return 0;
-  }
-  bool root = std::strlen(TextBuf) == 3 && TextBuf[1] == ':' && TextBuf[2] == '\\';
+  // The parent of the folder the window shows, not of wherever the process stands.
+  const std::string parent = ExistingDirectory(FullPathIn(ActiveArchiveWindow, slot->CurrentDirectory, ".."));
+  if (parent.empty() || parent.size() >= static_cast<size_t>(kPathField)) return 0;
+  bool root = parent.size() == 3 && parent[1] == ':' && parent[2] == '\\';
   if (ToolbarWindow)
     SendMessageA(ToolbarWindow, TB_SETSTATE, CMD_PARENT_DIR, MAKELONG(root ? TBSTATE_INDETERMINATE : TBSTATE_ENABLED, 0));
-  lstrcpynA(slot->CurrentDirectory, TextBuf, kPathField);
+  lstrcpynA(slot->CurrentDirectory, parent.c_str(), kPathField);
+  SetDriveDir(ActiveArchiveWindow, slot->CurrentDirectory);
   RefreshDirList(slot);
+  FollowDirectory(slot->CurrentDirectory);
   return 0;
 }
 
@@ -150,12 +148,14 @@ LRESULT ArchiveSelectAll(HWND f, UINT m, WPARAM w, LPARAM l) {
 
 // Express Extract: the archive is picked from the Express file directory (never a floppy's).
 LRESULT ExpressExtractCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
-  GetCurrentDirectoryA(sizeof SavedDirectory, SavedDirectory);
+  // Its own copy: the operation it starts writes SavedDirectory for itself.
+  char saved[MAX_PATH + 1] = "";
+  GetCurrentDirectoryA(sizeof saved, saved);
   std::string dir = ProfileIni(IniFilePath()).Get("Express File Dir", "ExpFileDir", "", 259);
   char first = dir.empty() ? 0 : static_cast<char>(dir[0] >= 'a' && dir[0] <= 'z' ? dir[0] - 'a' + 'A' : dir[0]);
   if (!dir.empty() && first != 'A' && first != 'B') SetCurrentDir(dir.c_str());
   if (SelectArchiveFile(f)) ShowExtractOptionsDialog(f, m, w, l);
-  SetCurrentDir(SavedDirectory);
+  SetCurrentDir(saved);
   return 0;
 }
 
@@ -171,7 +171,12 @@ LRESULT ExpressArchivePick(HWND f, UINT m, WPARAM w, LPARAM l, Handler operation
   std::string dir = ProfileIni(ini).Get("Express File Dir", "ExpArcDir", source.c_str(), 259);
   SetCurrentDir(dir.c_str());
   if (!SelectArchiveFile(f)) return 0;
-  GetCurrentDirectoryA(256, ExpressDirBuf);
+  // The folder the archive was picked in, taken from its path whole.
+  std::string picked = FileNameBuf;
+  size_t slash = picked.find_last_of('\\');
+  std::string folder = slash == std::string::npos ? std::string() : picked.substr(0, slash == 2 ? 3 : slash);
+  if (folder.size() >= sizeof ExpressDirBuf) return 0;
+  lstrcpynA(ExpressDirBuf, folder.c_str(), sizeof ExpressDirBuf);
   WritePrivateProfileStringA("Express File Dir", "ExpArcDir", ExpressDirBuf, ini.c_str());
   return operation(f, m, w, l);
 }

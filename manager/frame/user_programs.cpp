@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "manager/common/shared_routines.h"
 #include "manager/frame/commands.h"
@@ -43,6 +44,22 @@ std::string WorkingDirectory() {
   return slot->CurrentDirectory;
 }
 
+// Started in the window's folder whatever the process stands in; false when the system
+// would not start it so (WinExec then tries, as a DOS batch file may need).
+bool StartIn(const std::string& line, int show, const std::string& dir) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> command(line.begin(), line.end());
+  command.push_back(0);
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
 int RunItem(int n, const ItemKeys& keys) {
   std::string ini = IniFilePath();
   ProfileIni profile(ini);
@@ -69,7 +86,7 @@ int RunItem(int n, const ItemKeys& keys) {
   DWORD had = GetEnvironmentVariableA(var, saved, static_cast<DWORD>(keys.saved_env_max + 1));
   if (had > keys.saved_env_max) saved[keys.saved_env_max] = 0;
   SetEnvironmentVariableA(var, dir.c_str());
-  WinExec(line->c_str(), show);
+  if (!StartIn(*line, show, dir)) WinExec(line->c_str(), show);
   SetEnvironmentVariableA(var, had ? saved : nullptr);
   return 1;
 }

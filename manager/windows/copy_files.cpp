@@ -242,14 +242,19 @@ INT_PTR CALLBACK CopyFilesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK: {
-          if (slot) SetCurrentDir(slot->CurrentDirectory);
-          lstrcpynA(CopyTargetText, DialogItemText(dialog, IDC_COPY_TO, 260).c_str(), 261);
+          // A relative target lies in the window's folder, not wherever the process stands.
+          std::string typed = DialogItemText(dialog, IDC_COPY_TO, 260);
+          std::string target = slot ? FullPathIn(slot->ChildWindow, slot->CurrentDirectory, typed) : typed;
+          if (!typed.empty() && target.empty()) {
+            MsgBoxId(dialog, IDS_CANT_CREATE_DESTINATION);
+            return TRUE;
+          }
+          lstrcpynA(CopyTargetText, target.c_str(), 261);
           StartCopyFiles(dialog, WM_COMMAND, 0, reinterpret_cast<LPARAM>(CopyTargetText));
           EndDialog(dialog, 1);
           return TRUE;
         }
         case IDCANCEL:
-          if (slot) SetCurrentDir(slot->CurrentDirectory);
           CancelDialog(dialog);
           return TRUE;
         case IDC_COPY_BROWSE: {
@@ -382,9 +387,9 @@ LRESULT CopyMoveFiles(HWND dialog, UINT, WPARAM, LPARAM lparam) {
   if (!slot) return 0;
   HWND list = slot->DirectoryList;
   std::vector<std::string> lines = SelectedLines(list);
+  // The window's folder, kept here: SavedDirectory belongs to an operation that may be waiting.
   std::string saved = slot->CurrentDirectory;
   while (saved.size() > 3 && saved.back() == '\\') saved.pop_back();
-  lstrcpynA(SavedDirectory, saved.c_str(), sizeof SavedDirectory);
   uint64_t need = 0;
   for (const std::string& l : lines)
     if (!l.empty() && l[0] != '[') need += static_cast<uint32_t>(mgr::GetLineLength(l));

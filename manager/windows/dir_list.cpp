@@ -11,6 +11,7 @@
 #include "manager/core/list_lines.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/core/file_rules.h"
 #include "manager/windows/core/list_lines_format.h"
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
@@ -67,7 +68,7 @@ int AddMatchingFiles(HWND list, const char* pattern, int with_directories) {
   return count;
 }
 
-int FillDirListDetails(HWND list) {
+int FillDirListDetails(HWND list, const std::string& dir) {
   std::vector<std::string> lines = ListLines(list);
   std::vector<std::string> drives, dirs, files;
   uint32_t bytes = 0;
@@ -79,10 +80,10 @@ int FillDirListDetails(HWND list) {
       std::string name = line.substr(1, close == std::string::npos || close < 1 ? std::string::npos : close - 1);
       WIN32_FIND_DATAA fd;
       if (!name.empty() && name[0] == '.') dirs.push_back(mgr::DirFolderLine(name, name));
-      else if (Find(name, true, &fd)) dirs.push_back(mgr::DirFolderLine(fd.cFileName, fd.cAlternateFileName));
+      else if (Find(mgr::JoinDirName(dir, name), true, &fd)) dirs.push_back(mgr::DirFolderLine(fd.cFileName, fd.cAlternateFileName));
     } else {
       WIN32_FIND_DATAA fd;
-      if (!Find(line, false, &fd)) continue;
+      if (!Find(mgr::JoinDirName(dir, line), false, &fd)) continue;
       FILETIME local;
       SYSTEMTIME st;
       FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
@@ -105,16 +106,14 @@ int FillDirListDetails(HWND list) {
   return 1;
 }
 
+// Every name is read in the slot's own directory by its full path: the process's current
+// directory is left alone (it may be another window's, or an operation's), and so is
+// SavedDirectory.
 int RefreshDirList(ArchiveWindowSlot* slot) {
   UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  if (!GetCurrentDirectoryA(sizeof SavedDirectory, SavedDirectory)) {
-    SetErrorMode(mode);
-    return 0;
-  }
   BeginBusy();
   if (slot && slot->InUse && slot->DirectoryList) {
     HWND list = slot->DirectoryList;
-    SetCurrentDir(slot->CurrentDirectory);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (const std::string& mask : mgr::SplitMasks(slot->DirMask)) {
@@ -127,11 +126,10 @@ int RefreshDirList(ArchiveWindowSlot* slot) {
       SendMessageA(ToolbarWindow, TB_SETSTATE, CMD_PARENT_DIR, MAKELONG(root ? TBSTATE_INDETERMINATE : TBSTATE_ENABLED, 0));
     std::string drives = mgr::JoinPattern(slot->CurrentDirectory, "*.*");
     SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>(drives.c_str()));
-    FillDirListDetails(list);
+    FillDirListDetails(list, slot->CurrentDirectory);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   }
-  SetCurrentDir(SavedDirectory);
   SetArrowCursor();
   EndBusy();
   SetErrorMode(mode);

@@ -185,7 +185,7 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
       ShowListTotals(source, false);
       break;
     case mgr::DropAction::AddToArj:
-      SetCurrentDir(source_slot->CurrentDirectory);
+      FollowDirectory(source_slot->CurrentDirectory);
       ShowListTotals(source, false);
       break;
     case mgr::DropAction::DeleteFiles:

@@ -65,3 +65,7 @@ int ReloadArchiveList(int slot);
 void ShowListTotals(HWND list, bool selected_only);
 // The directory of a drive: the window's remembered one, then "=%c:", then the root.
 std::string DriveDirectory(HWND window, char letter);
+// What the user typed, made a full path against a window's folder (and its folders on other
+// drives), never the process's current directory; empty when it cannot be placed or is too
+// long for a path.
+std::string FullPathIn(HWND window, const std::string& folder, const std::string& typed);

@@ -19,10 +19,9 @@ namespace {
 
 int SlotIndex(HWND window) { return static_cast<int>(GetWindowLongA(window, kLongSlotIndex)); }
 
-std::string CurrentDirectoryText() {
-  char cwd[MAX_PATH + 1] = "";
-  DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
-  return n > 0 && n < sizeof cwd ? std::string(cwd) : std::string();
+// A name typed into a panel dialog, as a full path in the window's own folder.
+std::string InFolder(const ArchiveWindowSlot* slot, const std::string& typed) {
+  return slot ? FullPathIn(slot->ChildWindow, slot->CurrentDirectory, typed) : std::string();
 }
 
 void Exclaim(HWND owner, const char* text) { ShowMessageBox(owner, text, ProgramCaption, MB_ICONEXCLAMATION); }
@@ -56,7 +55,10 @@ INT_PTR CALLBACK RenameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
           Exclaim(dialog, "You Must Enter A Filename.");
           return TRUE;
         }
-        if (from == "." || from == ".." || !MoveFileA(from.c_str(), to.c_str())) {
+        // Both names in the folder the dialog shows, whatever the process stands in.
+        const std::string from_path = InFolder(slot, from), to_path = InFolder(slot, to);
+        if (from == "." || from == ".." || from_path.empty() || to_path.empty() ||
+            !MoveFileA(from_path.c_str(), to_path.c_str())) {
           Exclaim(dialog, "Error: Unable To Rename This File.");
           return TRUE;
         }
@@ -88,7 +90,8 @@ INT_PTR CALLBACK CreateDirDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
           Exclaim(dialog, "You Must Enter A Directory Name.");
           return TRUE;
         }
-        if (!CreatePath(name.c_str())) {
+        const std::string path = InFolder(slot, name);
+        if (path.empty() || !CreatePath(path.c_str())) {
           Exclaim(dialog, "Unable To Create The Directory.");
           return TRUE;
         }
@@ -113,32 +116,38 @@ INT_PTR CALLBACK ChangeDirDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
       BeginDialog(dialog, true);
       SettingsLock s;
       if (s) SetDlgItemTextA(dialog, IDC_CHDIR_TO, s->WorkingDirectory);
-      SetDlgItemTextA(dialog, IDC_CHDIR_CURRENT, CurrentDirectoryText().c_str());
+      SendDlgItemMessageA(dialog, IDC_CHDIR_TO, EM_LIMITTEXT, MAX_PATH, 0);
+      SetDlgItemTextA(dialog, IDC_CHDIR_CURRENT, slot ? slot->CurrentDirectory : "");
       return TRUE;
     }
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK: {
-          std::string to = DialogItemText(dialog, IDC_CHDIR_TO, 256);
+          // Read whole: a path cut at some length would name another directory.
+          std::string to = DialogItemText(dialog, IDC_CHDIR_TO, MAX_PATH + 1);
           if (to.empty()) {
             MsgBoxId(dialog, IDS_NEED_DIRECTORY_NAME);
             return TRUE;
           }
-          if (SetCurrentDir(to.c_str()) != 0) {
+          if (!slot) {
+            EndDialog(dialog, 1);
+            return TRUE;
+          }
+          // Relative to the folder the window shows; the window's record is the directory.
+          std::string now = ExistingDirectory(InFolder(slot, to));
+          if (now.empty() || now.size() >= static_cast<size_t>(kPathField)) {
             Exclaim(dialog, "Error: Invalid Subdirectory!");
             return TRUE;
           }
-          if (slot) {
-            std::string now = CurrentDirectoryText();
-            if (now.size() > 3 && now.back() == '\\') now.pop_back();
-            lstrcpynA(slot->CurrentDirectory, now.c_str(), kPathField);
-            SetDriveDir(slot->ChildWindow, slot->CurrentDirectory);
-            if (DriveBarWindow && !now.empty()) {
-              char letter = static_cast<char>(now[0] >= 'a' && now[0] <= 'z' ? now[0] - 32 : now[0]);
-              SendMessageA(DriveBarWindow, kSelectDriveMessage, static_cast<WPARAM>(letter), 0);
-            }
-            RefreshDirList(slot);
+          SetDriveDir(slot->ChildWindow, slot->CurrentDirectory);
+          lstrcpynA(slot->CurrentDirectory, now.c_str(), kPathField);
+          SetDriveDir(slot->ChildWindow, slot->CurrentDirectory);
+          if (DriveBarWindow) {
+            char letter = static_cast<char>(now[0] >= 'a' && now[0] <= 'z' ? now[0] - 32 : now[0]);
+            SendMessageA(DriveBarWindow, kSelectDriveMessage, static_cast<WPARAM>(letter), 0);
           }
+          RefreshDirList(slot);
+          if (slot->ChildWindow == ActiveArchiveWindow) FollowDirectory(slot->CurrentDirectory);
           EndDialog(dialog, 1);
           return TRUE;
         }
@@ -160,9 +169,14 @@ INT_PTR CALLBACK ChangeDirDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
 int MoveSelectedFiles(HWND dialog) {
   ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow);
   if (!slot) return 1;
-  std::string target = DialogItemText(dialog, IDC_MOVE_TO, 260);
-  if (target.empty()) return 1;
-  while (target.size() > 1 && target.back() == '\\') target.pop_back();
+  std::string typed = DialogItemText(dialog, IDC_MOVE_TO, 260);
+  if (typed.empty()) return 1;
+  std::string target = InFolder(slot, typed);
+  if (target.empty()) {
+    Exclaim(dialog, "Error: Invalid Subdirectory!");
+    return 1;
+  }
+  while (target.size() > 3 && target.back() == '\\') target.pop_back();
   std::string source_dir = slot->CurrentDirectory;
   while (source_dir.size() > 1 && source_dir.back() == '\\') source_dir.pop_back();
   std::vector<std::string> lines = SelectedLines(slot->DirectoryList);
@@ -221,13 +235,11 @@ INT_PTR CALLBACK MoveFilesDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK:
-          if (slot) SetCurrentDir(slot->CurrentDirectory);
           MoveSelectedFiles(dialog);
           if (slot) RefreshDirList(slot);
           EndDialog(dialog, 1);
           return TRUE;
         case IDCANCEL:
-          if (slot) SetCurrentDir(slot->CurrentDirectory);
           CancelDialog(dialog);
           return TRUE;
         case IDC_MOVE_BROWSE: {

@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
 #include "manager/core/list_lines.h"
+#include "manager/core/paths.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
@@ -95,6 +97,17 @@ void ShowListTotals(HWND list, bool selected_only) {
   if (StatusDirPane) SetWindowTextA(StatusDirPane, text.c_str());
 }
 
+std::string FullPathIn(HWND window, const std::string& folder, const std::string& typed) {
+  std::string placed = mgr::PlaceAgainst(folder, typed, [window](char drive) {
+    char dir[kPathField] = "";
+    return window && GetDriveDir(window, drive, dir) ? std::string(dir) : std::string();
+  });
+  // Its "." and ".." resolved as text: nothing here reads the current directory, and a path
+  // on its way up may be longer than the system's calls take.
+  std::string full = mgr::NormalPath(placed);
+  return full.size() <= MAX_PATH ? full : std::string();
+}
+
 std::string DriveDirectory(HWND window, char letter) {
   char dir[kPathField] = "";
   if (window && GetDriveDir(window, letter, dir) && dir[0]) return dir;
@@ -112,15 +125,10 @@ void ListHelp(DWORD context) {
 
 namespace {
 
-std::string CurrentDirectoryText() {
-  char cwd[MAX_PATH + 1] = "";
-  DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
-  return n > 0 && n < sizeof cwd ? std::string(cwd) : std::string();
-}
-
 bool IsRoot(const std::string& dir) { return dir.size() == 3 && dir[1] == ':' && dir[2] == '\\'; }
 
-// The window moved into dir (already current): remembered, shown and listed.
+// The window moved into dir (a full, existing directory): remembered, shown, listed and, as
+// the active window's, followed by the process.
 void EnterDirectory(HWND window, ArchiveWindowSlot* slot, const std::string& dir) {
   SetDriveDir(window, slot->CurrentDirectory);
   std::string d = dir;
@@ -132,6 +140,7 @@ void EnterDirectory(HWND window, ArchiveWindowSlot* slot, const std::string& dir
                  MAKELONG(IsRoot(dir) ? TBSTATE_INDETERMINATE : TBSTATE_ENABLED, 0));
   RefreshDirList(slot);
   ShowListTotals(slot->DirectoryList, false);
+  if (window == ActiveArchiveWindow) FollowDirectory(slot->CurrentDirectory);
 }
 
 void LoadIntoWindow(HWND window, ArchiveWindowSlot* slot, const std::string& path, int kind) {
@@ -200,27 +209,19 @@ void DirectoryDoubleClick(HWND window, ArchiveWindowSlot* slot, HWND list) {
   if (name.empty()) return;
   if (name.compare(0, 2, "[-") == 0 && name.size() >= 3) {
     char letter = name[2];
-    std::string target = DriveDirectory(window, letter);
-    std::string old = slot->CurrentDirectory;
-    if (SetCurrentDir(target.c_str()) != 0) return;
+    // The drive's folder as the window knows it, checked by its full path: a drive that is
+    // not there changes nothing.
+    std::string now = ExistingDirectory(DriveDirectory(window, letter));
+    if (now.empty()) return;
     char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
     if (DriveBarWindow) SendMessageA(DriveBarWindow, kSelectDriveMessage, static_cast<WPARAM>(upper), 0);
-    std::string now = CurrentDirectoryText();
-    if (now.empty()) {
-      SetDriveDir(window, old.c_str());
-      SetCurrentDir(old.c_str());
-      return;
-    }
     EnterDirectory(window, slot, now);
     return;
   }
   if (name[0] == '[') {
     size_t close = name.find_last_of(']');
     if (close == std::string::npos || close < 1) return;
-    std::string sub = name.substr(1, close - 1);
-    if (SetCurrentDir(slot->CurrentDirectory) != 0) return;
-    if (SetCurrentDir(sub.c_str()) != 0) return;
-    std::string now = CurrentDirectoryText();
+    std::string now = ExistingDirectory(FullPathIn(window, slot->CurrentDirectory, name.substr(1, close - 1)));
     if (!now.empty()) EnterDirectory(window, slot, now);
     return;
   }

@@ -87,10 +87,10 @@ void DropOnProgram(HWND list, HWND target) {
   const int kind = ListKindOf(list);
   std::string dir;
   if (kind == kListDirectory) {
-    char cwd[MAX_PATH + 1] = "";
-    GetCurrentDirectoryA(sizeof cwd, cwd);
-    lstrcpynA(SavedDirectory, cwd, sizeof SavedDirectory);
-    dir = cwd;
+    // The files lie in the folder this list shows, which need not be where the process stands.
+    ArchiveWindowSlot* slot = SlotOf(GetParent(list));
+    if (!slot) return;
+    dir = slot->CurrentDirectory;
   } else {
     char extracted[276] = "";
     RunListOperation(&ListOperations::ExtractSelectedFiles, list, WM_LBUTTONUP, 0, reinterpret_cast<LPARAM>(extracted));

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 struct ArchiveWindowSlot;
@@ -32,3 +33,10 @@ int ListZipArchive(int mode, const char* path, HWND list, const char* mask, HAND
 int FindZipStart(HANDLE file);
 // The same for ARJ archives: the member count, -1 after a message, 0 with nothing to read.
 int ReadArjDirectory(HWND owner, const char* path, HWND list, int detailed, const char* mask, HANDLE file);
+// What the last read of either reader counted (zero after a failed one): the totals of a
+// listing file, which has no window to hold them.
+struct ReaderTotals {
+  int32_t members;
+  uint32_t compressed, uncompressed;
+};
+ReaderTotals LastReaderTotals();

@@ -68,25 +68,11 @@ void WriteLine(HANDLE file, const std::string& line) {
   WriteFile(file, s.data(), static_cast<DWORD>(s.size()), &written, nullptr);
 }
 
-// Makes a drive's directory current: the one the window remembers, else the system's.
-void GoToDrive(HWND window, char letter) {
-  char dir[MAX_PATH] = "";
-  if (!GetDriveDir(window, letter, dir)) {
-    char var[4] = {'=', letter, ':', 0};
-    if (!GetEnvironmentVariableA(var, dir, sizeof dir)) std::snprintf(dir, sizeof dir, "%c:\\", letter);
-  }
-  SetCurrentDir(dir);
-}
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-char CurrentDrive() {
-  char cwd[MAX_PATH] = "";
-  GetCurrentDirectoryA(sizeof cwd, cwd);
-  return Upper(cwd[0]);
-}
+ReaderTotals LastTotals;
 
 }  // namespace
+
+ReaderTotals LastReaderTotals() { return LastTotals; }
 
 int FindZipStart(HANDLE file) {
   FileInput in(file);
@@ -95,6 +81,7 @@ int FindZipStart(HANDLE file) {
 }
 
 int ReadZipDirectory(const char* path, int mode, HWND list, const char* mask, HANDLE file) {
+  LastTotals = {};
   if (!path || !path[0]) return 0;
   if (mode != 2) return -1;
   bool has_list = list && IsWindow(list);
@@ -129,6 +116,8 @@ int ReadZipDirectory(const char* path, int mode, HWND list, const char* mask, HA
     if (window && l.message != mgr::kMsgZipSpanned) SetWindowLongA(window, kLongMemberCount, 0);
     return l.result;
   }
+  if (l.result == 1) LastTotals = {static_cast<int32_t>(l.member_count), static_cast<uint32_t>(l.total_compressed),
+                                   static_cast<uint32_t>(l.total_uncompressed)};
   if (l.result == 1 && window) {
     SetWindowLongA(window, kLongTotalUncompressed, static_cast<LONG>(l.total_uncompressed));
     SetWindowLongA(window, kLongArchiveFileSize, static_cast<LONG>(l.file_size));
@@ -138,24 +127,21 @@ int ReadZipDirectory(const char* path, int mode, HWND list, const char* mask, HA
   return l.result;
 }
 
+// The readers open the archive by its path as given and never move the current directory:
+// the window they read for may not be the active one, and an operation may own it.
 int ListZipArchive(int mode, const char* path, HWND list, const char* mask, HANDLE file) {
   lstrcpynA(FileNameBuf, path ? path : "", sizeof FileNameBuf);
-  HWND window = list && IsWindow(list) ? GetParent(list) : nullptr;
-  char program_drive = Upper(HelpFilePath[0]);
-  char start_drive = CurrentDrive();
-  bool other = program_drive && start_drive && program_drive != start_drive;
-  if (other) GoToDrive(window, program_drive);
   if (list) SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   int r = ReadZipDirectory(FileNameBuf, mode, list, mask, file);
   if (list) {
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   }
-  if (other) GoToDrive(window, start_drive);
   return r;
 }
 
 int ReadArjDirectory(HWND owner, const char* path, HWND list, int detailed, const char* mask, HANDLE file) {
+  LastTotals = {};
   if (!path || !path[0]) return 0;
   bool has_list = list && IsWindow(list);
   bool tk = IsTkList(list);
@@ -176,13 +162,9 @@ int ReadArjDirectory(HWND owner, const char* path, HWND list, int detailed, cons
   }
   if (has_list) SendMessageA(list, LB_RESETCONTENT, 0, 0);
 
-  char program_drive = Upper(HelpFilePath[0]);
-  char start_drive = CurrentDrive();
-  if (program_drive) GoToDrive(owner, program_drive);
   auto fail = [&](UINT id, UINT icon) {
     ShowPathMessage(owner, id, path, icon);
     if (windows && window) SetWindowLongA(window, kLongMemberCount, 0);
-    if (start_drive) GoToDrive(owner, start_drive);
     redraw();
     return -1;
   };
@@ -197,13 +179,14 @@ int ReadArjDirectory(HWND owner, const char* path, HWND list, int detailed, cons
     else if (file && file != INVALID_HANDLE_VALUE) WriteLine(file, line);
   }
   if (l.message) return fail(IDS_BAD_ARJ, MB_ICONEXCLAMATION);
+  LastTotals = {static_cast<int32_t>(l.member_count), static_cast<uint32_t>(l.total_compressed),
+                static_cast<uint32_t>(l.total_uncompressed)};
   if (windows && window) {
     SetWindowLongA(window, kLongArchiveFileSize, static_cast<LONG>(l.file_size));
     SetWindowLongA(window, kLongTotalUncompressed, static_cast<LONG>(l.total_uncompressed));
     SetWindowLongA(window, kLongMemberCount, static_cast<LONG>(l.member_count));
     SetWindowLongA(window, kLongTotalCompressed, static_cast<LONG>(l.total_compressed));
   }
-  if (start_drive) GoToDrive(owner, start_drive);
   redraw();
   return l.result;
 }

@@ -14,7 +14,6 @@
 #include "manager/windows/file_panel.h"
 #include "manager/windows/lists.h"
 #include "shared/wildcard.h"
-#include "shared/win32/file_calls.h"
 
 namespace {
 
@@ -222,9 +221,9 @@ int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive_out, boo
                                        static_cast<uint32_t>(GetWindowLongA(slot->ChildWindow, kLongTotalCompressed)),
                                        static_cast<uint32_t>(GetWindowLongA(slot->ChildWindow, kLongTotalUncompressed))));
     } else {
-      WIN32_FILE_ATTRIBUTE_DATA d = {};
-      tk::win32::FileAttributeData(archive.c_str(), &d);
-      WriteText(f, mgr::ListingSummary(0, 0, d.nFileSizeLow));
+      // No window holds this archive's totals: the reader counted them as it wrote.
+      const ReaderTotals t = LastReaderTotals();
+      WriteText(f, mgr::ListingSummary(t.members, t.compressed, t.uncompressed));
     }
   }
   CloseHandle(f);

@@ -28,12 +28,21 @@ std::string ShortOr(const std::string& path) {
   return path;
 }
 
-std::string SearchPathFor(const std::string& name) {
+std::string SearchIn(const char* folder, const std::string& name) {
   std::string found(2054, '\0');
-  DWORD n = SearchPathA(nullptr, name.c_str(), nullptr, static_cast<DWORD>(found.size()), &found[0], nullptr);
+  DWORD n = SearchPathA(folder, name.c_str(), nullptr, static_cast<DWORD>(found.size()), &found[0], nullptr);
   if (n == 0 || n >= found.size()) return std::string();
   found.resize(n);
   return found;
+}
+
+// A name found first in the folder the active window shows, then on the system's path.
+std::string SearchPathFor(const std::string& name) {
+  if (ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow)) {
+    std::string here = SearchIn(slot->CurrentDirectory, name);
+    if (!here.empty()) return here;
+  }
+  return SearchIn(nullptr, name);
 }
 
 void OpenArchive(const std::string& path, int kind) {
@@ -65,13 +74,8 @@ INT_PTR CALLBACK RunDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
       LoadHistory("Run Files", "Prog", GetDlgItem(dialog, IDC_RUN_HISTORY), 10);
       if (ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow)) {
         std::vector<std::string> lines = SelectedLines(slot->DirectoryList);
-        if (!lines.empty()) {
-          char cwd[MAX_PATH + 1] = "";
-          GetCurrentDirectoryA(sizeof cwd, cwd);
-          std::string dir = cwd;
-          if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-          SetDlgItemTextA(dialog, IDC_RUN_COMMAND, (dir + "\\" + LineName(lines[0])).c_str());
-        }
+        if (!lines.empty())
+          SetDlgItemTextA(dialog, IDC_RUN_COMMAND, mgr::JoinDirName(slot->CurrentDirectory, LineName(lines[0])).c_str());
       }
       return TRUE;
     }

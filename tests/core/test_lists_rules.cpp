@@ -115,6 +115,49 @@ TEST(ListsRules, FreeSpaceIsAskedOfTheRootAPathNames) {
   for (const auto& c : cases) EXPECT_EQ(c.root, mgr::FreeSpaceRoot(c.path)) << c.path;
 }
 
+TEST(ListsRules, TypedPathsArePlacedAgainstTheWindowsFolder) {
+  // The window's folders: its own on Z:, a remembered one on D:, none on E:.
+  auto drive_folder = [](char d) { return d == 'D' ? std::string("D:\\kept") : std::string(); };
+  const struct {
+    const char* folder;
+    const char* typed;
+    const char* placed;
+  } cases[] = {
+      {"Z:\\work", "dest", "Z:\\work\\dest"},
+      {"Z:\\work", "..\\other", "Z:\\work\\..\\other"},
+      {"Z:\\", "dest", "Z:\\dest"},
+      {"Z:", "dest", "Z:\\dest"},
+      {"Z:\\work", "C:\\abs\\path", "C:\\abs\\path"},
+      {"Z:\\work", "\\\\srv\\share\\x", "\\\\srv\\share\\x"},
+      {"Z:\\work", "\\top", "Z:\\top"},
+      {"\\\\srv\\share\\in", "\\top", "\\\\srv\\share\\top"},
+      {"\\\\srv\\share\\in", "sub", "\\\\srv\\share\\in\\sub"},
+      {"Z:\\work", "z:sub", "Z:\\work\\sub"},
+      {"Z:\\work", "d:sub", "D:\\kept\\sub"},
+      {"Z:\\work", "e:sub", "E:\\sub"},
+      {"Z:\\work", "d:", "D:\\kept"},
+      {"Z:\\work", "", ""},
+      {"", "dest", ""},
+      {"relative", "dest", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.placed, mgr::PlaceAgainst(c.folder, c.typed, drive_folder)) << c.folder << " " << c.typed;
+  const struct {
+    const char* path;
+    const char* normal;
+  } normal[] = {
+      {"Z:\\work\\..\\other", "Z:\\other"}, {"Z:\\a\\.\\b\\\\c\\", "Z:\\a\\b\\c"},
+      {"Z:\\..\\..", "Z:\\"},                {"Z:", "Z:\\"},
+      {"z:/a/b", "z:\\a\\b"},                   {"\\\\srv\\share\\in\\..\\..", "\\\\srv\\share"},
+      {"\\\\srv\\share", "\\\\srv\\share"},     {"\\\\srv", ""},
+      {"relative\\x", ""},                   {"", ""},
+  };
+  for (const auto& c : normal) EXPECT_EQ(c.normal, mgr::NormalPath(c.path)) << c.path;
+  EXPECT_TRUE(mgr::PathWithin("C:\\Tree\\sub", "c:\\tree"));
+  EXPECT_TRUE(mgr::PathWithin("C:\\Tree", "C:\\tree\\"));
+  EXPECT_FALSE(mgr::PathWithin("C:\\Treetop", "C:\\tree"));
+  EXPECT_FALSE(mgr::PathWithin("C:\\", "C:\\tree"));
+}
+
 TEST(ListsRules, LineBytesCountFilesOnly) {
   EXPECT_EQ(15, mgr::LineBytes({"a\tA\t5\t", "[sub]\t[sub]\t99\t", "> c\t\t77\t", "b\tB\t10\t", "[..]\t[..]\t"}));
 }

@@ -169,6 +169,43 @@ TEST(FramePaths, ActivationCarriesTheCurrentFolderAndDrive) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// A directory as long as a path may be: Change Directory takes what was typed whole, and a
+// drive button enters it again from another drive instead of going back.
+TEST(FramePaths, LongDirectoriesAreEnteredWhole) {
+  pilot::Pilot p;
+  Manager m("paths long");
+  std::string d = testutil::ScratchDir("paths long");
+  const std::string deep = d + "\\" + std::string(258 - d.size() - 1, 'q');
+  ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+  HWND w = OpenIn(d);
+  ASSERT_TRUE(w);
+  Activate(w);
+  ArchiveWindowSlot* s = SlotOf(w);
+  pilot::Step cd = pilot::Press("Change  Directory", "", IDOK);
+  cd.type = {{IDC_CHDIR_TO, deep}};
+  p.Add(cd);
+  m.Command(CMD_CHANGE_DIRECTORY);
+  EXPECT_EQ(deep, std::string(s->CurrentDirectory));
+  EXPECT_EQ(deep, testutil::CurrentDirectory());
+
+  const char home = static_cast<char>(deep[0] >= 'a' ? deep[0] - 32 : deep[0]);
+  ASSERT_NE('C', home) << "the scratch folder lies on another drive than C:";
+  auto click = [](HWND button) {
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Pump(20);
+  };
+  HWND c = ButtonOf('C'), back = ButtonOf(home);
+  ASSERT_TRUE(c && back);
+  click(c);
+  EXPECT_EQ('C', s->CurrentDirectory[0]);
+  click(back);
+  EXPECT_EQ(deep, std::string(s->CurrentDirectory)) << "the drive's long directory, not a step back";
+  EXPECT_EQ(1, GetWindowLongA(back, kButtonSelected));
+  EXPECT_EQ(deep, testutil::CurrentDirectory());
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(FramePaths, RunAndOpenByAssociationStartTheRecorder) {
   pilot::Pilot p;
   JournalFile journal("paths run journal");
