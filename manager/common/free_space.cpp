@@ -4,6 +4,7 @@
 #include <string>
 
 #include "manager/common/shared_routines.h"
+#include "manager/core/paths.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 
@@ -39,10 +40,23 @@ uint64_t DriveFreeBytes(const char* root) {
   return static_cast<uint64_t>(spc) * bps * free_clusters;
 }
 
+namespace {
+
+// The free bytes of the drive or share that holds a path: the root of its full form, never
+// its first character read as a drive letter (a share has none).
+uint64_t RootFreeBytes(const std::string& path) {
+  const std::string root = mgr::FreeSpaceRoot(path.empty() ? path : AbsolutePath(path));
+  if (root.size() == 3 && root[1] == ':') return FreeBytes(Upper(root[0]));
+  return root.empty() ? 0 : DriveFreeBytes(root.c_str());
+}
+
+}  // namespace
+
 bool CheckFreeSpace(HWND owner, uint64_t needed, const char* archive, bool spare_floppies) {
-  char work_drive = Upper(WorkDirectory().c_str()[0]);
-  char archive_drive = Upper(archive ? archive[0] : 0);
-  if (needed <= FreeBytes(work_drive) && needed <= FreeBytes(archive_drive)) return true;
+  const std::string where = archive ? archive : "";
+  if (needed <= RootFreeBytes(WorkDirectory()) && needed <= RootFreeBytes(where)) return true;
+  const std::string root = mgr::FreeSpaceRoot(where.empty() ? where : AbsolutePath(where));
+  char archive_drive = root.size() == 3 ? Upper(root[0]) : 0;
   if (spare_floppies && archive_drive && archive_drive < 'C') return true;
   ShowMessageBox(owner, LoadStringText(IDS_NO_DISK_SPACE).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
   return false;

@@ -28,6 +28,7 @@
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
 #include "manager/windows/file_panel.h"
+#include "manager/windows/lists.h"
 
 namespace {
 
@@ -503,9 +504,13 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lp
     case WM_PAINT:
       return PaintFrame(frame);
     case WM_ACTIVATE:
+      // Followed, not forced: an operation under way keeps its folder until it ends.
       if (LOWORD(wparam) != WA_INACTIVE)
-        if (ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow)) SetCurrentDir(slot->CurrentDirectory);
+        if (ArchiveWindowSlot* slot = SlotOf(ActiveArchiveWindow)) FollowDirectory(slot->CurrentDirectory);
       return 0;
+    case WM_ACTIVATEAPP:
+      if (!wparam) CancelListDrag();
+      break;
     case WM_CLOSE:
       return FrameClose(frame);
     case WM_DRAWITEM:

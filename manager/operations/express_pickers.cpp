@@ -36,8 +36,12 @@ bool Holds(HWND list, const std::string& text) {
 // from the last, so that entries differing only in case stay apart).
 void MoveSelected(HWND dialog, int from_id, int to_id) {
   HWND from = GetDlgItem(dialog, from_id), to = GetDlgItem(dialog, to_id);
-  int picked[1022];
-  LRESULT n = SendMessageA(from, LB_GETSELITEMS, 1022, reinterpret_cast<LPARAM>(picked));
+  // The whole selection: a cut one would leave entries behind unsaid.
+  LRESULT count = SendMessageA(from, LB_GETSELCOUNT, 0, 0);
+  std::vector<int> picked(count > 0 ? static_cast<size_t>(count) : 1);
+  LRESULT n = count > 0 ? SendMessageA(from, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(picked.data()))
+                        : 0;
+  if (n == LB_ERR) n = 0;
   for (LRESULT k = 0; k < n; ++k) {
     std::string text = ItemText(from, picked[k]);
     SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));

@@ -149,7 +149,8 @@ void DropCopy(HWND dialog) {
   for (const std::string& line : lines) {
     if (Job.stop) break;
     if (!line.empty() && line[0] == '>') continue;
-    std::string name = LineName(line);
+    // The copy keeps the file's long name whichever name view is on (an 8.3 one only on FAT).
+    std::string name = mgr::LineDisplayName(line, false);
     if (!FatName(source_slot->CurrentDirectory, target, &name)) break;
     if (mgr::SamePathKey(FullPath(target), FullPath(source_slot->CurrentDirectory))) {
       ShowMessageBox(MessageOwnerWindow(), LoadStringText(IDS_COPY_ONTO_ITSELF).c_str(), ProgramCaption,
@@ -408,7 +409,7 @@ LRESULT CopyMoveFiles(HWND dialog, UINT, WPARAM, LPARAM lparam) {
     if (ConfirmAnswer == 0 || Job.stop) break;
     if (!line.empty() && line[0] == '[') continue;
     std::string name = LineName(line);
-    std::string destination_name = name;
+    std::string destination_name = mgr::LineDisplayName(line, false);
     if (!FatName(saved, target, &destination_name)) {
       result = 0;
       break;

@@ -50,8 +50,9 @@ void ListHelp(DWORD context);
 // The owner of the lists' message boxes: the active archive window, else the frame.
 HWND MessageOwnerWindow();
 std::string ListLine(HWND list, int index);
-std::vector<int> SelectedIndexes(HWND list, int most = 1022);
-std::vector<std::string> SelectedLines(HWND list, int most = 1022);
+// The selected lines of a list, all of them (most >= 0: no more than that many).
+std::vector<int> SelectedIndexes(HWND list, int most = -1);
+std::vector<std::string> SelectedLines(HWND list, int most = -1);
 int SlotIndexOfList(HWND list);
 // The name of a line the commands use (short or long field by ShortNamesView; the whole line).
 std::string LineName(const std::string& line);

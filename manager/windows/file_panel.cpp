@@ -197,9 +197,10 @@ int MoveSelectedFiles(HWND dialog) {
   std::string failed;
   for (const std::string& line : lines) {
     if (!line.empty() && line[0] == '[') continue;
-    std::string name = LineName(line);
-    std::string source = mgr::JoinDirName(source_dir, name);
-    std::string destination = mgr::JoinDirName(target, name);
+    // The source by the name shown, the destination by the long one: a move keeps the
+    // file's name, whichever name view is on.
+    std::string source = mgr::JoinDirName(source_dir, LineName(line));
+    std::string destination = mgr::JoinDirName(target, mgr::LineDisplayName(line, false));
     if (!CopyOneFile(dialog, source.c_str(), destination.c_str())) {
       failed = source;
       break;

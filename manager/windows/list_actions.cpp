@@ -31,10 +31,18 @@ std::string ListLine(HWND list, int index) {
 }
 
 std::vector<int> SelectedIndexes(HWND list, int most) {
-  if (most > 1022) most = 1022;
-  LRESULT n = SendMessageA(list, LB_GETSELITEMS, most, reinterpret_cast<LPARAM>(SelectionIndexes));
+  // The whole selection, however long: a cut one would leave the rest behind unsaid.
+  LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (count == LB_ERR || count <= 0) return {};
+  if (most >= 0 && count > most) count = most;
+  std::vector<int> indexes(static_cast<size_t>(count));
+  LRESULT n = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(indexes.data()));
   if (n == LB_ERR || n <= 0) return {};
-  return std::vector<int>(SelectionIndexes, SelectionIndexes + n);
+  indexes.resize(static_cast<size_t>(n));
+  // The shared buffer keeps the first of them, as its readers expect.
+  const size_t kept = indexes.size() < 1022 ? indexes.size() : 1022;
+  std::copy(indexes.begin(), indexes.begin() + static_cast<std::ptrdiff_t>(kept), SelectionIndexes);
+  return indexes;
 }
 
 std::vector<std::string> SelectedLines(HWND list, int most) {
@@ -170,6 +178,11 @@ void LoadIntoWindow(HWND window, ArchiveWindowSlot* slot, const std::string& pat
 
 void OpenArchive(HWND window, ArchiveWindowSlot* slot, const std::string& path, int kind) {
   if (!slot->ArchivePath[0]) {
+    // An empty window takes the archive only when no other window shows it already.
+    if (WindowShowing(path)) {
+      MsgBoxId(window, IDS_ALREADY_OPEN);
+      return;
+    }
     LoadIntoWindow(window, slot, path, kind);
     return;
   }

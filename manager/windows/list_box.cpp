@@ -22,6 +22,7 @@ constexpr int kHeaderExtent = 12;
 
 // One drag at a time for all lists.
 int DragButtonDown = 0, DragActive = 0, MenuDrag = 0;
+bool Dropping = false;  // the button came up: the capture goes because the drag ends in a drop
 int DragKey = VK_CONTROL;
 POINT DragPoint = {};
 int LastListKey = 0, ListKeyDownSeen = 0;
@@ -142,10 +143,27 @@ void DropOnProgram(HWND list, HWND target) {
   if (!PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
 }
 
+// A drag that ends without its drop: nothing is carried, and both modes are back to copy.
+void EndDragWithoutDrop(HWND list) {
+  const bool was_menu = MenuDrag != 0;
+  const bool active = DragActive != 0;
+  DragButtonDown = 0;
+  DragActive = 0;
+  MenuDrag = 0;
+  DragKey = VK_CONTROL;
+  if (was_menu) MenuDragMode = DragMode = mgr::kDragCopy;
+  if (active) {
+    SetCursor(ArrowCursor ? ArrowCursor : LoadCursor(nullptr, IDC_ARROW));
+    if (list) InvalidateRect(list, nullptr, TRUE);
+  }
+}
+
 void OnButtonUp(HWND list, WPARAM wparam, LPARAM lparam) {
   (void)wparam;
-  (void)lparam;
+  // Released before the drop is made: the capture's end is no cancel of this drag.
+  Dropping = true;
   ReleaseCapture();
+  Dropping = false;
   DragButtonDown = 0;
   if (!DragActive) return;
   if (!MenuDrag) {
@@ -159,7 +177,10 @@ void OnButtonUp(HWND list, WPARAM wparam, LPARAM lparam) {
   DragActive = 0;
   MenuDrag = 0;
   SetCursor(ArrowCursor ? ArrowCursor : LoadCursor(nullptr, IDC_ARROW));
-  GetCursorPos(&DragPoint);
+  // Where the button came up (the list holds the capture, so the point is in its client
+  // coordinates, wherever it lies), not where the pointer has got to since.
+  DragPoint = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  ClientToScreen(list, &DragPoint);
   HWND target = WindowFromPoint(DragPoint);
   DialogCancelled = 0;
   auto no_drop = [&] {
@@ -290,6 +311,11 @@ void OnKeyDown(HWND list, WPARAM key) {
     ListHelp(7081);
     return;
   }
+  if (key == VK_ESCAPE && DragActive) {
+    if (GetCapture() == list) ReleaseCapture();
+    EndDragWithoutDrop(list);
+    return;
+  }
   LastListKey = static_cast<int>(key);
   if (DragActive) {
     DragKey = key == VK_SHIFT ? VK_SHIFT : VK_CONTROL;
@@ -299,6 +325,12 @@ void OnKeyDown(HWND list, WPARAM key) {
   }
 }
 }  // namespace
+
+void CancelListDrag() {
+  HWND holder = GetCapture();
+  if (holder && ListKindOf(holder)) ReleaseCapture();
+  if (DragActive || DragButtonDown) EndDragWithoutDrop(holder && ListKindOf(holder) ? holder : nullptr);
+}
 
 int ListKindOf(HWND list) {
   char cls[16] = "";
@@ -370,6 +402,17 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_LBUTTONUP:
       OnButtonUp(list, wparam, lparam);
+      break;
+    // A click into another program, a box or a menu that takes the mouse away: the drag is
+    // over, and a Move from the menu does not wait for the next drag to carry it out.
+    case WM_CAPTURECHANGED:
+      if (!Dropping && reinterpret_cast<HWND>(lparam) != list && (DragActive || DragButtonDown)) EndDragWithoutDrop(list);
+      break;
+    case WM_CANCELMODE:
+      if (DragActive || DragButtonDown) {
+        if (GetCapture() == list) ReleaseCapture();
+        EndDragWithoutDrop(list);
+      }
       break;
   }
   return CallWindowProcA(ListBoxBaseProc, list, message, wparam, lparam);

@@ -18,11 +18,15 @@ void SetListExtent(HWND list, int extent);
 // The header (tkstatic) kind word, and the scroll position and extent it last heard of.
 void SetHeaderKind(HWND header, int kind);
 
+// Ends a drag of any list without a drop (the program lost the user to another one).
+void CancelListDrag();
+
 // Recomputes the list's column positions from one line, widening them only.
 void SetListColumns(HWND list, HDC dc, const char* line);
 
-// Refills the slot's directory list from its current directory and masks. 1 when it ran.
-int FillDirListDetails(HWND list);
+// Turns the names a directory list was filled with (the files and folders of dir) into its
+// lines: drives, then folders, then files, each group sorted. 1 when it ran.
+int FillDirListDetails(HWND list, const std::string& dir);
 int AddMatchingFiles(HWND list, const char* pattern, int with_directories);
 
 // Reads a ZIP archive's directory into a list (mode 2), or, with no list, into an open file.

@@ -156,6 +156,12 @@ int CreateNewArchive(HWND dialog, HWND target_list) {
   }
   ArchiveWindowSlot* slot = SlotOfList(target_list);
   if (!slot) return 0;
+  // One archive, one window: an empty window is not bound to one another window shows.
+  HWND showing = WindowShowing(path);
+  if (showing && showing != slot->ChildWindow) {
+    MsgBoxId(dialog, IDS_ALREADY_OPEN);
+    return 0;
+  }
   SetWindowLongA(target_list, ListBoxExtraBase + 4, kind);
   SetWindowLongA(slot->ChildWindow, kLongListKind, kind);
   lstrcpynA(slot->ArchivePath, path.c_str(), kPathField);

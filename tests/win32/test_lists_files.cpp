@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,72 @@ LRESULT Drop(HWND source_list, HWND target, int mode) {
   LRESULT result = DispatchDrop(GetParent(source_list), kListDropMessage, 0, &r);
   Pump(50);
   return result;
+}
+
+// The frame on the screen above other programs' windows, and two archive windows side by
+// side in it, the left one active: every point a drag aims at is ours.
+void SideBySide(const Manager& m, HWND left, HWND right) {
+  SetWindowPos(m.frame(), HWND_TOPMOST, 0, 0, 1000, 720, 0);
+  Pump(50);
+  RECT client;
+  GetClientRect(MdiClientWindow, &client);
+  MoveWindow(left, 0, 0, client.right / 2, client.bottom, TRUE);
+  MoveWindow(right, client.right / 2, 0, client.right / 2, client.bottom, TRUE);
+  Pump(50);
+  Activate(left);
+}
+
+// Two archive windows on these folders (the right one on an archive, when named), side by
+// side; null windows when the manager opened none.
+struct Pair {
+  HWND left = nullptr, right = nullptr;
+  ArchiveWindowSlot *l = nullptr, *r = nullptr;
+};
+Pair OpenSideBySide(const Manager& m, const std::string& left, const std::string& right,
+                    const std::string& right_archive = "", int right_kind = kListZip) {
+  Pair w;
+  w.right = OpenIn(right, right_archive, right_kind);
+  w.left = OpenIn(left);
+  if (!w.left || !w.right) return w;
+  SideBySide(m, w.left, w.right);
+  w.l = SlotOf(w.left);
+  w.r = SlotOf(w.right);
+  return w;
+}
+
+// A plain drag as the mouse makes it: the button goes down on the line of name (which selects
+// it alone), the pointer moves, and the button comes up over the middle of target.
+void ScreenDrag(HWND source, const std::string& name, HWND target) {
+  int row = IndexOf(source, name);
+  ASSERT_GE(row, 0) << name;
+  SendMessageA(source, LB_SETTOPINDEX, row, 0);
+  RECT item;
+  ASSERT_NE(LB_ERR, SendMessageA(source, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item)));
+  POINT down = {item.left + 5, (item.top + item.bottom) / 2};
+  RECT r;
+  GetWindowRect(target, &r);
+  POINT over = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ASSERT_EQ(target, WindowFromPoint(over)) << "the target lies open on the screen";
+  ScreenToClient(source, &over);
+  SendMessageA(source, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+  SendMessageA(source, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+  SendMessageA(source, WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+  Pump(50);
+}
+
+using testutil::FilesIn;
+
+// The Copying dialog, left to close itself as often as it comes.
+pilot::Step LeaveCopying() {
+  pilot::Step s = pilot::Leave("Copying Files");
+  s.repeat = true;
+  return s;
+}
+
+// Waits for a file to arrive (a copy runs from its dialog's timer).
+void WaitFor(const std::string& path) {
+  for (int i = 0; i < 200 && !Exists(path); ++i) Pump(25);
+  Pump(50);
 }
 
 TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
@@ -112,60 +180,43 @@ TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
 }
 
 TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
-  // Where the drop lands follows the pointer, which other programs on the display may move: a
-  // move that went elsewhere is cancelled, and what the click did to the selection is checked.
-  pilot::Step moving = pilot::Leave("Moving Files"), elsewhere = pilot::Press("Create A New Archive", "", IDCANCEL);
-  moving.repeat = elsewhere.repeat = true;
-  pilot::Pilot p({moving, elsewhere, pilot::Leave("Copying Files")});
+  pilot::Pilot p({pilot::Leave("Moving Files"), pilot::Leave("Copying Files")});
   Manager m("lists menu move");
   ConfirmFlags = 0;
   std::string a = testutil::ScratchDir("lists menu a"), b = testutil::ScratchDir("lists menu b");
   std::string decoy = testutil::ScratchDir("lists menu decoy");
   for (const char* n : {"one.txt", "two.txt", "three.txt"}) testutil::WriteFile(a + "\\" + n, n);
-  HWND wb = OpenIn(b);
-  HWND wa = OpenIn(a);
-  ASSERT_TRUE(wa && wb);
-  // The whole frame on the screen and above other programs' windows, so that every point the
-  // clicks aim at is ours.
-  SetWindowPos(m.frame(), HWND_TOPMOST, 0, 0, 1000, 720, 0);
-  Pump(50);
-  RECT client;
-  GetClientRect(MdiClientWindow, &client);
-  MoveWindow(wa, 0, 0, client.right / 2, client.bottom, TRUE);
-  MoveWindow(wb, client.right / 2, 0, client.right / 2, client.bottom, TRUE);
-  Activate(wa);
-  ArchiveWindowSlot* sa = SlotOf(wa);
-  ArchiveWindowSlot* sb = SlotOf(wb);
+  Pair w = OpenSideBySide(m, a, b);
+  ASSERT_TRUE(w.left && w.right);
+  HWND wa = w.left;
+  ArchiveWindowSlot *sa = w.l, *sb = w.r;
 
-  // Move from the menu, then a click on the other list: the click reaches the source list
-  // (it holds the capture) and must not change what is selected there.
+  // Move from the menu, then a click on the other list. The source list holds the capture: the
+  // click comes to it, at the point over the target, and must not change what is selected there.
   Select(sa->DirectoryList, {"two.txt", "three.txt"});
   sa->LastFocusedList = sa->DirectoryList;
   MoveFilesCommand(FrameWindow, WM_COMMAND, CMD_MOVE_TO_ARCHIVE, 0);
-  // The pointer is over the target list; the click, which the source list receives as it
-  // holds the capture, is at the unchosen line of the source list, in view at its top.
-  RECT r, line;
+  RECT r;
   GetWindowRect(sb->DirectoryList, &r);
   POINT over = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  MoveCursor(over);
   ASSERT_EQ(sb->DirectoryList, WindowFromPoint(over)) << "the target list lies open on the screen";
-  SendMessageA(sa->DirectoryList, LB_SETTOPINDEX, IndexOf(sa->DirectoryList, "one.txt"), 0);
-  SendMessageA(sa->DirectoryList, LB_GETITEMRECT, IndexOf(sa->DirectoryList, "one.txt"), reinterpret_cast<LPARAM>(&line));
-  POINT at = {line.left + 5, (line.top + line.bottom) / 2};
+  POINT at = over;
+  ScreenToClient(sa->DirectoryList, &at);
   SendMessageA(sa->DirectoryList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   // The click ending the menu drag leaves the chosen lines chosen, and no other.
   EXPECT_EQ(0, SendMessageA(sa->DirectoryList, LB_GETSEL, IndexOf(sa->DirectoryList, "one.txt"), 0));
   EXPECT_GT(SendMessageA(sa->DirectoryList, LB_GETSEL, IndexOf(sa->DirectoryList, "two.txt"), 0), 0);
   EXPECT_GT(SendMessageA(sa->DirectoryList, LB_GETSEL, IndexOf(sa->DirectoryList, "three.txt"), 0), 0);
   SendMessageA(sa->DirectoryList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  for (int i = 0; i < 100 && Exists(a + "\\three.txt"); ++i) Pump(50);
   Pump(50);
+  // The drop lands where the button came up, wherever the pointer has gone since.
   EXPECT_TRUE(Exists(a + "\\one.txt")) << "a file never chosen stays";
   EXPECT_FALSE(Exists(b + "\\one.txt"));
-  if (Exists(b + "\\two.txt")) {
-    EXPECT_EQ("two.txt", testutil::ReadFile(b + "\\two.txt"));
-    EXPECT_EQ("three.txt", testutil::ReadFile(b + "\\three.txt"));
-    EXPECT_FALSE(Exists(a + "\\two.txt"));
-  }
+  EXPECT_EQ("two.txt", testutil::ReadFile(b + "\\two.txt"));
+  EXPECT_EQ("three.txt", testutil::ReadFile(b + "\\three.txt"));
+  EXPECT_FALSE(Exists(a + "\\two.txt"));
+  EXPECT_FALSE(Exists(a + "\\three.txt"));
 
   // A drop on a drive button copies into the folder the window remembers on that drive, the
   // one the space test and the confirmation named, not the system's folder of the drive.
@@ -183,7 +234,213 @@ TEST(ListsFiles, MenuMoveCarriesTheChosenFilesAndADriveDropTheConfirmedFolder) {
   SetEnvironmentVariableA(env_name, nullptr);
   EXPECT_EQ("one.txt", testutil::ReadFile(b + "\\one.txt"));
   EXPECT_FALSE(Exists(decoy + "\\one.txt"));
-  EXPECT_TRUE(p.problems().empty()) << p.Report();
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// A Move from the menu that something else ends before its click: the next plain drag is a
+// drag of what it grabs, a copy, and the file the Move had chosen stays where it is.
+TEST(ListsFiles, AMenuMoveCutShortLeavesNothingForTheNextDrag) {
+  pilot::Pilot p({LeaveCopying()});
+  Manager m("lists cut move");
+  ConfirmFlags = mgr::kConfirmDragDrop;
+  std::string a = testutil::ScratchDir("lists cut a"), b = testutil::ScratchDir("lists cut b");
+  for (const char* n : {"F01.TXT", "F02.TXT", "F03.TXT", "F04.TXT"}) testutil::WriteFile(a + "\\" + n, n);
+  Pair w = OpenSideBySide(m, a, b);
+  ASSERT_TRUE(w.left && w.right);
+  ArchiveWindowSlot *sa = w.l, *sb = w.r;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TkListsOtherProgram";
+  RegisterClassA(&wc);
+  HWND other = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  const struct {
+    const char* how;
+    void (*cut)(HWND list, HWND other);
+  } cases[] = {
+      // A click into another program: the mouse is taken from the list, the program loses the user.
+      {"the mouse taken", [](HWND, HWND o) { SetCapture(o); ReleaseCapture(); }},
+      {"another program activated", [](HWND, HWND) { SendMessageA(FrameWindow, WM_ACTIVATEAPP, FALSE, 0); }},
+      {"Esc", [](HWND list, HWND) {
+         PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+         PostMessageA(list, WM_KEYUP, VK_ESCAPE, 0);
+         Pump(50);
+       }},
+  };
+  for (const auto& c : cases) {
+    RefreshDirList(sa);
+    Select(sa->DirectoryList, {"F02.TXT"});
+    SetFocus(sa->DirectoryList);
+    m.Command(CMD_MOVE_TO_ARCHIVE);
+    c.cut(sa->DirectoryList, other);
+    p.Add(pilot::Press("Confirm Mouse Action", "", IDC_CONFIRM_YES));
+    const size_t seen = p.seen().size();
+    ScreenDrag(sa->DirectoryList, "F04.TXT", sb->DirectoryList);
+    WaitFor(b + "\\F04.TXT");
+    ASSERT_GT(p.seen().size(), seen) << c.how << ": the drag asked";
+    const std::string names = p.seen()[seen].ControlText(IDC_DRAG_ITEMS), label = p.seen()[seen].ControlText(IDC_DRAG_LABEL);
+    EXPECT_NE(std::string::npos, names.find("F04.TXT")) << c.how << ": " << names;
+    EXPECT_EQ(std::string::npos, names.find("F02.TXT")) << c.how << ": " << names;
+    EXPECT_EQ("Copy To:", label) << c.how;
+    EXPECT_EQ("F04.TXT", testutil::ReadFile(b + "\\F04.TXT")) << c.how;
+    EXPECT_TRUE(Exists(a + "\\F04.TXT")) << c.how << ": a plain drag copies";
+    EXPECT_EQ("F02.TXT", testutil::ReadFile(a + "\\F02.TXT")) << c.how << ": the Move's file stays";
+    EXPECT_FALSE(Exists(b + "\\F02.TXT")) << c.how;
+    EXPECT_EQ(mgr::kDragCopy, MenuDragMode) << c.how;
+    DeleteFileA((b + "\\F04.TXT").c_str());
+    RefreshDirList(sb);
+  }
+  DestroyWindow(other);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// A Rename in one window after a drop on another window's archive list: the file renamed is
+// the one of the folder the dialog names, whatever the drop's reading of the other window's
+// archive did meanwhile.
+TEST(ListsFiles, ARenameAfterADropOnAnotherWindowRenamesTheFileItNames) {
+  pilot::Pilot p;
+  Manager m("lists rename after drop", "[Confirmation]\r\ndrag_n_drop=False\r\n");
+  CopyFileA((testutil::ProgramFolder() + "\\ARJ.EXE").c_str(), (m.folder() + "\\ARJ.EXE").c_str(), FALSE);
+  std::string a = testutil::ScratchDir("lists rename a"), b = testutil::ScratchDir("lists rename b");
+  testutil::WriteFile(a + "\\NOTE.TXT", "a's note");
+  testutil::WriteFile(a + "\\GIVE.TXT", "given");
+  testutil::WriteFile(b + "\\NOTE.TXT", "b's note");
+  testutil::WriteFile(b + "\\KEEP.TXT", "kept");
+  {
+    std::string line = "\"" + m.folder() + "\\ARJ.EXE\" A B.ARJ KEEP.TXT";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, b.c_str(), &si, &pi));
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  ASSERT_TRUE(Exists(b + "\\B.ARJ"));
+  Pair w = OpenSideBySide(m, a, b, b + "\\B.ARJ", kListArj);
+  ASSERT_TRUE(w.left && w.right);
+  ArchiveWindowSlot *sa = w.l, *sb = w.r;
+  ASSERT_EQ(1, ListCount(sb->ArchiveList));
+  ScreenDrag(sa->DirectoryList, "GIVE.TXT", sb->ArchiveList);
+  EXPECT_EQ(2, ListCount(sb->ArchiveList)) << "the file went into the other window's archive";
+
+  Select(sa->DirectoryList, {"NOTE.TXT"});
+  pilot::Step rename = pilot::Press("Rename A File Or Directory", "", IDOK);
+  rename.type = {{IDC_RENAME_TO, "RENAMED.TXT"}};
+  p.Add(rename);
+  m.Command(CMD_RENAME);
+  ASSERT_FALSE(p.seen().empty());
+  EXPECT_EQ(a, p.seen().back().ControlText(IDC_RENAME_PATH));
+  EXPECT_EQ("a's note", testutil::ReadFile(a + "\\RENAMED.TXT"));
+  EXPECT_FALSE(Exists(a + "\\NOTE.TXT"));
+  EXPECT_EQ("b's note", testutil::ReadFile(b + "\\NOTE.TXT")) << "the other window's file is untouched";
+  EXPECT_FALSE(Exists(b + "\\RENAMED.TXT"));
+  EXPECT_EQ(a, testutil::CurrentDirectory()) << "the process stands where the active window does";
+
+  // The other panel commands build on the same folder.
+  pilot::Step mk = pilot::Press("Create A Directory", "", IDOK);
+  mk.type = {{IDC_MKDIR_NAME, "MADE"}};
+  p.Add(mk);
+  m.Command(CMD_MAKE_DIRECTORY);
+  EXPECT_TRUE(Exists(a + "\\MADE"));
+  EXPECT_FALSE(Exists(b + "\\MADE"));
+  RefreshDirList(sa);
+  Select(sa->DirectoryList, {"RENAMED.TXT"});
+  p.Add(pilot::Press("Run", "", IDCANCEL));
+  m.Command(CMD_RUN);
+  EXPECT_EQ(a + "\\RENAMED.TXT", p.seen().back().ControlText(IDC_RUN_COMMAND)) << "Run offers the window's file";
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// Move Files takes the whole selection, however long; and in the short-name view a move, a
+// copy and a drop each give the new file the long name of its source.
+TEST(ListsFiles, MovesTakeTheWholeSelectionAndTheLongNames) {
+  pilot::Pilot p({LeaveCopying()});
+  Manager m("lists whole moves");
+  ConfirmFlags = 0;
+  std::string a = testutil::ScratchDir("lists whole a"), to = testutil::ScratchDir("lists whole to");
+  for (int i = 0; i < 1100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.TXT", i);
+    testutil::WriteFile(a + "\\" + name, name);
+  }
+  HWND w = OpenIn(a);
+  ASSERT_TRUE(w);
+  Activate(w);
+  ArchiveWindowSlot* s = SlotOf(w);
+  m.Command(CMD_SELECT_ALL_FILES);
+  ASSERT_EQ(1100, SendMessageA(s->DirectoryList, LB_GETSELCOUNT, 0, 0));
+  pilot::Step move = pilot::Press("Move Files", "", IDOK);
+  move.type = {{IDC_MOVE_TO, to}};
+  p.Add(move);
+  m.Command(CMD_MOVE_FILES);
+  EXPECT_EQ(1100u, FilesIn(to).size());
+  EXPECT_TRUE(FilesIn(a).empty()) << FilesIn(a).size() << " left behind";
+  EXPECT_EQ("F1099.TXT", testutil::ReadFile(to + "\\F1099.TXT"));
+
+  std::string longs = testutil::ScratchDir("lists long names");
+  std::string moved = testutil::ScratchDir("lists long moved"), copied = testutil::ScratchDir("lists long copied");
+  std::string dropped = testutil::ScratchDir("lists long dropped");
+  for (const char* n : {"A Long File Name.txt", "Another Long Name.txt", "Third Long Name.txt"}) testutil::WriteFile(longs + "\\" + n, n);
+  Pair two = OpenSideBySide(m, longs, dropped);
+  ASSERT_TRUE(two.left && two.right);
+  ArchiveWindowSlot *sl = two.l, *sd = two.r;
+  m.Command(CMD_SHORT_NAMES);
+  ASSERT_EQ(1, ShortNamesView);
+  ASSERT_NE("A Long File Name.txt", LineName(ListLine(sl->DirectoryList, IndexOf(sl->DirectoryList, "A Long File Name.txt"))))
+      << "the view shows the short names";
+  Select(sl->DirectoryList, {"A Long File Name.txt"});
+  pilot::Step move_long = pilot::Press("Move Files", "", IDOK);
+  move_long.type = {{IDC_MOVE_TO, moved}};
+  p.Add(move_long);
+  m.Command(CMD_MOVE_FILES);
+  EXPECT_EQ(std::vector<std::string>{"A Long File Name.txt"}, FilesIn(moved));
+  EXPECT_FALSE(Exists(longs + "\\A Long File Name.txt"));
+
+  Select(sl->DirectoryList, {"Another Long Name.txt"});
+  pilot::Step copy = pilot::Press("Copy File(s) To", "", IDOK);
+  copy.type = {{IDC_COPY_TO, copied}};
+  p.Add(copy);
+  m.Command(CMD_COPY_FILES);
+  WaitFor(copied + "\\Another Long Name.txt");
+  EXPECT_EQ(std::vector<std::string>{"Another Long Name.txt"}, FilesIn(copied));
+
+  ScreenDrag(sl->DirectoryList, "Third Long Name.txt", sd->DirectoryList);
+  WaitFor(dropped + "\\Third Long Name.txt");
+  EXPECT_EQ(std::vector<std::string>{"Third Long Name.txt"}, FilesIn(dropped));
+  m.Command(CMD_LONG_NAMES);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// An archive is open in one window only: an empty window does not take one another shows.
+TEST(ListsFiles, AnArchiveOpenInOneWindowIsNotOpenedInAnother) {
+  pilot::Pilot p({pilot::Press("Tamrik", "already open", IDOK)});
+  Manager m("lists one window");
+  std::string d = testutil::ScratchDir("lists one window");
+  CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP").c_str(), (d + "\\A.ZIP").c_str(), FALSE);
+  SetFileAttributesA((d + "\\A.ZIP").c_str(), FILE_ATTRIBUTE_NORMAL);
+  HWND first = OpenIn(d, d + "\\A.ZIP");
+  ASSERT_TRUE(first);
+  Activate(first);
+  m.Command(CMD_NEW_WINDOW);
+  Pump(50);
+  HWND second = ActiveArchiveWindow;
+  ASSERT_TRUE(second && second != first);
+  ArchiveWindowSlot* s = SlotOf(second);
+  ASSERT_EQ(d, std::string(s->CurrentDirectory));
+  int row = IndexOf(s->DirectoryList, "A.ZIP");
+  ASSERT_GE(row, 0);
+  SendMessageA(s->DirectoryList, LB_SETSEL, FALSE, -1);
+  SendMessageA(s->DirectoryList, LB_SETSEL, TRUE, row);
+  SendMessageA(s->DirectoryList, LB_SETCARETINDEX, row, FALSE);
+  SetFocus(s->DirectoryList);
+  PostMessageA(s->DirectoryList, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageA(s->DirectoryList, WM_KEYUP, VK_RETURN, 0);
+  Pump(100);
+  EXPECT_EQ("[Untitled]", WindowText(second));
+  EXPECT_STREQ("", s->ArchivePath);
+  EXPECT_EQ(d + "\\A.ZIP", WindowText(first));
+  EXPECT_PILOT_CLEAN(p);
 }
 
 bool CancelSent = false;
@@ -603,12 +860,92 @@ TEST(ListsFiles, ListingReportOfZipAndArj) {
       std::string line = ListLine(s->ArchiveList, i);
       if (!line.empty() && line[0] != '>') EXPECT_NE(std::string::npos, text.find(line + "\r\n")) << line;
     }
-    std::string summary = std::to_string(members) + " Files, Comp: ";
+    std::string summary = mgr::ListingSummary(members, static_cast<uint32_t>(GetWindowLongA(w, kLongTotalCompressed)),
+                                              static_cast<uint32_t>(GetWindowLongA(w, kLongTotalUncompressed)));
     EXPECT_NE(std::string::npos, text.rfind(summary)) << text;
+
+    // The same archive chosen in the directory list: no window holds its totals, and the
+    // summary counts them all the same.
+    std::string folder = testutil::ScratchDir(arj ? "lists listing arj" : "lists listing zip");
+    const std::string name = arj ? "PICKED.ARJ" : "PICKED.ZIP";
+    ASSERT_TRUE(CopyFileA(path.c_str(), (folder + "\\" + name).c_str(), FALSE));
+    lstrcpynA(s->CurrentDirectory, folder.c_str(), kPathField);
+    RefreshDirList(s);
+    Select(s->DirectoryList, {name});
+    s->LastFocusedList = s->DirectoryList;
+    ASSERT_EQ(1, WriteArchiveListing(FrameWindow, CMD_PRINT_LISTING, &listed, &zip)) << path;
+    text = testutil::ReadFile(mgr::JoinDirName(work, "tk5files"));
+    EXPECT_NE(std::string::npos, text.rfind(summary)) << name << ": " << text.substr(text.rfind("\r\n", text.size() - 3));
     SendMessageA(MdiClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
     Pump(10);
   }
   EXPECT_PILOT_CLEAN(p);
+}
+
+// A share as Wine serves one: "\\\\localhost\\<name>" is the folder dosdevices\\unc\\localhost\\<name> of
+// the prefix, which the test scripts keep under the build folder. Empty without one.
+std::string SharePrefixFolder() {
+  char prefix[MAX_PATH] = "";
+  if (!GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix) || prefix[0] != '/') return "";
+  std::string dos = "Z:" + std::string(prefix) + "/dosdevices";
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  return Exists(dos) ? dos + "\\unc" : "";
+}
+
+std::string MakeShare(const std::string& name) {
+  const std::string unc = SharePrefixFolder();
+  if (unc.empty()) return "";
+  CreateDirectoryA(unc.c_str(), nullptr);
+  CreateDirectoryA((unc + "\\localhost").c_str(), nullptr);
+  CreateDirectoryA((unc + "\\localhost\\" + name).c_str(), nullptr);
+  std::string share = "\\\\localhost\\" + name;
+  return Exists(share) ? share : "";
+}
+
+// A drop onto a folder on a share, or onto an archive there: the room is asked of the share,
+// not of a drive named by the path's first character.
+TEST(ListsFiles, DropsOntoAShareAskTheShareForRoom) {
+  std::string share = MakeShare("tk lists share");
+  if (share.empty()) GTEST_SKIP() << "no Wine prefix to serve a share from";
+  pilot::Pilot p({pilot::Press("Confirm Mouse Action", "", IDC_CONFIRM_YES), LeaveCopying(),
+                  pilot::Press("Confirm Mouse Action", "", IDCANCEL)});
+  Manager m("lists share");
+  ConfirmFlags = mgr::kConfirmDragDrop;
+  std::string a = testutil::ScratchDir("lists share a");
+  testutil::WriteFile(a + "\\SHARED.TXT", "to the share");
+  std::string folder = share + "\\in";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA((folder + "\\SHARED.TXT").c_str());
+  const std::string archive = share + "\\ON SHARE.ZIP";
+  ASSERT_TRUE(CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP").c_str(), archive.c_str(), FALSE));
+  SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_NORMAL);
+  const std::string before = testutil::ReadFile(archive);
+
+  HWND on_share = OpenIn(folder);
+  HWND wa = OpenIn(a);
+  ASSERT_TRUE(on_share && wa);
+  ASSERT_EQ(folder, std::string(SlotOf(on_share)->CurrentDirectory));
+  SideBySide(m, wa, on_share);
+  ScreenDrag(SlotOf(wa)->DirectoryList, "SHARED.TXT", SlotOf(on_share)->DirectoryList);
+  WaitFor(folder + "\\SHARED.TXT");
+  EXPECT_EQ("to the share", testutil::ReadFile(folder + "\\SHARED.TXT"));
+
+  // Onto the archive on the share: the room is there, so the drop goes on to its question.
+  HWND zip = OpenIn(share, archive);
+  ASSERT_TRUE(zip);
+  SideBySide(m, wa, zip);
+  RefreshDirList(SlotOf(wa));
+  ScreenDrag(SlotOf(wa)->DirectoryList, "SHARED.TXT", SlotOf(zip)->ArchiveList);
+  EXPECT_TRUE(testutil::ReadFile(archive) == before) << "Cancel adds nothing";
+  SetCurrentDirectoryA(a.c_str());
+  EXPECT_PILOT_CLEAN(p);
+  for (HWND w : {zip, on_share}) SendMessageA(MdiClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
+  Pump(20);
+  DeleteFileA((folder + "\\SHARED.TXT").c_str());
+  RemoveDirectoryA(folder.c_str());
+  DeleteFileA(archive.c_str());
+  RemoveDirectoryA((SharePrefixFolder() + "\\localhost\\tk lists share").c_str());
 }
 
 }  // namespace
