@@ -115,8 +115,8 @@ TEST(ZipListing, MemberLinesTable) {
     const char* line;
   } cases[] = {
       {{"DOCS/README.TXT", 1000, 400, DosDate(1996, 7, 15), DosTime(10, 30)}, "DOCS\\README.TXT\tDOCS\\README.TXT\t1000\t400\t60%\t07-15-96\t10:30a"},
-      {{"MIDNIGHT", 10, 10, DosDate(2000, 1, 1), DosTime(0, 5)}, "MIDNIGHT\tMIDNIGHT\t10\t10\t00%\t01-01-100\t12:05a"},
-      {{"NOON", 0, 0, DosDate(2003, 12, 31), DosTime(12, 30)}, "NOON\tNOON\t0\t0\t00%\t12-31-103\t12:30p"},
+      {{"MIDNIGHT", 10, 10, DosDate(2000, 1, 1), DosTime(0, 5)}, "MIDNIGHT\tMIDNIGHT\t10\t10\t00%\t01-01-00\t12:05a"},
+      {{"NOON", 0, 0, DosDate(2003, 12, 31), DosTime(12, 30)}, "NOON\tNOON\t0\t0\t00%\t12-31-03\t12:30p"},
       {{"EVENING", 100, 110, DosDate(1999, 2, 3), DosTime(18, 7)}, "EVENING\tEVENING\t100\t110\t-10%\t02-03-99\t 6:07p"},
       // 64-bit ratio: 100 * 50,000,000 overflows 32 bits.
       {{"BIG.BIN", 100000000, 50000000}, "BIG.BIN\tBIG.BIN\t100000000\t50000000\t50%\t07-15-96\t10:30a"},
@@ -361,7 +361,7 @@ TEST(Listing, EveryFixtureAgreesWithAnIndependentReader) {
       int y = std::stoi(m[3].substr(0, 4)), mo = std::stoi(m[3].substr(5, 2)), d = std::stoi(m[3].substr(8, 2));
       char date[32];
       if (arj) std::snprintf(date, sizeof date, "\t%02d/%02d/%04d\t", mo, d, y);
-      else std::snprintf(date, sizeof date, "\t%02d-%02d-%02d\t", mo, d, y - 1900);
+      else std::snprintf(date, sizeof date, "\t%02d-%02d-%02d\t", mo, d, y % 100);
       EXPECT_NE(std::string::npos, line.find(date)) << path << " " << line << " wants " << date;
     }
     members.clear();

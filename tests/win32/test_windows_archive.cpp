@@ -112,7 +112,7 @@ TEST(ArchiveWindows, StreamedMembersCommentsAndDamage) {
   std::vector<std::string> lines = Lines(SlotOf(f)->ArchiveList);
   ASSERT_EQ(4u, lines.size());
   EXPECT_EQ(0u, lines[0].find("> Title Comment: ")) << lines[0];
-  EXPECT_EQ("docs\\readme.txt\tdocs\\readme.txt\t8\t8\t00%\t05-06-101\t 6:07p", lines[1]);
+  EXPECT_EQ("docs\\readme.txt\tdocs\\readme.txt\t8\t8\t00%\t05-06-01\t 6:07p", lines[1]);
   EXPECT_EQ(0u, lines[2].find("> File Comment: ")) << lines[2];
   EXPECT_EQ("docs\\sub\\a.txt\tdocs\\sub\\a.txt\t1\t1\t00%\t12-31-99\t12:05a", lines[3]);
 

@@ -104,7 +104,8 @@ int ZipRatio(uint32_t uncompressed, uint32_t compressed) {
 std::string ZipMemberLine(const std::string& name, uint32_t uncompressed, uint32_t compressed, uint16_t dos_date,
                           uint16_t dos_time) {
   int hour = dos_time >> 11, minute = (dos_time >> 5) & 0x3F;
-  int day = dos_date & 0x1F, month = (dos_date >> 5) & 0x0F, year = (dos_date >> 9) + 80;
+  // Two digits of the year, as the line's field means: 2026 shows 26, not 126.
+  int day = dos_date & 0x1F, month = (dos_date >> 5) & 0x0F, year = ((dos_date >> 9) + 80) % 100;
   char ampm = hour >= 12 ? 'p' : 'a';
   if (hour == 0) hour = 12;
   else if (hour > 12) hour -= 12;
