@@ -9,10 +9,14 @@ namespace mgr {
 
 constexpr size_t kArchiveArgumentMax = 271;  // characters kept in ArchiveArgument
 constexpr size_t kHandOverView = 1024;       // bytes of the "TAMRIK" view
-constexpr size_t kHandOverTextMax = kHandOverView - 2;
 // The view's last byte: set by the running instance once it has read the text, so a sender
 // whose wait ends early knows the name arrived.
 constexpr size_t kHandOverTakenByte = kHandOverView - 1;
+// The four bytes before it: the sender's mark for this hand-over, also the message's wParam.
+// A message whose mark is not the view's is one whose sender gave up waiting: the view it
+// meant is gone, and the one there now belongs to the next sender's own message.
+constexpr size_t kHandOverMarkAt = kHandOverTakenByte - 4;
+constexpr size_t kHandOverTextMax = kHandOverMarkAt - 1;
 // Held by a second start from writing the view to the end of its hand-over: one name at a time.
 constexpr const char* kHandOverLockName = "TAMRIK.HANDOVER";
 

@@ -423,16 +423,25 @@ LRESULT OnFrameDestroy(HWND frame) {
   return 0;
 }
 
-LRESULT ReceiveHandOver(HWND frame) {
+LRESULT ReceiveHandOver(HWND frame, WPARAM mark) {
   HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "TAMRIK");
   if (!mapping) {
-    MsgBoxId(frame, IDS_NEED_ARCHIVE);
+    // A marked hand-over whose sender stopped waiting: its view went with it.
+    if (!mark) MsgBoxId(frame, IDS_NEED_ARCHIVE);
     return 0;
   }
   char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
   if (!view) {
     CloseHandle(mapping);
     MsgBoxId(frame, IDS_NEED_ARCHIVE);
+    return 0;
+  }
+  DWORD in_view = 0;
+  CopyMemory(&in_view, view + mgr::kHandOverMarkAt, sizeof in_view);
+  if (in_view != static_cast<DWORD>(mark)) {
+    // Another sender's view: that sender's own message opens it.
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
     return 0;
   }
   if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
@@ -541,7 +550,7 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lp
     case WM_COMMAND:
       return FrameCommand(frame, message, wparam, lparam);
     case kHandOverMessage:
-      return ReceiveHandOver(frame);
+      return ReceiveHandOver(frame, wparam);
   }
   return DefFrameProcA(frame, MdiClientWindow, message, wparam, lparam);
 }

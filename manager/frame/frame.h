@@ -18,7 +18,7 @@ LRESULT LayoutFrame(HWND frame, UINT message, WPARAM size_type, LPARAM size);
 LRESULT PaintFrame(HWND frame);
 LRESULT OnFrameDestroy(HWND frame);
 LRESULT FrameClose(HWND frame);
-LRESULT ReceiveHandOver(HWND frame);
+LRESULT ReceiveHandOver(HWND frame, WPARAM mark);
 // Re-lays the frame out at its current size (as a posted WM_SIZE would).
 void RelayoutFrame(HWND frame);
 

@@ -79,10 +79,15 @@ bool HandOverToRunningInstance(const char* tail) {
   }
   ZeroMemory(view, mgr::kHandOverView);
   CopyMemory(view, text.c_str(), text.size() + 1);
+  // This hand-over's own mark (never 0): a send that times out stays queued over there, and
+  // must not open what the next sender writes into a new view.
+  DWORD mark = (GetCurrentProcessId() << 12) ^ GetTickCount();
+  if (mark == 0) mark = 1;
+  CopyMemory(view + mgr::kHandOverMarkAt, &mark, sizeof mark);
   FlushViewOfFile(view, mgr::kHandOverView);
   DWORD_PTR result = 0;
   // A send that gives up while the running instance shows a box may still have delivered.
-  const bool sent = SendMessageTimeoutA(running, kHandOverMessage, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
+  const bool sent = SendMessageTimeoutA(running, kHandOverMessage, mark, 0, SMTO_NORMAL, 60000, &result) != 0;
   const bool taken = view[mgr::kHandOverTakenByte] != 0;
   UnmapViewOfFile(view);
   CloseHandle(mapping);

@@ -241,15 +241,35 @@ TEST(ManagerFrame, NoMemoryForTheSettingsSaysSoAndEnds) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// A sender's "TAMRIK" view, zero-filled, while this lives.
+class HandOverView {
+ public:
+  HandOverView() {
+    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(mgr::kHandOverView),
+                                  "TAMRIK");
+    view_ = mapping_ ? static_cast<char*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    if (view_) ZeroMemory(view_, mgr::kHandOverView);
+  }
+  ~HandOverView() { Close(); }
+  void Close() {
+    if (view_) UnmapViewOfFile(view_);
+    if (mapping_) CloseHandle(mapping_);
+    view_ = nullptr;
+    mapping_ = nullptr;
+  }
+  char* view() const { return view_; }
+
+ private:
+  HANDLE mapping_ = nullptr;
+  char* view_ = nullptr;
+};
+
 TEST(ManagerFrame, AHandOverIsMarkedTakenBeforeAnyBox) {
   pilot::Pilot p;
   Manager m("frame hand-over taken");
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      static_cast<DWORD>(mgr::kHandOverView), "TAMRIK");
-  ASSERT_TRUE(mapping);
-  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  HandOverView sender;
+  char* view = sender.view();
   ASSERT_TRUE(view);
-  ZeroMemory(view, mgr::kHandOverView);
   lstrcpyA(view, ("C:\\" + std::string(300, 'n') + ".ZIP").c_str());
   // While the frame's box is up, a sender that stopped waiting sees that its name arrived.
   bool taken_during_box = false;
@@ -258,8 +278,36 @@ TEST(ManagerFrame, AHandOverIsMarkedTakenBeforeAnyBox) {
   p.Add(box);
   SendMessageA(m.frame(), kHandOverMessage, 0, 0);
   EXPECT_TRUE(taken_during_box);
-  UnmapViewOfFile(view);
-  CloseHandle(mapping);
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// A sender whose send timed out leaves its message queued; the next sender's view then holds
+// another name, which only that sender's own message opens.
+TEST(ManagerFrame, AHandOverWhoseSenderGaveUpOpensNothing) {
+  pilot::Pilot p;
+  Manager m("frame hand-over stale");
+  std::string d = testutil::ScratchDir("frame hand-over stale");
+  CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204E0.ZIP").c_str(), (d + "\\NEXT.ZIP").c_str(), FALSE);
+  HandOverView sender;
+  char* view = sender.view();
+  ASSERT_TRUE(view);
+  lstrcpyA(view, ("\"" + d + "\\NEXT.ZIP\"").c_str());
+  const DWORD next = 0x2468ACE;
+  CopyMemory(view + mgr::kHandOverMarkAt, &next, sizeof next);
+  const int before = ArchiveWindowsInUse();
+  PostMessageA(m.frame(), kHandOverMessage, 0x1357, 0);  // the one that gave up
+  Pump(100);
+  EXPECT_EQ(before, ArchiveWindowsInUse()) << "the stale message opens nothing";
+  EXPECT_EQ(0, view[mgr::kHandOverTakenByte]);
+  SendMessageA(m.frame(), kHandOverMessage, next, 0);
+  Pump(50);
+  EXPECT_EQ(before + 1, ArchiveWindowsInUse());
+  EXPECT_EQ(d + "\\NEXT.ZIP", WindowText(ActiveArchiveWindow));
+  EXPECT_NE(0, view[mgr::kHandOverTakenByte]);
+  sender.Close();
+  // Its view gone with it, a stale message asks nothing.
+  PostMessageA(m.frame(), kHandOverMessage, 0x1357, 0);
+  Pump(100);
   EXPECT_PILOT_CLEAN(p);
 }
 
