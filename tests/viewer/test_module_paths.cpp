@@ -63,6 +63,19 @@ TEST(ModulePaths, SafeRelativePathKeepsMembersInsideTheFolder) {
       {"..", false, false, ""},
       {"/", true, false, ""},
       {"", true, false, ""},
+      // A device in any part, with or without an extension: the file would be the device.
+      {"NUL", false, false, ""},
+      {"sub/NUL.TXT", true, false, ""},
+      {"sub/nul.txt", false, false, ""},
+      {"con", true, false, ""},
+      {"PRN.tar.gz", true, false, ""},
+      {"AUX .txt", true, false, ""},
+      {"COM1/readme.txt", false, false, ""},
+      {"x\\LPT9", true, false, ""},
+      {"NULL.TXT", true, true, "NULL.TXT"},
+      {"COM10", true, true, "COM10"},
+      {"LPT0.TXT", true, true, "LPT0.TXT"},
+      {"CONSOLE", true, true, "CONSOLE"},
   };
   for (const Case& c : cases) {
     std::string out = "untouched";
@@ -70,6 +83,12 @@ TEST(ModulePaths, SafeRelativePathKeepsMembersInsideTheFolder) {
     if (c.ok) EXPECT_EQ(out, c.want) << c.stored;
     else EXPECT_EQ(out, "untouched") << c.stored;
   }
+}
+
+TEST(ModulePaths, PlainNames) {
+  for (const char* name : {"README", "a b.txt", "-rf", "NULL"}) EXPECT_TRUE(IsPlainName(name)) << name;
+  for (const char* name : {"", ".", "..", "a\\b", "a/b", "C:x", "x:y", "NUL", "com3.log", "a\tb"})
+    EXPECT_FALSE(IsPlainName(name)) << name;
 }
 
 TEST(ModulePaths, PercentBarSplit) {

@@ -41,6 +41,16 @@ std::string CutBrowseResult(const std::string& path) {
   return path.substr(0, cut);
 }
 
+bool IsDeviceName(const std::string& part) {
+  std::string base = part.substr(0, part.find_first_of(".:"));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
 bool SafeRelativePath(const std::string& stored, bool keep_folders, std::string* out) {
   size_t i = 0;
   if (stored.size() >= 2 && stored[1] == ':' &&
@@ -49,7 +59,7 @@ bool SafeRelativePath(const std::string& stored, bool keep_folders, std::string*
   std::vector<std::string> parts;
   std::string part;
   auto finish = [&]() -> bool {
-    if (part == "..") return false;
+    if (part == ".." || IsDeviceName(part)) return false;
     if (!part.empty() && part != ".") parts.push_back(part);
     part.clear();
     return true;
@@ -75,6 +85,15 @@ bool SafeRelativePath(const std::string& stored, bool keep_folders, std::string*
   *out = joined;
   return true;
 }
+
+bool IsPlainPath(const std::string& path) {
+  for (unsigned char c : path)
+    if (c < 0x20) return false;
+  std::string rel;
+  return SafeRelativePath(path, true, &rel) && rel == path;
+}
+
+bool IsPlainName(const std::string& name) { return name.find('\\') == std::string::npos && IsPlainPath(name); }
 
 int PercentBarSplit(int width, int percent) {
   if (width <= 0 || percent <= 0) return 0;
