@@ -115,6 +115,8 @@ TEST(TarWalk, OctalFields) {
 TEST(TarWalk, HostileNamesNeverLeaveTheOutputFolder) {
   std::vector<TarMember> ms = Walk(Slurp(CraftedPath("hostile.tar")));
   ASSERT_EQ(ms.size(), 6u);
+  EXPECT_EQ(ms[3].name, "evil4.txt");
+  EXPECT_EQ(ms[3].folder, "a/../..");
   struct Want {
     bool ok_keep;
     const char* file_keep;
@@ -124,7 +126,7 @@ TEST(TarWalk, HostileNamesNeverLeaveTheOutputFolder) {
       {false, "", true, "evil1.txt"},            // ../../evil1.txt: the name alone is harmless
       {true, "abs\\evil2.txt", true, "evil2.txt"},
       {true, "evil3.txt", true, "evil3.txt"},  // the drive is dropped
-      {false, "", false, ""},                     // a\..\..\evil4.txt: the name itself climbs
+      {false, "", true, "evil4.txt"},             // a\..\..\evil4.txt: "\" separates as "/" does
       {false, "", true, "evil5.txt"},
       {true, "docs\\readme.txt", true, "readme.txt"},
   };

@@ -197,7 +197,12 @@ class PaxView {
   const Pending& p_;
 };
 
-void SplitName(const std::string& full, TarMember* m) {
+void SplitName(const std::string& stored, TarMember* m) {
+  // Windows takes a "\" as a separator wherever the name goes: the name listed, shown and acted
+  // on is the part after the last of either.
+  std::string full = stored;
+  for (char& c : full)
+    if (c == '\\') c = '/';
   size_t slash = full.rfind('/');
   if (slash == std::string::npos) {
     m->name = full;
@@ -449,7 +454,7 @@ CopyResult CopyTarMember(ByteFile& file, const TarMember& m, codec::OutputSink& 
 bool TarTargetPath(const TarMember& m, bool keep_folders, std::string* folder, std::string* file) {
   std::string stored = keep_folders && !m.folder.empty() ? m.folder + "/" + m.name : m.name;
   std::string rel;
-  // The name alone may still hold "\", which Windows takes as a separator: judge it as a path too.
+  // The name alone is judged as a path too: an entry handed back by a caller may hold a separator.
   if (!SafeRelativePath(stored, true, &rel)) return false;
   if (!keep_folders) {
     if (!SafeRelativePath(stored, false, &rel)) return false;

@@ -79,8 +79,8 @@ struct Segment {
 };
 
 struct TarMember {
-  std::string name;    // after the last "/"
-  std::string folder;  // before it, without a leading "." and then "/"; empty when none
+  std::string name;    // after the last "/" (or "\", read as "/")
+  std::string folder;  // before it, "/" between parts, without a leading "." and then "/"; empty when none
   uint32_t mtime = 0;
   uint32_t size = 0;         // the file's size; a sparse member's with its holes
   uint32_t data_offset = 0;  // where its stored bytes begin
