@@ -79,20 +79,25 @@ TEST(GzipFixtures, ListedAndExpandedAsPythonsGzipReadsThem) {
   }
 }
 
-TEST(GzipListing, NameFromTheHeaderOnlyWhenFlagsAreExactlyEight) {
+// The name listed is the name the expansion writes: a stored name, beside a comment or an extra
+// field too; without one (or with one the decoder would not take) the archive's own name.
+TEST(GzipListing, ListsTheNameTheExpansionWrites) {
   struct Case {
     const char* file;
     const char* path;
     const char* want;
   } cases[] = {
       {"named.gz", "C:\\ARC\\named.gz", "INSIDE.TXT"},
-      {"comment.gz", "C:\\ARC\\REPORT.TXT.GZ", "REPORT.TXT"},  // FLG 24: the archive's own name
+      {"comment.gz", "C:\\ARC\\REPORT.TXT.GZ", "INSIDE.TXT"},  // FLG 24: a name and a comment
+      {"extra.gz", "C:\\ARC\\REPORT.GZ", "EXTRA.TXT"},         // FLG 12: an extra field, then the name
       {"bad_crc.gz", "C:\\ARC\\REPORT.TXT.GZ", "REPORT.TXT"},  // FLG 0
       {"bad_crc.gz", "C:\\MY.DIR\\ARCHIVE", "MY"},  // the cut at the last "." comes first
       {"climb.gz", "C:\\ARC\\climb.gz", "evil.txt"},
       {"absolute.gz", "C:\\ARC\\absolute.gz", "evil.txt"},
       {"dotdot.gz", "C:\\ARC\\dotdot.gz", "dotdot"},
-      {"longname.gz", "C:\\ARC\\longname.gz", "longname"},  // no NUL within the 150 bytes read
+      {"device.gz", "C:\\ARC\\device.gz", "device"},      // a stored NUL is no file's name
+      {"longname.gz", "C:\\ARC\\longname.gz", "longname"},  // longer than the decoder takes
+      {"header_crc.gz", "C:\\ARC\\crc.gz", "crc"},          // a header the decoder refuses
   };
   for (const Case& c : cases) EXPECT_EQ(List(Slurp(CraftedPath(c.file)), c.path).name, c.want) << c.file;
   EXPECT_EQ(List(Slurp(CraftedPath("empty.gz")), "C:\\E.GZ").ratio, 0u);
@@ -147,6 +152,8 @@ TEST(GzipDecoder, StoredNamesAreKeptWithinTheirBuffer) {
   EXPECT_EQ(SafeStoredName("C:evil.txt"), "evil.txt");
   EXPECT_EQ(SafeStoredName(".."), "");
   EXPECT_EQ(SafeStoredName("dir/"), "");
+  EXPECT_EQ(SafeStoredName("sub/NUL.TXT"), "");
+  EXPECT_EQ(SafeStoredName("com1"), "");
 }
 
 TEST(GzipDecoder, SuffixRules) {

@@ -6,6 +6,9 @@
 
 namespace tk::viewer {
 
+// What copying a member's bytes came to.
+enum class CopyResult { kDone, kReadFailed, kWriteFailed };
+
 class ByteFile {
  public:
   virtual ~ByteFile() = default;

@@ -56,6 +56,39 @@ void PaintPercentBar(HWND control, int percent) {
   ReleaseDC(control, dc);
 }
 
+FILETIME UnixToFileTime(uint32_t t) {
+  ULONGLONG v = (ULONGLONG(t) + 11644473600ull) * 10000000ull;
+  FILETIME ft;
+  ft.dwLowDateTime = DWORD(v);
+  ft.dwHighDateTime = DWORD(v >> 32);
+  return ft;
+}
+
+BesideWrite WriteBeside(const std::string& target, const FILETIME* time,
+                        const std::function<CopyResult(codec::OutputSink&)>& fill) {
+  const std::string folder = target.substr(0, target.find_last_of("\\/:") + 1);
+  char temp[MAX_PATH];
+  HANDLE out = INVALID_HANDLE_VALUE;
+  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tk", 0, temp)) {
+    out = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) DeleteFileA(temp);
+  }
+  if (out == INVALID_HANDLE_VALUE) return BesideWrite::kCannotCreate;
+  HandleSink sink(out);
+  const CopyResult copied = fill(sink);
+  BesideWrite result = copied == CopyResult::kDone         ? BesideWrite::kDone
+                       : copied == CopyResult::kReadFailed ? BesideWrite::kReadFailed
+                                                           : BesideWrite::kWriteFailed;
+  if (time) SetFileTime(out, nullptr, time, time);
+  if (!CloseHandle(out) && result == BesideWrite::kDone) result = BesideWrite::kWriteFailed;
+  if (result == BesideWrite::kDone) {
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (tk::win32::MoveReplacing(temp, target.c_str(), MOVEFILE_WRITE_THROUGH) != 0) result = BesideWrite::kWriteFailed;
+  }
+  if (result != BesideWrite::kDone) DeleteFileA(temp);
+  return result;
+}
+
 int PumpMessages() {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "shared/codec/decoder_io.h"
@@ -44,6 +45,17 @@ int CreateFolderPath(const char* path);
 int BrowseForFolder(HWND dialog, char* chosen);
 bool IsFolder(const char* path);
 bool PathExists(const char* path);
+
+// A Unix time (seconds since 1970) as a file time.
+FILETIME UnixToFileTime(uint32_t unix_time);
+
+// Writes a new file beside target through fill, which puts the bytes into the sink, and moves it
+// into target's place only once fill wrote every byte and the file closed: an older file there
+// survives a source that no longer reads whole and a write that fails. time, when given, becomes
+// the new file's access and modification time.
+enum class BesideWrite { kDone, kCannotCreate, kReadFailed, kWriteFailed };
+BesideWrite WriteBeside(const std::string& target, const FILETIME* time,
+                        const std::function<CopyResult(codec::OutputSink&)>& fill);
 
 // An open file as the portable readers see it; closes the handle.
 class HandleFile : public ByteFile {

@@ -21,8 +21,6 @@ constexpr uint8_t kFlagComment = 0x10;
 constexpr uint8_t kFlagEncrypted = 0x20;  // refused: 517
 constexpr uint8_t kFlagReserved = 0xC0;   // refused: 519
 
-// The listing reads this much of a stored name at offset 10.
-constexpr unsigned kListedNameRead = 150;
 // The longest stored name the decoder takes (the output path holds 256 bytes).
 constexpr unsigned kMaxStoredName = 255;
 

@@ -5,6 +5,7 @@
 
 #include "engines/common/core/crc32.h"
 #include "shared/codec/inflate.h"
+#include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/gzip/gzip_constants.h"
 
 namespace tk::viewer::gzip {
@@ -100,7 +101,7 @@ std::string Lower(std::string s) {
 std::string SafeStoredName(const std::string& stored) {
   size_t cut = stored.find_last_of("/\\:");
   std::string last = cut == std::string::npos ? stored : stored.substr(cut + 1);
-  if (last == "." || last == "..") return std::string();
+  if (!IsPlainName(last)) return std::string();
   return last;
 }
 
@@ -113,7 +114,8 @@ GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archi
     if (in.ReadAt(file_size - 4, tail, 4) == 4) l.size = Le32(tail);
   }
   GzipHeader h;
-  if (alloc && ReadGzipHeader(in, &h) == 0) {
+  const int header = ReadGzipHeader(in, &h);
+  if (alloc && header == 0) {
     CountingSink counter;
     GzipBodyResult whole = InflateGzipBody(in, h, counter, *alloc);
     if (whole.message == 0) l.size = whole.written > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(whole.written);
@@ -123,16 +125,10 @@ GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archi
     l.ratio = ratio > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ratio);
   }
   if (got >= 8) l.date = Le32(head + 4);
-  if (got >= 4 && head[3] == kFlagName) {
-    uint8_t name[kListedNameRead];
-    size_t n = in.ReadAt(kFixedHeaderSize, name, sizeof name);
-    for (size_t i = 0; i < n; ++i) {
-      if (name[i] == 0) {
-        l.name = SafeStoredName(std::string(reinterpret_cast<char*>(name), i));
-        break;
-      }
-    }
-  }
+  // The name listed is the name the expansion writes: the stored one, whatever other fields the
+  // header carries before or after it, when the decoder would take it.
+  if (header == 0 && h.recognised && (h.flags & kFlagName) && !h.name_too_long)
+    l.name = SafeStoredName(h.stored_name);
   if (l.name.empty()) {
     // The cut at the last "." comes first, so a dotted folder can lend its name.
     std::string p = archive_path;

@@ -21,16 +21,18 @@ struct GzipListing {
   uint32_t ratio = 0;  // file size x 100 / ISIZE; 0 for an empty member
 };
 
-// Lists the file: a stored name when FLG is exactly 8 and the name ends within the 150 bytes read
-// at offset 10, else the archive path cut at its last "." and then after its last "\". Only the
-// last part of a stored name is kept (see SafeStoredName). With alloc the file is decoded to
-// learn its whole size, every member's output together (the trailer's ISIZE counts its own
-// member only); a file that does not decode keeps the last ISIZE, and its extraction reports why.
+// Lists the file under the name its expansion writes: the stored name when the header holds one
+// the decoder takes (an extra field or a comment beside it changes nothing), else the archive
+// path cut at its last "." and then after its last "\". Only the last part of a stored name is
+// kept (see SafeStoredName). With alloc the file is decoded to learn its whole size, every
+// member's output together (the trailer's ISIZE counts its own member only); a file that does not
+// decode keeps the last ISIZE, and its extraction reports why.
 GzipListing ListGzip(GzipInput& in, uint64_t file_size, const std::string& archive_path,
                      codec::Allocator* alloc = nullptr);
 
 // The name a stored name may give a file: its part after the last "/", "\" or ":". Empty when
-// that part is empty, "." or "..": the caller's name stays.
+// that part is not a plain name (empty, "." or "..", a device such as NUL): the caller's name
+// stays.
 std::string SafeStoredName(const std::string& stored);
 
 // Whether the name ends in a suffix the decoder knows as compressed (".z", ".zip", ".tgz",

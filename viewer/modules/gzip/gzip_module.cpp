@@ -68,17 +68,9 @@ std::string FindInput(const std::string& name) {
   return std::string();
 }
 
-FILETIME UnixToFileTime(uint32_t t) {
-  ULONGLONG v = (ULONGLONG(t) + 11644473600ull) * 10000000ull;
-  FILETIME ft;
-  ft.dwLowDateTime = DWORD(v);
-  ft.dwHighDateTime = DWORD(v >> 32);
-  return ft;
-}
-
 // One expansion: 1 done, 0 failed (the box, when there is one, has been shown). asked: the
 // target that BuiltInGunzip already asked about (or that the flag lets it overwrite).
-int Expand(HWND owner, const std::string& input_name, std::string target, int overwrite, const std::string& asked) {
+int Expand(HWND owner, const std::string& input_name, std::string target, const std::string& asked) {
   std::string input = FindInput(input_name);
   if (input.empty()) return 0;
   HandleFile in(input.c_str());
@@ -100,7 +92,8 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
     }
     if (!name.empty()) target = target.substr(0, target.find_last_of("/\\:") + 1) + name;
   }
-  if (target.size() >= MAX_PATH) {
+  // What is written must be a file of that name: a name such as NUL would open a device.
+  if (target.size() >= MAX_PATH || !IsPlainName(target.substr(target.find_last_of("/\\:") + 1))) {
     ShowError(owner, kMsgCreateError);
     return 0;
   }
@@ -110,8 +103,9 @@ int Expand(HWND owner, const std::string& input_name, std::string target, int ov
       ShowError(owner, kMsgSameName);
       return 0;
     }
-    // A stored name may lead to another file than the one the caller asked about.
-    if (!overwrite && lstrcmpiA(target.c_str(), asked.c_str()) != 0) {
+    // A stored name may lead to another file than the one the caller named: the overwrite flag
+    // let that one go, not this one, which is asked about first.
+    if (lstrcmpiA(target.c_str(), asked.c_str()) != 0) {
       std::string folder = target.substr(0, target.find_last_of("/\\:"));
       if (!AskOverwrite(owner, FileNamePart(target), folder)) return 0;
     }
@@ -173,7 +167,7 @@ int Gunzip(HWND owner, HWND box_owner, const char* gzip_path, const char* name, 
   if (!overwrite && PathExists(target.c_str())) {
     if (!AskOverwrite(owner, name ? name : "", folder ? folder : "")) return 0;
   }
-  return Expand(box_owner, gzip_path ? gzip_path : "", target, overwrite, target);
+  return Expand(box_owner, gzip_path ? gzip_path : "", target, target);
 }
 
 HWND BoxOwner(HWND fallback) {

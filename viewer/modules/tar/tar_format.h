@@ -106,7 +106,7 @@ std::vector<TarMember> WalkTar(ByteFile& file, LocalNames* names = nullptr);
 const TarMember* FindListed(const std::vector<TarMember>& walk, uint32_t index, const std::string& name,
                             const std::string& folder, uint32_t size, uint32_t data_offset);
 
-enum class CopyResult { kDone, kReadFailed, kWriteFailed };
+using tk::viewer::CopyResult;
 // Writes the member's file to out in pieces of at most kCopyPiece bytes: its stored bytes, and
 // for a sparse member the holes between its pieces as zeros.
 CopyResult CopyTarMember(ByteFile& file, const TarMember& m, codec::OutputSink& out);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shared/win32/file_calls.h"
 #include "viewer/kvctl32.h"
 #include "viewer/modules/common/module_paths.h"
 #include "viewer/modules/common/module_ui.h"
@@ -24,14 +23,6 @@ bool g_first_paint, g_cancel;
 std::string g_root;
 // Set when a member of the selection was not extracted: the run then fails, though it goes on.
 bool g_failed;
-
-FILETIME UnixToFileTime(uint32_t t) {
-  ULONGLONG v = (ULONGLONG(t) + 11644473600ull) * 10000000ull;
-  FILETIME ft;
-  ft.dwLowDateTime = DWORD(v);
-  ft.dwHighDateTime = DWORD(v >> 32);
-  return ft;
-}
 
 std::vector<TarMember> Walk(const ModuleRecord* r) {
   HandleFile f(r->archive);
@@ -63,32 +54,12 @@ int CopyMember(HWND owner, const ModuleRecord* r, const TarMember& m, const std:
     ShowStringMessage(owner, kMsgCannotOpenTar, kMsgCaptionError, MB_ICONSTOP);
     return 0;
   }
-  const std::string folder = target.substr(0, target.find_last_of("\\/:") + 1);
-  char temp[MAX_PATH];
-  HANDLE out = INVALID_HANDLE_VALUE;
-  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tar", 0, temp)) {
-    out = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) DeleteFileA(temp);
-  }
-  if (out == INVALID_HANDLE_VALUE) {
-    ShowStringMessage(owner, kMsgCannotCreateFile, kMsgCaptionError, MB_ICONSTOP);
-    return 0;
-  }
-  HandleSink sink(out);
-  CopyResult copied = CopyTarMember(in, m, sink);
-  bool read_ok = copied != CopyResult::kReadFailed, write_ok = copied != CopyResult::kWriteFailed;
-  if (set_time) {
-    FILETIME t = UnixToFileTime(m.mtime);
-    SetFileTime(out, nullptr, &t, &t);
-  }
-  if (!CloseHandle(out)) write_ok = false;
-  if (read_ok && write_ok) {
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    write_ok = tk::win32::MoveReplacing(temp, target.c_str(), MOVEFILE_WRITE_THROUGH) == 0;
-  }
-  if (read_ok && write_ok) return 1;
-  DeleteFileA(temp);
-  ShowStringMessage(owner, read_ok ? kMsgCannotCreateFile : kMsgCannotOpenTar, kMsgCaptionError, MB_ICONSTOP);
+  FILETIME t = UnixToFileTime(m.mtime);
+  BesideWrite w = WriteBeside(target, set_time ? &t : nullptr,
+                              [&](tk::codec::OutputSink& sink) { return CopyTarMember(in, m, sink); });
+  if (w == BesideWrite::kDone) return 1;
+  ShowStringMessage(owner, w == BesideWrite::kReadFailed ? kMsgCannotOpenTar : kMsgCannotCreateFile, kMsgCaptionError,
+                    MB_ICONSTOP);
   return 0;
 }
 
