@@ -90,14 +90,21 @@ TEST(LzhCommands, EachCommandAsATable) {
   } cases[] = {
       {"tagged, -m and /x", ExtractCommand("-m/x", "C:\\ARC\\A.LZH", "C:\\OUT\\", ListFileArg("C:\\TEMP\\$PM$.$$$")),
        "e /p -m/x C:\\ARC\\A.LZH C:\\OUT\\ @C:\\TEMP\\$PM$.$$$"},
-      {"empty folder: two blanks", ExtractCommand("", "C:\\A.LZH", "", "*.*"), "e /p  C:\\A.LZH  *.*"},
+      // An empty folder is the current one, still given as a folder: LHA never takes a member for it.
+      {"empty folder", ExtractCommand("", "C:\\A.LZH", "", "*.*"), "e /p  C:\\A.LZH .\\ *.*"},
+      {"folder without its \\", ExtractItCommand("C:\\A.LZH", "C:\\OUT", "X.TXT"), "e /p C:\\A.LZH C:\\OUT\\ X.TXT"},
+      {"empty folder, ExtractIt", ExtractItCommand("C:\\A.LZH", "", "X.TXT"), "e /p C:\\A.LZH .\\ X.TXT"},
       {"highlighted with folder", ExtractCommand("", "C:\\A.LZH", "C:\\OUT\\", MemberArg("DOCS", "README.TXT")),
        "e /p  C:\\A.LZH C:\\OUT\\ DOCS\\README.TXT"},
       {"absent folder", ExtractCommand("", "C:\\A.LZH", "C:\\OUT\\", MemberArg(" ", "README.TXT")),
        "e /p  C:\\A.LZH C:\\OUT\\ README.TXT"},
+      // Quoted whole, as LHA reads quotes: nothing inside is an escape.
       {"blanks are quoted", ExtractCommand("", "C:\\My Files\\A B.LZH", "C:\\Out Dir\\", MemberArg("", "MY FILE.TXT")),
-       "e /p  \"C:\\My Files\\A B.LZH\" \"C:\\Out Dir\\\\\" \"MY FILE.TXT\""},
-      {"a quote stays inside its argument", MemberArg("", "A\" & DEL *.* \"B"), "\"A\\\" & DEL ?.? \\\"B\""},
+       "e /p  \"C:\\My Files\\A B.LZH\" \"C:\\Out Dir\\\" \"MY FILE.TXT\""},
+      // A quote has no form LHA reads: the member, or the command, is refused.
+      {"a quote in a member", MemberArg("", "x\" ????????.???"), ""},
+      {"a quote in the archive", DeleteCommand("C:\\A\"B.LZH", "X.TXT"), ""},
+      {"a member refused", DeleteCommand("C:\\A.LZH", MemberArg("", "*.*")), ""},
       {"list file with a blank", ListFileArg("C:\\My Temp\\$PM$.$$$"), "\"@C:\\My Temp\\$PM$.$$$\""},
       {"ExtractIt", ExtractItCommand("C:\\A.LZH", "C:\\OUT\\", MemberArg("", "X.TXT")), "e /p C:\\A.LZH C:\\OUT\\ X.TXT"},
       {"delete tagged", DeleteCommand("C:\\A.LZH", ListFileArg("C:\\T\\$PM$.$$$")), "d /p C:\\A.LZH @C:\\T\\$PM$.$$$"},
@@ -110,8 +117,13 @@ TEST(LzhCommands, EachCommandAsATable) {
 }
 
 TEST(LzhCommands, TaggedListAndProgramName) {
-  EXPECT_EQ(TaggedListText({{"DOCS", "A.TXT"}, {"", "B.TXT"}, {"\x01", "C.TXT"}, {"", "BAD\r\nD.TXT"}}),
-            "DOCS/A.TXT\r\nB.TXT\r\nC.TXT\r\n");
+  std::vector<std::string> lines = {"untouched"};
+  ASSERT_TRUE(TaggedListLines({{"DOCS", "A.TXT"}, {"", "B.TXT"}, {"\x01", "C.TXT"}}, &lines));
+  EXPECT_EQ(TaggedListText(lines), "DOCS/A.TXT\r\nB.TXT\r\nC.TXT\r\n");
+  // A line break would add lines of its own; a list that left the name out would do less than asked.
+  lines = {"untouched"};
+  EXPECT_FALSE(TaggedListLines({{"", "B.TXT"}, {"", "BAD\r\nD.TXT"}}, &lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"untouched"});
   EXPECT_EQ(SfxProgramName("ARC.LZH"), "ARC.EXE");
   EXPECT_EQ(SfxProgramName("ARC"), "ARC.EXE");
   uint16_t d, t;
@@ -180,35 +192,46 @@ TEST(LzhWalk, Level2HeaderCutWithinItsBaseBytes) {
   }
 }
 
-TEST(LzhCommands, HostileNamesTakeOneMemberOnly) {
+// LHA reads every name as a pattern, a leading "-", "/" or "@" as an option or a list, an argument
+// ending in "\" or ":" as its output folder: a member is named only in a form it takes literally.
+TEST(LzhCommands, HostileNamesHaveNoPatternAndTakeOneMemberOnly) {
   struct Case {
     const char* folder;
     const char* name;
-    const char* pattern;
+    const char* pattern;  // "" refused
   } cases[] = {
-      {"", "*.*", "?.?"},         {"", "A*", "A?"},          {"", "-rf.txt", "?rf.txt"},
-      {"", "/x.txt", "?x.txt"},   {"", "@list", "?list"},    {"@D", "A.TXT", "?D\\A.TXT"},
-      {"DOCS", "-a", "DOCS\\-a"}, {" ", "*", "?"},           {"", "PLAIN.TXT", "PLAIN.TXT"},
+      {"", "PLAIN.TXT", "PLAIN.TXT"},  {"DOCS", "-a", "DOCS\\-a"},      {" ", "A.TXT", "A.TXT"},
+      {"", "DOCS\\A.TXT", "DOCS\\A.TXT"},  // a level-0 name with its folder
+      {"", "*.*", ""},                {"", "????????.???", ""},         {"", "A*", ""},
+      {"", "-rf.txt", ""},            {"", "/x.txt", ""},               {"", "@list", ""},
+      {"@D", "A.TXT", ""},            {"", "..\\", ""},                 {"", "C:", ""},
+      {"", "C:X.TXT", ""},            {"..", "X.TXT", ""},              {"A\\..\\..", "X.TXT", ""},
+      {"", "NUL", ""},                {"SUB", "nul.txt", ""},           {"CON", "X.TXT", ""},
+      {"", "A\\", ""},                {"", "x\" ????????.???", ""},      {"", "BAD\r\nNAME", ""},
+      {"", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(MemberPattern(c.folder, c.name), c.pattern) << c.name;
-  EXPECT_EQ(TaggedListText({{"", "*.*"}, {"@D", "A*.TXT"}, {"DOCS", "-a"}}), "?.?\r\n?D/A?.TXT\r\nDOCS/-a\r\n");
-  EXPECT_TRUE(TaggedListLines({{"", "BAD\r\nNAME"}}).empty());
+  for (const Case& c : cases) EXPECT_EQ(MemberPattern(c.folder, c.name), c.pattern) << c.folder << "|" << c.name;
+  for (const Case& c : cases)
+    if (!*c.pattern) EXPECT_EQ(MemberArg(c.folder, c.name), "") << c.name;
 
-  // Whether a deletion may go: no pattern may take a member that was not chosen.
-  const std::vector<ListName> listing = {{"", "*.*"}, {"", "A.B"}, {"", "AB"}, {"DOCS", "X.TXT"}, {"", "X.TXT"}};
+  // Whether a command may go: no pattern may take a member that was not chosen.
+  const std::vector<ListName> listing = {{"", "A.B"}, {"", "AB"}, {"DOCS", "X.TXT"}, {"", "X.TXT"}};
   struct Take {
     std::vector<std::string> patterns;
     std::vector<bool> chosen;
     bool only;
   } takes[] = {
-      {{MemberPattern("", "*.*")}, {true, false, false, false, false}, false},  // "?.?" takes A.B too
-      {{MemberPattern("", "*.*")}, {true, true, false, false, false}, true},
-      {{MemberPattern("", "AB")}, {false, false, true, false, false}, true},
-      {{MemberPattern("DOCS", "X.TXT")}, {false, false, false, true, false}, true},
-      {{MemberPattern("", "X.TXT")}, {false, false, false, false, true}, false},  // a name alone takes DOCS\X.TXT too
-      {{"DOCS/X.TXT"}, {false, false, false, true, false}, true},                 // a list line
-      {{}, {true, true, true, true, true}, false},
+      {{MemberPattern("", "AB")}, {false, true, false, false}, true},
+      {{MemberPattern("DOCS", "X.TXT")}, {false, false, true, false}, true},
+      {{MemberPattern("", "X.TXT")}, {false, false, false, true}, false},  // a name alone takes DOCS\X.TXT too
+      {{"DOCS/X.TXT"}, {false, false, true, false}, true},                 // a list line
+      {{}, {true, true, true, true}, false},
   };
   for (const Take& t : takes)
     EXPECT_EQ(TakesOnlyChosen(t.patterns, listing, t.chosen), t.only) << (t.patterns.empty() ? "" : t.patterns[0]);
+  // "*.*" takes every member: each must be a plain path inside the folder.
+  EXPECT_TRUE(AllMembersPlain(listing));
+  EXPECT_TRUE(AllMembersPlain({{"", "-RF"}, {"", "*.*"}}));
+  for (const ListName& bad : std::vector<ListName>{{"", "NUL"}, {"..", "X"}, {"", "C:X"}, {"", "..\\X"}})
+    EXPECT_FALSE(AllMembersPlain({{"", "A"}, bad})) << bad.folder << "|" << bad.name;
 }

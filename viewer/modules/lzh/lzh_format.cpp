@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shared/wildcard.h"
+#include "viewer/modules/common/module_paths.h"
 
 namespace tk::viewer::lzh {
 namespace {
@@ -236,40 +237,40 @@ int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std
 }
 
 std::string QuoteArg(const std::string& arg) {
-  if (!NeedsQuotes(arg)) return arg;
-  std::string q = "\"";
-  size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') backslashes = backslashes * 2 + 1;
-    q.append(backslashes, '\\');
-    backslashes = 0;
-    q += c;
-  }
-  q.append(backslashes * 2, '\\');
-  q += '"';
-  return q;
+  if (arg.find('"') != std::string::npos) return std::string();
+  return NeedsQuotes(arg) ? "\"" + arg + "\"" : arg;
 }
 
 namespace {
 
 bool FolderAbsent(const std::string& folder) { return folder.empty() || static_cast<unsigned char>(folder[0]) <= ' '; }
 
-// A name as LHA may read it: every "*", and a leading "-", "/" or "@", becomes "?".
-std::string Neutral(std::string s) {
-  for (char& c : s)
-    if (c == '*') c = '?';
-  if (!s.empty() && (s[0] == '-' || s[0] == '/' || s[0] == '@')) s[0] = '?';
-  return s;
+std::string FullName(const std::string& folder, const std::string& name) {
+  return FolderAbsent(folder) ? name : folder + "\\" + name;
+}
+
+// The folder argument: always there, always read as a folder.
+std::string FolderArg(const std::string& folder) { return QuoteArg(folder.empty() ? ".\\" : AppendBackslash(folder)); }
+
+// Every piece must have a form LHA reads; "" refuses the command.
+std::string Join(const char* verb, const std::vector<std::string>& args) {
+  std::string cmd = verb;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].empty()) return std::string();
+    cmd += (i ? " " : "") + args[i];
+  }
+  return Fit(cmd);
 }
 
 }  // namespace
 
 std::string MemberPattern(const std::string& folder, const std::string& name) {
-  return Neutral(FolderAbsent(folder) ? name : folder + "\\" + name);
+  const std::string full = FullName(folder, name);
+  if (name.empty() || !IsPlainPath(full)) return std::string();
+  for (unsigned char c : full)
+    if (c < 0x20 || c == '*' || c == '?' || c == '"' || c == ':') return std::string();
+  if (full[0] == '-' || full[0] == '/' || full[0] == '@') return std::string();
+  return full;
 }
 
 bool PatternTakes(const std::string& pattern, const ListName& member) {
@@ -292,44 +293,54 @@ bool TakesOnlyChosen(const std::vector<std::string>& patterns, const std::vector
   return true;
 }
 
+bool AllMembersPlain(const std::vector<ListName>& listing) {
+  for (const ListName& m : listing) {
+    if (!IsPlainPath(FullName(m.folder, m.name))) return false;
+  }
+  return true;
+}
+
 std::string MemberArg(const std::string& folder, const std::string& name) { return QuoteArg(MemberPattern(folder, name)); }
 
 std::string ListFileArg(const std::string& path) { return QuoteArg("@" + path); }
 
 std::string ExtractCommand(const std::string& options, const std::string& archive, const std::string& folder,
                            const std::string& members) {
-  return Fit("e /p " + options + " " + QuoteArg(archive) + " " + QuoteArg(folder) + " " + members);
+  // The options are the user's own text, passed as typed (an empty one leaves two blanks).
+  std::string rest = Join("", {QuoteArg(archive), FolderArg(folder), members});
+  return rest.empty() ? std::string() : Fit("e /p " + options + " " + rest);
 }
 
 std::string ExtractItCommand(const std::string& archive, const std::string& folder, const std::string& member) {
-  return Fit("e /p " + QuoteArg(archive) + " " + QuoteArg(folder) + " " + member);
+  return Join("e /p ", {QuoteArg(archive), FolderArg(folder), member});
 }
 
 std::string DeleteCommand(const std::string& archive, const std::string& members) {
-  return Fit("d /p " + QuoteArg(archive) + " " + members);
+  return Join("d /p ", {QuoteArg(archive), members});
 }
 
 std::string RezipCommand(const std::string& archive, const std::string& files) {
-  return Fit(" u " + QuoteArg(archive) + " " + files);
+  std::string a = QuoteArg(archive);
+  return a.empty() ? std::string() : Fit(" u " + a + " " + files);
 }
 
-std::string SfxCommand(const std::string& archive) { return Fit("s /x2 " + QuoteArg(archive)); }
+std::string SfxCommand(const std::string& archive) { return Join("s /x2 ", {QuoteArg(archive)}); }
 
-std::vector<std::string> TaggedListLines(const std::vector<ListName>& names) {
-  std::vector<std::string> lines;
+bool TaggedListLines(const std::vector<ListName>& names, std::vector<std::string>* lines) {
+  std::vector<std::string> out;
   for (const ListName& n : names) {
-    if (n.name.find_first_of("\r\n") != std::string::npos || n.folder.find_first_of("\r\n") != std::string::npos)
-      continue;
     std::string line = MemberPattern(n.folder, n.name);
+    if (line.empty()) return false;
     if (!FolderAbsent(n.folder)) line[n.folder.size()] = '/';
-    lines.push_back(line);
+    out.push_back(line);
   }
-  return lines;
+  *lines = out;
+  return true;
 }
 
-std::string TaggedListText(const std::vector<ListName>& names) {
+std::string TaggedListText(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : TaggedListLines(names)) text += line + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
 

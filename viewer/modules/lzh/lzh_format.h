@@ -27,6 +27,7 @@ enum LzhMessage : int {
   kMsgCannotCreateFolder = 506,
   kMsgMakingSfx = 507,   // "Making %s from %s."
   kMsgRunningLha = 508,  // "Running LHA on %s"
+  kMsgNameRefused = 509,
 };
 
 struct LzhMember {
@@ -65,15 +66,19 @@ uint32_t CountLzhMembers(ByteFile& file, uint64_t start);
 // longer than its buffer, or the level is not one of the four.
 int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std::vector<LzhMember>* out);
 
-// --- The LHA command lines. Every path and member name is one argument: those holding a blank,
-// a tab or a quote are quoted in the manner of the Windows command line (backslashes before a
-// quote doubled), so "C:\My Files\" stays one argument.
+// --- The LHA command lines. LHA splits its command line at blanks and tabs; a double quote opens
+// or closes a stretch that keeps them, and nothing escapes a quote. An argument holding a blank or
+// a tab is quoted whole, so "C:\My Files\" stays one argument; one holding a quote has no form
+// LHA reads: QuoteArg gives "" for it, and every command that would need it is refused ("").
 std::string QuoteArg(const std::string& arg);
 
 // A member as a command names it: folder "\" name, or the name alone when the folder is absent
-// (empty, or its first byte a blank or a control character). LHA reads every name as a pattern,
-// and a leading "-", "/" or "@" as an option or a list: each "*" and such a first character
-// become "?", which still matches the member itself. MemberArg quotes it as needed.
+// (empty, or its first byte a blank or a control character). LHA reads every name as a pattern, a
+// leading "-", "/" or "@" as an option or a list, and an argument ending in "\" or ":" as its
+// output folder, so a member is named only in a form LHA takes literally: "" (the member refused)
+// when the name holds "*", "?", a quote, ":" or a control character, starts with "-", "/" or "@",
+// or is no plain relative path (a "..", an empty part, a device name such as NUL). MemberArg
+// quotes it as needed.
 std::string MemberPattern(const std::string& folder, const std::string& name);
 std::string MemberArg(const std::string& folder, const std::string& name);
 
@@ -83,18 +88,22 @@ struct ListName {
 };
 // Whether LHA, given the pattern (a command's member or a list line, "/" read as "\"), takes the
 // member: a pattern holding "\" is matched against its folder, "\" and name, any other against
-// the name alone.
+// the name alone (so a name alone also takes members of that name in folders).
 bool PatternTakes(const std::string& pattern, const ListName& member);
 // Whether the patterns take no member of the listing but the chosen ones (false for no pattern):
-// what a deletion must know before it is sent.
+// what every command naming members must know before it is sent.
 bool TakesOnlyChosen(const std::vector<std::string>& patterns, const std::vector<ListName>& listing,
                      const std::vector<bool>& chosen);
-// "@" and the list file's path, as one argument.
+// Whether every member of the listing is a plain relative path (no "..", drive, ":" or device
+// name): what "*.*", which takes them all, needs.
+bool AllMembersPlain(const std::vector<ListName>& listing);
+// "@" and the list file's path, as one argument ("" when it has no form LHA reads).
 std::string ListFileArg(const std::string& path);
 
-// Each returns the command text, or "" when it would not fit the 260-byte command field.
-// "e /p " options " " archive " " folder " " members (members already given as arguments); an
-// empty folder leaves two blanks.
+// Each returns the command text, or "" when it would not fit the 260-byte command field or an
+// argument has no form LHA reads. The output folder is always given, so that LHA never takes a
+// member for it: ".\" for an empty folder (the current one), else with "\" appended.
+// "e /p " options " " archive " " folder " " members (members already given as arguments).
 std::string ExtractCommand(const std::string& options, const std::string& archive, const std::string& folder,
                            const std::string& members);
 // ExtractIt's "e /p " archive " " folder " " member.
@@ -106,11 +115,12 @@ std::string RezipCommand(const std::string& archive, const std::string& files);
 // "s /x2 " archive.
 std::string SfxCommand(const std::string& archive);
 
-// The tagged list file's lines: one per entry, folder "/" name or the name alone, as patterns
-// (MemberPattern). A name or folder holding a line break is left out: it would add lines of its
-// own. The text ends each line with "\r\n".
-std::vector<std::string> TaggedListLines(const std::vector<ListName>& names);
-std::string TaggedListText(const std::vector<ListName>& names);
+// The tagged list file's lines: one per entry, folder "/" name or the name alone, each its
+// MemberPattern. false (lines untouched) when a name has no such form: a list that left it out
+// would do less than was asked, and one that kept it would do more.
+bool TaggedListLines(const std::vector<ListName>& names, std::vector<std::string>* lines);
+// The lines, each ended by "\r\n".
+std::string TaggedListText(const std::vector<std::string>& lines);
 
 // The self-extractor's name from the archive's file name: what follows the last "." becomes
 // "EXE" (a name without "." gets ".EXE").

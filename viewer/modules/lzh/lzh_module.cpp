@@ -75,48 +75,66 @@ std::string Shown(const std::u16string& unicode, const std::string& stored) {
   return OemToAnsi(stored);
 }
 
-// Writes "$PM$.$$$" with the tagged entries; its path goes into the record. false when it fails,
-// when it would name nothing (LHA takes an empty list as every member), or, for a deletion, when a
-// line would also take a member that is not tagged.
-bool WriteTaggedListFile(ModuleRecord* r, bool deleting) {
+// A command refused because a chosen member has no name LHA takes literally, or because its name
+// would take members nobody chose: the user is told, and nothing is built.
+void ShowRefused(const ModuleRecord* r) {
+  ShowStringMessage(OwnerOf(r), kMsgNameRefused, kMsgCaptionError, MB_ICONSTOP);
+}
+
+enum class ListFile { kWritten, kFailed, kRefused };
+
+// Writes "$PM$.$$$" with the tagged entries; its path goes into the record. kFailed when it cannot
+// be written or would name nothing (LHA takes an empty list as every member); kRefused when a
+// tagged name has no literal form or a line would also take a member that is not tagged.
+ListFile WriteTaggedListFile(ModuleRecord* r) {
   char temp[MAX_PATH];
   GetPrivateProfileStringA("Lumbra", "temppath", r->temp_folder, temp, sizeof temp, r->ini_file);
   std::string path = AppendBackslash(temp) + kListFileName;
-  if (path.size() >= kPathField) return false;
+  if (path.size() >= kPathField) return ListFile::kFailed;
   lstrcpynA(r->list_file, path.c_str(), kPathField);
   std::vector<ListName> listing, names;
   std::vector<bool> tagged;
   ListingOf(r, &listing, &tagged);
   for (size_t i = 0; i < listing.size(); ++i)
     if (tagged[i]) names.push_back(listing[i]);
-  std::vector<std::string> lines = TaggedListLines(names);
-  if (lines.empty() || (deleting && !TakesOnlyChosen(lines, listing, tagged))) return false;
+  if (names.empty()) return ListFile::kFailed;
+  std::vector<std::string> lines;
+  if (!TaggedListLines(names, &lines) || !TakesOnlyChosen(lines, listing, tagged)) return ListFile::kRefused;
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  std::string text = TaggedListText(names);
+  if (f == INVALID_HANDLE_VALUE) return ListFile::kFailed;
+  std::string text = TaggedListText(lines);
   DWORD put = 0;
   bool ok = WriteFile(f, text.data(), DWORD(text.size()), &put, nullptr) && put == text.size();
-  CloseHandle(f);
-  return ok;
+  if (!CloseHandle(f)) ok = false;
+  return ok ? ListFile::kWritten : ListFile::kFailed;
 }
 
-std::string HighlightedArg(const ModuleRecord* r) {
-  const ArchiveEntry* e = EntriesOf(r);
-  if (!e || r->highlighted >= r->entry_count) return std::string();
-  ListName n = StoredName(e, r->highlighted);
-  return MemberArg(n.folder, n.name);
-}
-
-// Whether the highlighted entry's name takes that entry alone.
-bool HighlightedAlone(const ModuleRecord* r) {
+// The argument that names the entry at index and no other member. "" when there is no such entry
+// (refused false), or when it has no literal form or its name would take other members too
+// (refused true).
+std::string AloneArg(const ModuleRecord* r, uint32_t index, bool* refused) {
+  *refused = false;
   std::vector<ListName> listing;
   std::vector<bool> tagged;
   ListingOf(r, &listing, &tagged);
-  if (r->highlighted >= listing.size()) return false;
+  if (index >= listing.size()) return std::string();
+  const ListName& m = listing[index];
+  std::string arg = MemberArg(m.folder, m.name);
   std::vector<bool> chosen(listing.size(), false);
-  chosen[r->highlighted] = true;
-  const ListName& h = listing[r->highlighted];
-  return TakesOnlyChosen({MemberPattern(h.folder, h.name)}, listing, chosen);
+  chosen[index] = true;
+  if (arg.empty() || !TakesOnlyChosen({MemberPattern(m.folder, m.name)}, listing, chosen)) {
+    *refused = true;
+    return std::string();
+  }
+  return arg;
+}
+
+// Whether "*.*" may go: LHA takes every member, so each must be a plain path inside the folder.
+bool AllPlain(const ModuleRecord* r) {
+  std::vector<ListName> listing;
+  std::vector<bool> tagged;
+  ListingOf(r, &listing, &tagged);
+  return AllMembersPlain(listing);
 }
 
 bool AnyTagged(const ModuleRecord* r) {
@@ -206,18 +224,15 @@ int WINAPI ReadDirectory(ModuleRecord* r) {
 
 int WINAPI ExtractIt(ModuleRecord* r, const char* folder) {
   g_module.record = r;
-  const ArchiveEntry* e = EntriesOf(r);
-  std::string member;
-  if (e && r->entry_count) {
-    ListName n = StoredName(e, 0);
-    member = MemberArg(n.folder, n.name);
-  }
-  // No member named would be every member to LHA.
+  SetCommand(r, "");
+  // No member named would be every member to LHA; a name that is no literal one is refused.
+  bool refused = false;
+  std::string member = AloneArg(r, 0, &refused);
   if (member.empty()) {
-    SetCommand(r, "");
+    if (refused) ShowRefused(r);
     return 0;
   }
-  return SetCommand(r, ExtractItCommand(r->archive, AppendBackslash(folder ? folder : ""), member)) ? 1 : 0;
+  return SetCommand(r, ExtractItCommand(r->archive, folder ? folder : "", member)) ? 1 : 0;
 }
 
 int WINAPI UnzipFiles(ModuleRecord* r) {
@@ -232,44 +247,48 @@ int WINAPI UnzipFiles(ModuleRecord* r) {
     g_options[0] = 0;
     INT_PTR done = DialogBoxParamA(g_module.instance, "UNZIPDLG", OwnerOf(r), UnzipDlgProc, 0);
     if (done != 1) return g_module.settings ? kUnzipSettings : kUnzipCancelled;
+    SetCommand(r, "");
     std::string members;
+    bool refused = false;
     if (r->selection == kSelectTagged) {
-      if (!AnyTagged(r) || !WriteTaggedListFile(r, false)) return kUnzipCancelled;
-      members = ListFileArg(r->list_file);
+      ListFile written = AnyTagged(r) ? WriteTaggedListFile(r) : ListFile::kFailed;
+      refused = written == ListFile::kRefused;
+      if (written == ListFile::kWritten) members = ListFileArg(r->list_file);
     } else if (r->selection == kSelectHighlighted) {
       // No member named would be every member to LHA.
-      members = HighlightedArg(r);
-      if (members.empty()) {
-        SetCommand(r, "");
-        return kUnzipCancelled;
-      }
-    } else {
+      members = AloneArg(r, r->highlighted, &refused);
+    } else if (AllPlain(r)) {
       members = "*.*";
+    } else {
+      refused = true;
+    }
+    if (members.empty()) {
+      if (refused) ShowRefused(r);
+      return kUnzipCancelled;
     }
     if (!CheckChosenFolder(r, g_module.chosen, true)) continue;
-    std::string folder = AppendBackslash(g_module.chosen);
-    return SetCommand(r, ExtractCommand(g_options, r->archive, folder, members)) ? kUnzipDone : kUnzipCancelled;
+    return SetCommand(r, ExtractCommand(g_options, r->archive, g_module.chosen, members)) ? kUnzipDone
+                                                                                          : kUnzipCancelled;
   }
 }
 
 LRESULT WINAPI DeleteFiles(ModuleRecord* r, int tagged) {
   g_module.record = r;
+  SetCommand(r, "");
   std::string members;
+  bool refused = false;
   // Nothing is deleted but what was chosen: a name that would take other members too is refused.
   if (tagged > 0) {
-    if (!WriteTaggedListFile(r, true)) {
-      SetCommand(r, "");
-      return -1;
-    }
-    members = ListFileArg(r->list_file);
+    ListFile written = WriteTaggedListFile(r);
+    refused = written == ListFile::kRefused;
+    if (written == ListFile::kWritten) members = ListFileArg(r->list_file);
   } else {
-    if (!HighlightedAlone(r)) {
-      SetCommand(r, "");
-      return -1;
-    }
-    members = HighlightedArg(r);
+    members = AloneArg(r, r->highlighted, &refused);
   }
-  SetCommand(r, DeleteCommand(r->archive, members));
+  if (members.empty() || !SetCommand(r, DeleteCommand(r->archive, members))) {
+    if (refused) ShowRefused(r);
+    return -1;
+  }
   return LRESULT(reinterpret_cast<uintptr_t>(r->command));
 }
 
