@@ -1,5 +1,6 @@
-"""zip_writers.py -- what the configure-time archive makers share: DOS-host members and a stream
-without seek, which makes Python's zipfile write data descriptors (flag bit 3)."""
+"""zip_writers.py -- what the configure-time archive makers share: DOS-host members, a stream
+without seek, which makes Python's zipfile write data descriptors (flag bit 3), and the CRC-16 of
+ARC and LZH members."""
 import io
 import zipfile
 
@@ -30,3 +31,13 @@ class Unseekable(io.RawIOBase):
     def write(self, b):
         self.data += b
         return len(b)
+
+
+def crc16(data):
+    """The CRC-16 (polynomial 0xA001, reflected) that ARC and LZH headers hold."""
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc

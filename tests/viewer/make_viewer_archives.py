@@ -16,6 +16,9 @@ import sys
 import tarfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from zip_writers import crc16  # noqa: E402
+
 out = sys.argv[1]
 fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'shared', 'fixtures')
 fixtures = os.path.normpath(fixtures)
@@ -125,6 +128,9 @@ put('absolute.gz', gz(flags=8, name=b'/etc/evil.txt'))
 put('dotdot.gz', gz(flags=8, name=b'..'))
 put('longname.gz', gz(flags=8, name=b'N' * 300))
 put('comment.gz', gz(flags=0x18, name=b'INSIDE.TXT', comment=b'a comment'))
+put('device.gz', gz(flags=8, name=b'NUL'))
+# A weekly report whose header stores another name beside its comment.
+put('REPORT.GZ', gz(data=b'The report.\n' * 50, flags=0x18, name=b'NOTES.TXT', comment=b'weekly'))
 put('extra.gz', gz(flags=0x0C, extra=b'AB\x02\x00xy', name=b'EXTRA.TXT'))
 put('old_magic.gz', gz(magic=b'\x1f\x9e'))
 put('two_members.gz', gz(data=b'first member\n') + gz(data=b'second member\n'))
@@ -222,13 +228,16 @@ put('no_closing_small.tar', tar([('first.txt', b'x' * 3000), ('last.txt', b'y' *
 put('no_closing_big.tar', tar([('first.txt', b'x' * 3000), ('last.txt', b'y' * 1100)], closing=False))
 put('past_end.tar', tar([('good.txt', b'good\n')], closing=False) + tar_header('cut.txt', 100000) + b'z' * 3000)
 put('cut_header.tar', tar([('good.txt', b'good\n' * 500)], closing=False) + b'partial header')
+# Names Windows reads as devices, and one that "\\" splits as "/" does.
+put('devices.tar', tar([('NUL', b'nul\n'), ('sub/NUL.TXT', b'nul txt\n'), ('ok.txt', b'ok\n'),
+                        ('..\\..\\x.exe', b'MZ climbing\n')]))
 put('pax.tar', tar([('PaxHeader/a.txt', b'30 mtime=1000000000.5\n', b'x'), ('a.txt', b'aaa\n')]))
 
 # ---- crafted LZH files
-def lzh0(name, data, method=b'-lh0-', time=0x5A3C, date=0x5AEB):
+def lzh0(name, data, method=b'-lh0-', time=0x5A3C, date=0x5AEB, crc=None):
     nb = name.encode('latin-1')
     base = method + struct.pack('<IIHH', len(data), len(data), time, date) + b'\x20\x00' + bytes([len(nb)]) + nb + \
-        struct.pack('<H', 0x1234)
+        struct.pack('<H', crc16(data) if crc is None else crc)
     h = bytes([len(base), sum(base) & 0xFF]) + base
     return h + data
 
@@ -258,6 +267,13 @@ put('name_past_header.lzh', bytes([30, 0]) + b'-lh0-' + struct.pack('<IIHH', 5, 
 put('spaced name.lzh', lzh0('MY FILE.TXT', b'spaced\n') + b'\x00')
 # Members whose names LHA would read as patterns or options.
 put('patterns.lzh', lzh0('*.*', b'star\n') + lzh0('A.B', b'ab\n') + lzh0('-RF', b'rf\n') + lzh0('PLAIN.TXT', b'plain\n') + b'\x00')
+# Members whose names LHA would take for its output folder, for patterns that take other members,
+# or for two arguments; a device; and two plain members, one of which the user has a file of.
+put('hostile.lzh', lzh0('..\\', b'climb\n') + lzh0('C:', b'drive\n') + lzh0('????????.???', b'wild\n') +
+    lzh0('x" ????????.???', b'quote\n') + lzh0('NUL', b'device\n') + lzh0('NOTES.TXT', b'archived notes\n') +
+    lzh0('README.TXT', b'readme\n') + b'\x00')
+# A member that fails its CRC: LHA extracts the others and ends with an error.
+put('badcrc.lzh', lzh0('GOOD.TXT', b'good\n') + lzh0('BAD.EXE', b'MZ bad program', crc=0x1234) + b'\x00')
 
 with open(os.path.join(out, 'viewer_archives.ok'), 'w') as f:
     f.write('made\n')

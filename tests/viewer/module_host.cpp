@@ -1,11 +1,9 @@
 // module_host.cpp -- the tests' stand-in for the outside viewer.
 #include "module_host.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "viewer_test_util.h"
-
-#include <cstring>
 
 namespace viewer_test {
 
@@ -78,19 +76,6 @@ int CountOf(const std::string& hay, const std::string& needle) {
   int n = 0;
   for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
   return n;
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace viewer_test

@@ -60,7 +60,4 @@ class Boxes {
 // How often needle occurs in hay.
 int CountOf(const std::string& hay, const std::string& needle);
 
-// The names in a folder, sorted; what a failed expansion must not add to.
-std::vector<std::string> FilesIn(const std::string& dir);
-
 }  // namespace viewer_test

@@ -40,6 +40,24 @@ void CALLBACK AcceptUnzipDlgAfterChooser(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 
+// Runs the LHA stand-in with a command a module built, in a folder, as the viewer runs LHA.EXE;
+// its exit code, or -1 when it did not start.
+int RunLha(const std::string& command, const std::string& folder) {
+  std::string line = "\"" + testutil::ProgramFolder() + "\\LHA.EXE\" " + command;
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back(0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) return -1;
+  CloseHandle(pi.hThread);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = DWORD(-1);
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  return int(code);
+}
+
 }  // namespace
 
 TEST(ModuleHost, ListsEveryFixtureAsTheIndependentReadersDo) {
@@ -130,6 +148,69 @@ TEST(ModuleHost, NamesThatClimbStayInTheChosenFolder) {
     EXPECT_FALSE(testutil::Exists(std::string(TK_SCRATCH_DIR) + "\\" + name)) << name;
   }
   EXPECT_FALSE(testutil::Exists(out + "\\evil1.txt"));
+}
+
+// Device names (CON, NUL, COM1 ...) in any part of a member's path are refused as names that
+// climb are: the file would be the device. "\\" separates as "/" does.
+TEST(ModuleHost, TarDeviceNamesAreRefused) {
+  std::string dir = testutil::ScratchDir("viewer_tar_devices");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  ModuleHost host("PMTAR32.DLL");
+  ASSERT_EQ(host.Open(CraftedPath("devices.tar"), dir), 0);
+  ASSERT_EQ(host.entries().size(), 4u);
+  EXPECT_EQ(host.Name(3), "x.exe");
+  EXPECT_EQ(host.Folder(3), "./..");
+  for (bool folders : {true, false}) {
+    SCOPED_TRACE(folders);
+    host.record().tar_create_dirs = folders;
+    Boxes boxes(dir);
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, out}};
+    ok.check = folders ? std::vector<int>{119, 202} : std::vector<int>{119};
+    pilot::Pilot p({ok, pilot::Leave("Lumbra for Win 32")});
+    EXPECT_EQ(host.UnzipFiles(), 1);
+    // NUL and sub/NUL.TXT, and with its folders the climbing x.exe.
+    EXPECT_EQ(CountOf(boxes.Text(), "Unable to create file."), folders ? 3 : 2) << boxes.Text();
+    EXPECT_EQ(Slurp(out + "\\ok.txt"), "ok\n");
+    EXPECT_FALSE(testutil::Exists(out + "\\sub"));  // not made for a member that is refused
+    EXPECT_FALSE(testutil::Exists(dir + "\\x.exe"));
+  }
+  EXPECT_EQ(Slurp(out + "\\x.exe"), "MZ climbing\n");  // the name alone, without its folders
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"ok.txt", "x.exe"}));
+}
+
+// A stored name beside a comment is listed, as it is written; a caller naming another file with
+// overwrite on is asked before the stored name's file, the user's, is replaced.
+TEST(ModuleHost, GzipWritesTheListedNameAndAsksBeforeAnother) {
+  std::string dir = testutil::ScratchDir("viewer_gzip_listed");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string arc = ScratchCopy(CraftedPath("REPORT.GZ"), dir, "REPORT.GZ");
+  ModuleHost host("PMGZ32.DLL");
+  ASSERT_EQ(host.Open(arc, dir), 0);
+  EXPECT_EQ(host.Name(0), "NOTES.TXT");
+  testutil::WriteFile(out + "\\NOTES.TXT", "my notes");
+  auto gunzip = host.Export<int(WINAPI*)(HWND, const char*, const char*, const char*, int)>("BuiltInGunzip");
+  {
+    Boxes boxes(dir, "7");  // No
+    EXPECT_EQ(gunzip(nullptr, arc.c_str(), "REPORT", out.c_str(), 1), 0);
+    EXPECT_NE(boxes.Text().find("The file NOTES.TXT already exists in"), std::string::npos) << boxes.Text();
+    EXPECT_EQ(Slurp(out + "\\NOTES.TXT"), "my notes");
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"NOTES.TXT"});
+  }
+  {
+    // ExtractIt writes what the list shows, as the viewer asked.
+    Boxes boxes(dir);
+    EXPECT_EQ(host.ExtractIt(out), 1);
+    EXPECT_EQ(boxes.Text(), "");
+    EXPECT_EQ(Slurp(out + "\\NOTES.TXT").size(), 12u * 50);
+  }
+  // A stored NUL is no file's name: the listed name is written.
+  ASSERT_EQ(host.Open(ScratchCopy(CraftedPath("device.gz"), dir, "device.gz"), dir), 0);
+  EXPECT_EQ(host.Name(0), "device");
+  EXPECT_EQ(host.ExtractIt(out), 1);
+  EXPECT_EQ(Slurp(out + "\\device").size(), 9000u);
 }
 
 TEST(ModuleHost, DamagedGzipFilesShowTheirMessageAndLeaveNoOutput) {
@@ -350,7 +431,8 @@ TEST(ModuleHost, LhaCommandLines) {
     ok.type = {{113, ""}, {114, ""}};
     pilot::Pilot p({ok});
     EXPECT_EQ(host.UnzipFiles(), 1);
-    EXPECT_STREQ(host.record().command, ("e /p  " + q + "  *.*").c_str());
+    // An empty folder is the current one, named as a folder all the same.
+    EXPECT_STREQ(host.record().command, ("e /p  " + q + " .\\ *.*").c_str());
   }
   {
     pilot::Pilot p({pilot::Press("Prismet for Win32", "", 206)});
@@ -379,8 +461,9 @@ TEST(ModuleHost, LhaCommandLines) {
   }
 }
 
-// Member names that LHA would read as patterns or options: neutralised in every command, and a
-// deletion that would take members nobody chose is refused, as is a list that names nothing.
+// Member names that LHA would read as patterns, options or a list have no literal form: every
+// command that would name one is refused with its box, as is one whose name would take members
+// nobody chose, or a list that names nothing (LHA would take it as every member).
 TEST(ModuleHost, LzhHostileNamesNeverTakeOtherMembers) {
   std::string dir = testutil::ScratchDir("viewer_lzh_patterns");
   std::string arc = ScratchCopy(CraftedPath("patterns.lzh"), dir, "patterns.lzh");
@@ -388,38 +471,136 @@ TEST(ModuleHost, LzhHostileNamesNeverTakeOtherMembers) {
   ASSERT_EQ(host.Open(arc, dir), 0);
   ASSERT_EQ(host.entries().size(), 4u);
   ASSERT_EQ(host.Name(0), "*.*");
+  ASSERT_EQ(host.Name(2), "-RF");
   auto del = host.Export<LRESULT(WINAPI*)(tk::viewer::ModuleRecord*, int)>("DeleteFiles");
   const std::string list = dir + "\\$PM$.$$$";
-  // "*.*" as "?.?" would take A.B as well.
-  host.record().highlighted = 0;
-  EXPECT_EQ(del(&host.record(), 0), -1);
-  EXPECT_STREQ(host.record().command, "");
-  host.record().highlighted = 2;
+  for (uint32_t refused : {0u, 2u}) {
+    Boxes boxes(dir);
+    host.record().highlighted = refused;
+    EXPECT_EQ(del(&host.record(), 0), -1) << refused;
+    EXPECT_STREQ(host.record().command, "");
+    EXPECT_EQ(CountOf(boxes.Text(), "cannot be given to LHA"), 1) << boxes.Text();
+  }
+  host.record().highlighted = 3;
   EXPECT_NE(del(&host.record(), 0), -1);
-  EXPECT_STREQ(host.record().command, ("d /p " + arc + " ?RF").c_str());
-  // Nothing tagged: no list, no command (LHA would take an empty list as every member).
-  EXPECT_EQ(del(&host.record(), 1), -1);
-  EXPECT_STREQ(host.record().command, "");
+  EXPECT_STREQ(host.record().command, ("d /p " + arc + " PLAIN.TXT").c_str());
+  {
+    // Nothing tagged: no list, no command, no box.
+    Boxes boxes(dir);
+    EXPECT_EQ(del(&host.record(), 1), -1);
+    EXPECT_STREQ(host.record().command, "");
+    EXPECT_EQ(boxes.Text(), "");
+  }
   host.entries()[0].mark = kMarkTagged;
-  EXPECT_EQ(del(&host.record(), 1), -1);
   host.entries()[1].mark = kMarkTagged;
+  {
+    Boxes boxes(dir);
+    EXPECT_EQ(del(&host.record(), 1), -1);
+    EXPECT_NE(boxes.Text().find("cannot be given to LHA"), std::string::npos);
+  }
+  host.entries()[0].mark = kMarkListed;
+  host.entries()[3].mark = kMarkTagged;
   EXPECT_NE(del(&host.record(), 1), -1);
   EXPECT_STREQ(host.record().command, ("d /p " + arc + " @" + list).c_str());
-  EXPECT_EQ(Slurp(list), "?.?\r\nA.B\r\n");
-  // Extracting the highlighted "*.*" names it as "?.?" too.
+  EXPECT_EQ(Slurp(list), "A.B\r\nPLAIN.TXT\r\n");
+  // No highlighted entry: LHA would take a line without members as every member.
   host.record().selection = 118;
-  host.record().highlighted = 0;
+  host.record().highlighted = 4;
   pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
   ok.type = {{113, dir}, {114, ""}};
   pilot::Pilot p({ok});
-  EXPECT_EQ(host.UnzipFiles(), 1);
-  EXPECT_STREQ(host.record().command, ("e /p  " + arc + " " + dir + "\\ ?.?").c_str());
-  // No highlighted entry: LHA would take a line without members as every member.
-  host.record().highlighted = 4;
-  pilot::Pilot again({ok});
   EXPECT_EQ(host.UnzipFiles(), 0);
   EXPECT_STREQ(host.record().command, "");
   EXPECT_EQ(del(&host.record(), 0), -1);
+}
+
+// The commands run through the LHA stand-in as the viewer runs them, over the user's NOTES.TXT: a
+// member LHA would take for its output folder ("..\", "C:"), a pattern that takes every 8.3
+// member, a quote that splits its argument in two, a device: each refused, nothing run; what is
+// named alone comes out alone, and nothing lands outside the chosen folder.
+TEST(ModuleHost, LzhCommandsRunTakeOnlyTheChosenMembers) {
+  std::string dir = testutil::ScratchDir("viewer_lzh_run");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string arc = ScratchCopy(CraftedPath("hostile.lzh"), dir, "HOSTILE.LZH");
+  ModuleHost host("PMLZH32.DLL");
+  ASSERT_EQ(host.Open(arc, dir), 0);
+  ASSERT_EQ(host.entries().size(), 7u);
+  ASSERT_EQ(host.Name(0), "..\\");
+  ASSERT_EQ(host.Name(5), "NOTES.TXT");
+  testutil::WriteFile(out + "\\NOTES.TXT", "my notes");
+  const char* const members[] = {"NOTES.TXT", "README.TXT", "drive", "climb"};
+  auto nothing_outside = [&](const std::string& what) {
+    for (const char* m : members) {
+      EXPECT_FALSE(testutil::Exists(dir + "\\" + m)) << what << ": " << m;
+      EXPECT_FALSE(testutil::Exists(std::string("C:\\") + m)) << what << ": " << m;
+    }
+    EXPECT_EQ(Slurp(out + "\\NOTES.TXT"), "my notes") << what;
+  };
+  // "UNZIPDLG" accepted with the folder and no options.
+  auto accept = [&] {
+    pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+    ok.type = {{113, out}, {114, ""}};
+    return ok;
+  };
+  // The command, when one was built, run as the viewer would run it.
+  auto run = [&](const std::string& what) {
+    if (host.record().command[0]) RunLha(host.record().command, out);
+    nothing_outside(what);
+  };
+  // ExtractIt names the first entry, with the folder left empty.
+  for (uint32_t k : {0u, 1u, 2u, 3u, 4u}) {
+    std::swap(host.entries()[0], host.entries()[k]);
+    const std::string name = host.Name(0);
+    Boxes boxes(dir);
+    EXPECT_EQ(host.ExtractIt(""), 0) << name;
+    EXPECT_STREQ(host.record().command, "") << name;
+    EXPECT_NE(boxes.Text().find("cannot be given to LHA"), std::string::npos) << name;
+    run("ExtractIt " + name);
+    std::swap(host.entries()[0], host.entries()[k]);
+  }
+  // The highlighted entry through "UNZIPDLG": the pattern and the split quote are refused.
+  host.record().selection = 118;
+  for (uint32_t k : {2u, 3u}) {
+    host.record().highlighted = k;
+    Boxes boxes(dir);
+    pilot::Pilot p({accept()});
+    EXPECT_EQ(host.UnzipFiles(), 0) << host.Name(k);
+    EXPECT_PILOT_CLEAN(p);
+    EXPECT_NE(boxes.Text().find("cannot be given to LHA"), std::string::npos) << host.Name(k);
+    run("highlighted " + host.Name(k));
+  }
+  // All files: LHA would take every member, these among them.
+  {
+    host.record().selection = 119;
+    Boxes boxes(dir);
+    pilot::Pilot p({accept()});
+    EXPECT_EQ(host.UnzipFiles(), 0);
+    EXPECT_NE(boxes.Text().find("cannot be given to LHA"), std::string::npos);
+    run("all");
+  }
+  // Tagged README.TXT with the pattern: refused; README.TXT alone: it comes out alone.
+  host.record().selection = 117;
+  host.record().tagged_count = 2;
+  host.entries()[2].mark = kMarkTagged;
+  host.entries()[6].mark = kMarkTagged;
+  for (bool with_pattern : {true, false}) {
+    host.entries()[2].mark = with_pattern ? kMarkTagged : kMarkListed;
+    Boxes boxes(dir);
+    pilot::Pilot p({accept()});
+    EXPECT_EQ(host.UnzipFiles(), with_pattern ? 0 : 1);
+    run(with_pattern ? "tagged with the pattern" : "tagged");
+  }
+  EXPECT_EQ(Slurp(out + "\\README.TXT"), "readme\n");
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"NOTES.TXT", "README.TXT"}));
+  // ExtractIt of a plain member, the folder left empty: into the current folder.
+  DeleteFileA((out + "\\README.TXT").c_str());
+  std::swap(host.entries()[0], host.entries()[6]);
+  EXPECT_EQ(host.ExtractIt(""), 1);
+  EXPECT_STREQ(host.record().command, ("e /p " + arc + " .\\ README.TXT").c_str());
+  EXPECT_EQ(RunLha(host.record().command, out), 0);
+  EXPECT_EQ(Slurp(out + "\\README.TXT"), "readme\n");
+  nothing_outside("ExtractIt README.TXT");
 }
 
 TEST(ModuleHost, LzhSelfExtractorsAndShortHeaders) {

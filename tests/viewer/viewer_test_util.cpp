@@ -1,6 +1,11 @@
 // viewer_test_util.cpp -- the viewer tests' expectations and file helpers.
 #include "viewer_test_util.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -80,5 +85,32 @@ std::string Slurp(const std::string& path) {
   ss << f.rdbuf();
   return ss.str();
 }
+
+#ifdef _WIN32
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+LhaInPlace::LhaInPlace(const std::string& program_folder, const std::string& ini) : ini_(ini) {
+  char short_prog[MAX_PATH] = "";
+  GetShortPathNameA(program_folder.c_str(), short_prog, sizeof short_prog);
+  WritePrivateProfileStringA("Lumbra", "lhapath", short_prog, ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", "direct");
+}
+
+LhaInPlace::~LhaInPlace() {
+  WritePrivateProfileStringA("Lumbra", "lhapath", nullptr, ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", nullptr);
+}
+#endif
 
 }  // namespace viewer_test

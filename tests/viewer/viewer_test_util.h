@@ -26,6 +26,21 @@ std::string CraftedPath(const std::string& name);
 // The reference bytes of a gzip or tar member.
 std::string ReferencePath(const std::string& archive, const std::string& name);
 std::string Slurp(const std::string& path);
+#ifdef _WIN32
+// The names in a folder (files and folders, without "." and ".."), sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
+
+// LHA.EXE of a program folder for the link library, while it lives: [Lumbra] lhapath (the
+// folder's short form) in the INI file, and the program run in its PIF's place.
+class LhaInPlace {
+ public:
+  LhaInPlace(const std::string& program_folder, const std::string& ini);
+  ~LhaInPlace();
+
+ private:
+  std::string ini_;
+};
+#endif
 
 // The archives of today's writers (make_writer_archives.py): their listing as Python reads it,
 // each archive by kind and name, and the n-th listed member's bytes.
