@@ -1,6 +1,7 @@
 // dunzip32.cpp -- the DUNZIP32 stand-in: dunzip counts an archive's members or extracts the listed
-// ones through the unzip engine's portable reader, member walk and decoders, honouring the
-// record's overwrite and folder flags, its callbacks and a stop asked through the major callback.
+// ones (read as DZIP32 reads its list: a quoted name literally) through the unzip engine's portable
+// reader, member walk and decoders, honouring the record's overwrite and folder flags, its
+// callbacks and a stop asked through the major callback.
 // Every record is journalled byte for byte (TK_JOURNAL), the password masked.
 #include <windows.h>
 
@@ -238,21 +239,33 @@ extern "C" int WINAPI dunzip(DunzipCommand* c) {
     cmd.options.skip_all = 1;
   else
     cmd.options.force_overwrite = 1;
-  std::vector<std::string> names = ParseFileList(c->file_list ? TextOf(c->file_list) : "");
-  int total = 0;
-  for (const std::string& n : names) {
-    if (n == "*.*") {
+  // The list is read as DZIP32 reads it (ListNameTakes): a quoted name takes the member of exactly
+  // that name, "*" and "?" in it included; only a bare word is a pattern. The members it takes
+  // are handed to the walk by their stored names.
+  std::vector<ListName> names;
+  for (const ListName& n : ParseListNames(c->file_list ? TextOf(c->file_list) : "")) {
+    if (!n.quoted && n.text == "*.*")
       cmd.options.process_all = 1;
-      continue;
-    }
-    // The walk separates its specs with commas; a comma of a name is matched by "?".
-    std::string spec = Backslashes(n);
-    for (char& ch : spec)
-      if (ch == ',') ch = '?';
-    cmd.file_specs += spec + ",";
-    ++total;
+    else
+      names.push_back(n);
   }
-  if (!cmd.options.process_all && cmd.file_specs.empty()) return 0;  // nothing was asked for
+  if (!cmd.options.process_all && names.empty()) return 0;  // nothing was asked for
+  int total = 0;
+  tk::unzip::ProcessZipFileCore(&file, cmd.archive, dir_options, sink, [&](tk::unzip::ZipReader& reader) {
+    return tk::unzip::WalkCentralDirectory(reader, [&](tk::unzip::ZipReader&, const tk::unzip::CentralEntry& e,
+                                                       unsigned) {
+      bool taken = false;
+      for (const ListName& n : names) taken = taken || ListNameTakes(n, e.name);
+      if (taken) cmd.exact_names.push_back(e.name);
+      if ((cmd.options.process_all || taken) && !e.name.empty() && e.name.back() != '/') ++total;
+      return 0;
+    });
+  });
+  if (!cmd.options.process_all && cmd.exact_names.empty()) {
+    // Names that take no member: nothing is out, and that is no success.
+    cb.Message("No files found to unzip");
+    return tk::unzip::kRunWarning;
+  }
 
   char saved[MAX_PATH] = "";
   GetCurrentDirectoryA(sizeof saved, saved);
@@ -264,16 +277,6 @@ extern "C" int WINAPI dunzip(DunzipCommand* c) {
     }
   }
   Host host(cb);
-  if (cmd.options.process_all) {
-    total = 0;
-    tk::unzip::ProcessZipFileCore(&file, cmd.archive, dir_options, sink, [&](tk::unzip::ZipReader& reader) {
-      return tk::unzip::WalkCentralDirectory(reader, [&](tk::unzip::ZipReader&, const tk::unzip::CentralEntry& e,
-                                                         unsigned) {
-        if (!e.name.empty() && e.name.back() != '/') ++total;
-        return 0;
-      });
-    });
-  }
   cb.Major("Files to unzip: " + std::to_string(total));
   int r = tk::unzip::ProcessZipFileCore(&file, cmd.archive, dir_options, sink, [&](tk::unzip::ZipReader& reader) {
     return tk::ExtractOrTestFiles(reader, cmd, host);

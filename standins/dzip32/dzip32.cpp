@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engines/zip/archive/archive_io.h"
-#include "shared/wildcard.h"
 #include "standins/common/journal.h"
 #include "viewer/link/dynazip_calls.h"
 
@@ -37,30 +36,11 @@ class Output : public tk::zip::OutputSink {
   }
 };
 
-std::string Folded(std::string s) {
-  for (char& c : s) {
-    if (c == '\\') c = '/';
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return s;
-}
-
-// A listed name takes the member of exactly that stored name (case-blind); only a bare word with
-// "*" or "?" is a wildcard, so that a quoted "a*" deletes the member "a*" alone. A bare name never
-// reaches members of the same name in folders.
+// A member goes when a listed name takes it (ListNameTakes): a quoted "a*" deletes the member
+// "a*" alone, and a bare name never reaches members of the same name in folders.
 bool Listed(const std::string& stored, const std::vector<ListName>& list) {
-  for (const ListName& l : list) {
-    const std::string& n = l.text;
-    if (!l.quoted && n.find_first_of("*?") != std::string::npos) {
-      std::string dos = stored;
-      std::replace(dos.begin(), dos.end(), '/', '\\');
-      std::string mask = n;
-      std::replace(mask.begin(), mask.end(), '/', '\\');
-      if (MatchWildcard(dos.c_str(), mask.c_str())) return true;
-    } else if (Folded(n) == Folded(stored)) {
-      return true;
-    }
-  }
+  for (const ListName& l : list)
+    if (ListNameTakes(l, stored)) return true;
   return false;
 }
 

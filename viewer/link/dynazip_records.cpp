@@ -1,8 +1,11 @@
 // dynazip_records.cpp -- DynaZip's command records: defaults, bytes, file lists and status texts.
 #include "viewer/link/dynazip_records.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "shared/wildcard.h"
 
 namespace tk::dynazip {
 
@@ -79,6 +82,26 @@ std::vector<ListName> ParseListNames(const std::string& text) {
     }
   }
   return out;
+}
+
+namespace {
+std::string Folded(std::string s) {
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return s;
+}
+std::string Backslashed(std::string s) {
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+}  // namespace
+
+bool ListNameTakes(const ListName& listed, const std::string& stored) {
+  if (!listed.quoted && listed.text.find_first_of("*?") != std::string::npos)
+    return MatchWildcard(Backslashed(stored).c_str(), Backslashed(listed.text).c_str()) != 0;
+  return Folded(listed.text) == Folded(stored);
 }
 
 std::vector<std::string> ParseFileList(const std::string& text) {

@@ -125,6 +125,10 @@ struct ListName {
   bool quoted = false;
 };
 std::vector<ListName> ParseListNames(const std::string& text);
+// Whether a name of the file list takes the member of this stored name, as both libraries read
+// it: a quoted name, or a bare word without "*" or "?", takes the member of exactly that name
+// ("/" and "\" alike, without regard to case); only a bare word with "*" or "?" is a pattern.
+bool ListNameTakes(const ListName& listed, const std::string& stored);
 
 // The total number of files in a major status text: the number after its last blank (at most
 // 11 characters are read); 0 when the text has no blank.
