@@ -6,7 +6,8 @@ Writes into the folder given:
               no Program Manager item, and a name with a blank (quoted as a Send To parameter)
   TWINS.ZIP   a/README and b/README with different data, and NOTES.TXT: without stored folders
               both READMEs land on one file
-  WILD.ZIP    members literally named "a*", "ab" and "ac"
+  WILD.ZIP    members literally named "a*", "a?", "ab" and "ac"
+  QUOTE.ZIP   a member whose name holds a double quote, and a plain one
   DAMAGED.ZIP TOOLS.ZIP with one stored member's data changed: its directory is sound, its CRC
               is not
   INFECTED.ZIP a clean text and VIRUS.EXE, which carries the scanner stand-in's test signature
@@ -38,7 +39,9 @@ def write(name, entries, method=zipfile.ZIP_DEFLATED):
 
 write('TWINS.ZIP', [('a/README', b'The first README.\r\n' * 30), ('b/README', b'The second one.\r\n' * 7),
                     ('NOTES.TXT', b'Notes.\r\n' * 100)])
-write('WILD.ZIP', [('a*', b'literally a star\r\n'), ('ab', b'ab\r\n' * 10), ('ac', b'ac\r\n' * 20)])
+write('WILD.ZIP', [('a*', b'literally a star\r\n'), ('a?', b'literally a question mark\r\n'), ('ab', b'ab\r\n' * 10),
+                   ('ac', b'ac\r\n' * 20)])
+write('QUOTE.ZIP', [('say"hi".txt', b'quoted\r\n'), ('PLAIN.TXT', b'plain\r\n')])
 write('DAMAGED.ZIP', members, zipfile.ZIP_STORED)
 with zipfile.ZipFile(os.path.join(out, 'DAMAGED.ZIP')) as z:
     last = z.infolist()[-1]

@@ -113,6 +113,23 @@ TEST(DynazipRecords, FileListsQuoteNamesAndParseBack) {
   EXPECT_FALSE(names[1].quoted);
 }
 
+// What a listed name takes, as both DynaZip libraries read it: quoted, the one member of that name
+// (without regard to case, "/" and "\\" alike); bare with "*" or "?", a pattern.
+TEST(DynazipRecords, QuotedNamesTakeOneMemberLiterally) {
+  struct Case {
+    ListName listed;
+    const char* stored;
+    bool takes;
+  } cases[] = {
+      {{"a?", true}, "a?", true},          {{"a?", true}, "ab", false},       {{"a*", true}, "ac", false},
+      {{"DOCS/x.txt", true}, "docs\\X.TXT", true}, {{"x.txt", true}, "docs/x.txt", false},
+      {{"a?", false}, "ab", true},         {{"*.TXT", false}, "NOTES.TXT", true}, {{"ab", false}, "AB", true},
+      {{"ab", false}, "sub/ab", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ListNameTakes(c.listed, c.stored), c.takes) << c.listed.text << (c.listed.quoted ? " quoted " : " ") << c.stored;
+}
+
 TEST(LinkCore, DetectsEveryFixtureKindAndRefusesTheRest) {
   struct Case {
     const char* path;
@@ -231,7 +248,13 @@ TEST(LinkCore, ProgramManagerCommands) {
   EXPECT_FALSE(NamesCheckOutGroup("\"LB Check\""));
   EXPECT_FALSE(NamesCheckOutGroup("\"Main\",x,y,z,w"));
   for (const char* yes : {"A.EXE", "README", "x.dll.txt"}) EXPECT_TRUE(GetsCheckOutItem(yes)) << yes;
-  for (const char* no : {"A.DLL", "b.bin", "c.Dll"}) EXPECT_FALSE(GetsCheckOutItem(no)) << no;
+  // Nor a name that is no file of the folder.
+  for (const char* no : {"A.DLL", "b.bin", "c.Dll", "..\\..\\x.exe", "NUL", "sub/x.txt", ""})
+    EXPECT_FALSE(GetsCheckOutItem(no)) << no;
+  // What LHA may be told to take whole: every member a plain path inside the folder.
+  EXPECT_TRUE(AllPlainMembers({{"A.TXT", "", 0, 0}, {"B.TXT", "ONE\\TWO", 0, 0}, {"C.TXT", " ", 0, 0}}));
+  for (const HostEntry& bad : std::vector<HostEntry>{{"x", "..", 0, 0}, {"NUL", "", 0, 0}, {"C:x", "", 0, 0}})
+    EXPECT_FALSE(AllPlainMembers({{"A.TXT", "", 0, 0}, bad})) << bad.folder << "|" << bad.name;
 }
 
 TEST(LinkCore, SendToParametersAreQuotedOrRefused) {
@@ -241,6 +264,8 @@ TEST(LinkCore, SendToParametersAreQuotedOrRefused) {
   ASSERT_TRUE(SendToParameters("C:\\LUMBRA\\$LB$", "READ ME.TXT", &p));
   EXPECT_EQ(p, "\"C:\\LUMBRA\\$LB$\\READ ME.TXT\"");
   EXPECT_FALSE(SendToParameters("C:\\X", "a\" & del *.*", &p));
+  for (const char* outside : {"..\\..\\x.exe", "sub\\a.txt", "NUL", "C:x"})
+    EXPECT_FALSE(SendToParameters("C:\\X", outside, &p)) << outside;
 }
 
 TEST(LinkCore, ScanReportInColumns) {

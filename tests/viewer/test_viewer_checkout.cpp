@@ -395,6 +395,29 @@ TEST_F(CheckOutHost, FailedExtractionMakesNoGroupAndScansNothing) {
   }
 }
 
+// What did not all come out checks nothing out: an LZH whose member fails its CRC (LHA's exit
+// code), one whose names LHA would write outside the folder or into a device (never run), and a
+// tar whose members are named as devices.
+TEST_F(CheckOutHost, ExtractionsThatFailMakeNoGroup) {
+  NoOldGroup(temp_ + "\\progman.txt");
+  SetEnvironmentVariableA("KVCTL32_ANSWERS", "1,1,1,1");
+  viewer_test::LhaInPlace lha(prog_, ini_);
+  struct Case {
+    const char* archive;
+    ArchiveType type;
+  } cases[] = {{"badcrc.lzh", kTypeLzh}, {"hostile.lzh", kTypeLzh}, {"devices.tar", kTypeTar}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    SetUp();
+    ASSERT_EQ(Read(viewer_test::CraftedPath(c.archive)), int(c.type));
+    ModuleRecord rec = Record();
+    pilot::Pilot p({Continue(), Progress()});
+    EXPECT_EQ(DoCheckOut(&rec, c.type), 0);
+    EXPECT_TRUE(p.problems().empty()) << p.Report();
+    EXPECT_EQ(Executes(), std::vector<std::string>{});
+  }
+}
+
 // "&Browse" in COSave: the chooser's current folder becomes the kept folder, and the files move
 // there under the group's new name.
 TEST_F(CheckOutHost, BrowseChoosesTheFolderOfTheKeptGroup) {
@@ -582,4 +605,39 @@ TEST_F(CheckOutHost, SendToExtractsIntoAFolderOrOpensTheHighlightedMemberWithAPr
             std::string::npos)
       << j;
   EXPECT_EQ(started.find("SETUP.EXE"), std::string::npos) << started;
+}
+
+// Send To a program names only a file that is in the work folder: a tar member stored as
+// "..\\..\\x.exe" is x.exe there, and a member named as a device is refused, and nothing starts.
+TEST_F(CheckOutHost, SendToProgramNamesOnlyWhatIsInTheWorkFolder) {
+  auto show = Export<int(WINAPI*)(HWND, HostRecord*)>("ShowContextMenu");
+  const std::string programs = testutil::ScratchDir("co_sendprog_tar");
+  CopyFileA((testutil::ProgramFolder() + "\\tkrecorder.exe").c_str(), (programs + "\\Viewer.exe").c_str(), FALSE);
+  SetEnvironmentVariableA("KVCTL32_SENDTO", programs.c_str());
+  SetEnvironmentVariableA("KVCTL32_ANSWERS", "1,1,1,1");
+  const std::string work = temp_ + "\\$LB$";
+  char short_work[MAX_PATH] = "";
+  for (const char* name : {"x.exe", "NUL"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    ASSERT_EQ(Read(viewer_test::CraftedPath("devices.tar")), int(kTypeTar));
+    host_.selection = kHostHighlighted;
+    host_.highlighted = uint32_t(Find(name));
+    g_menu_keys = {{WM_CHAR, 'n'}, {WM_KEYDOWN, VK_RETURN}};
+    {
+      pilot::Pilot p({Progress()});
+      EXPECT_EQ(show(window_, &host_), kContextNone);
+    }
+    const bool plain = std::string(name) == "x.exe";
+    GetShortPathNameA(work.c_str(), short_work, sizeof short_work);
+    std::string j;
+    for (int i = 0; plain && i < 200 && (j = Slurp(journal_)).find("recorder:") == std::string::npos; ++i) Sleep(50);
+    if (plain) {
+      EXPECT_NE(j.find(std::string(" ") + short_work + "\\x.exe] cwd=[" + programs + "]"), std::string::npos) << j;
+      EXPECT_EQ(FilesIn(work), std::vector<std::string>{"x.exe"});
+    } else {
+      EXPECT_EQ(Slurp(journal_).find("recorder:"), std::string::npos) << Slurp(journal_);
+      EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("Unable to create file."), std::string::npos);
+    }
+  }
 }

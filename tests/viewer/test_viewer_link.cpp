@@ -20,6 +20,7 @@
 #include "win32_util.h"
 
 using namespace tk::viewer;
+using testutil::FilesIn;
 using viewer_test::Slurp;
 
 #ifndef TK_LINK_CHECK
@@ -108,7 +109,11 @@ class LinkHost : public ::testing::Test {
     DeleteFileA(journal_.c_str());
     SetEnvironmentVariableA("TK_JOURNAL", journal_.c_str());
     SetEnvironmentVariableA("KVCTL32_JOURNAL", (temp_ + "\\boxes.txt").c_str());
-    SetEnvironmentVariableA("KVCTL32_ANSWERS", "1,1,1,1,1,1,1,1");
+    // The stand-in starts a script again only when its text changes: each case gets its own.
+    static int cases;
+    std::string answers = "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1";
+    if (++cases % 2) answers += ",1";
+    SetEnvironmentVariableA("KVCTL32_ANSWERS", answers.c_str());
     DeleteFileA((temp_ + "\\boxes.txt").c_str());
   }
   void TearDown() override {
@@ -589,6 +594,163 @@ TEST_F(LinkHost, ScanWaysOneToThreeStartTheScannerOnTheFolder) {
   GetPrivateProfileStringA("ScanOptions", "szScanItem", "", item, sizeof item, vsc.c_str());
   EXPECT_EQ(std::string(item), folder);
   WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+}
+
+// A tar copy that cannot finish costs the user nothing: with overwrite on, an archive cut after
+// the listing, or gone, leaves the older file as it was, and the extraction fails. A whole copy
+// takes the member's time.
+TEST_F(LinkHost, TarCopiesThatFailKeepTheUsersFile) {
+  auto unzip = Export<int(WINAPI*)(HostRecord*)>("KVUnzip");
+  std::string dir = testutil::ScratchDir("link_tar_keep");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string archive = dir + "\\TAR135.TAR";
+  const std::string whole = Slurp(viewer_test::FixturePath("tar", "TAR135.TAR"));
+  struct Case {
+    const char* what;
+    bool cut;  // else gone
+    const char* box;
+  } cases[] = {{"cut in the member", true, "Unable to read file."}, {"gone", false, "Unable to read file."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    testutil::WriteFile(archive, whole);
+    ASSERT_EQ(Read(archive), int(kTypeTar));
+    size_t last = 0;
+    for (uint32_t i = 0; i < host_.entry_count; ++i)
+      if (Entries()[i].size > Entries()[last].size) last = i;
+    const std::string mine = out + "\\" + Name(last);
+    testutil::WriteFile(mine, "the user's only copy");
+    if (c.cut)
+      testutil::WriteFile(archive, whole.substr(0, Entries()[last].offset28 + Entries()[last].size / 2));
+    else
+      DeleteFileA(archive.c_str());
+    host_.selection = kHostHighlighted;
+    host_.highlighted = uint32_t(last);
+    host_.overwrite = 1;
+    lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+    {
+      pilot::Pilot p({pilot::Leave("Lumbra")});
+      EXPECT_EQ(unzip(&host_), 0);
+    }
+    EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find(c.box), std::string::npos) << Slurp(temp_ + "\\boxes.txt");
+    EXPECT_EQ(Slurp(mine), "the user's only copy");
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{Name(last)});
+  }
+  SetUp();
+  testutil::WriteFile(archive, whole);
+  ASSERT_EQ(Read(archive), int(kTypeTar));
+  host_.selection = kHostAll;
+  host_.overwrite = 1;
+  lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(unzip(&host_), 1);
+  }
+  for (uint32_t i = 0; i < host_.entry_count; ++i) {
+    EXPECT_EQ(Slurp(out + "\\" + Name(i)), Slurp(viewer_test::ReferencePath("TAR135.TAR", Name(i)))) << Name(i);
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    ASSERT_TRUE(GetFileAttributesExA((out + "\\" + Name(i)).c_str(), GetFileExInfoStandard, &d));
+    ULONGLONG t = (ULONGLONG(d.ftLastWriteTime.dwHighDateTime) << 32 | d.ftLastWriteTime.dwLowDateTime) / 10000000ull;
+    EXPECT_EQ(t - 11644473600ull, ULONGLONG(Entries()[i].date)) << Name(i);
+  }
+}
+
+// A tagged ZIP name is one member's name, "*" and "?" in it included: with overwrite on, "a?" and
+// "a*" never write the user's "ab" or an "ac" (their own names cannot be files here, so the
+// extraction fails); "ab" takes "ab" alone.
+TEST_F(LinkHost, TaggedZipNamesAreTakenLiterally) {
+  auto unzip = Export<int(WINAPI*)(HostRecord*)>("KVUnzip");
+  std::string dir = testutil::ScratchDir("link_literal");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  for (const char* name : {"a?", "a*", "ab"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    testutil::WriteFile(out + "\\ab", "the user's ab");
+    ASSERT_EQ(Read(TestZip("WILD.ZIP")), int(kTypeZip));
+    Tag({name});
+    host_.overwrite = 1;
+    lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+    const bool plain = std::string(name) == "ab";
+    {
+      pilot::Pilot p({pilot::Leave("Lumbra")});
+      EXPECT_EQ(unzip(&host_), plain ? 1 : 0);
+    }
+    EXPECT_NE(Slurp(journal_).find("list=[\"" + std::string(name) + "\"]"), std::string::npos) << Slurp(journal_);
+    EXPECT_FALSE(testutil::Exists(out + "\\ac"));
+    if (plain)
+      EXPECT_EQ(Check(dir, {"same", TestZip("WILD.ZIP"), "ab", out + "\\ab"}), "");
+    else
+      EXPECT_EQ(Slurp(out + "\\ab"), "the user's ab");
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"ab"});
+  }
+}
+
+// Tar members named as devices (NUL, sub/NUL.TXT) are refused: no member goes to a device and
+// counts as extracted. The others come out, the extraction fails, and a scan of it scans nothing.
+TEST_F(LinkHost, TarDeviceNamesFailTheExtractionAndTheScan) {
+  auto extract = Export<int(WINAPI*)(HostRecord*, char*, int)>("KVExtract");
+  ASSERT_EQ(Read(viewer_test::CraftedPath("devices.tar")), int(kTypeTar));
+  host_.selection = kHostAll;
+  char folder[MAX_PATH] = "";
+  {
+    pilot::Pilot p({pilot::Leave("Lumbra")});
+    EXPECT_EQ(extract(&host_, folder, kExtractWork), 0);
+  }
+  std::string boxes = Slurp(temp_ + "\\boxes.txt");
+  size_t refusals = 0;
+  for (size_t at = boxes.find("Unable to create file."); at != std::string::npos;
+       at = boxes.find("Unable to create file.", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 2u) << boxes;
+  // "\\" separates as "/": the climbing name alone lands in the folder.
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"ok.txt", "x.exe"}));
+
+  WritePrivateProfileStringA("Prismet", "scanner", "0", ini_.c_str());
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", "direct");
+  SetUp();
+  ASSERT_EQ(Read(viewer_test::CraftedPath("devices.tar")), int(kTypeTar));
+  EXPECT_EQ(ScanWithReport(lib_, window_, &host_), 0);
+  EXPECT_EQ(g_report, "");
+  EXPECT_EQ(Slurp(journal_).find("ims:"), std::string::npos);
+  EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("nothing was scanned"), std::string::npos);
+  SetEnvironmentVariableA("PMKVLINK_RUN_PIF", nullptr);
+}
+
+// LHA's failure is the scan's: an LZH whose BAD.EXE fails its CRC is not scanned without it. One
+// whose member names would leave the folder or open a device is not given to LHA at all.
+TEST_F(LinkHost, ScanOfAnLzhThatDoesNotExtractScansNothing) {
+  WritePrivateProfileStringA("Prismet", "scanner", "0", ini_.c_str());
+  viewer_test::LhaInPlace lha(prog_, ini_);
+  struct Case {
+    const char* archive;
+    bool lha_runs;
+  } cases[] = {{"badcrc.lzh", true}, {"hostile.lzh", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    SetUp();
+    ASSERT_EQ(Read(viewer_test::CraftedPath(c.archive)), int(kTypeLzh));
+    EXPECT_EQ(ScanWithReport(lib_, window_, &host_), 0);
+    std::string j = Slurp(journal_);
+    EXPECT_EQ(j.find("lha:") != std::string::npos, c.lha_runs) << j;
+    if (c.lha_runs) EXPECT_NE(j.find("damaged ["), std::string::npos) << j;
+    EXPECT_EQ(j.find("ims:"), std::string::npos) << j;
+    EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("nothing was scanned"), std::string::npos);
+  }
+}
+
+// A name the file list cannot carry (a double quote) is left out of a deletion and the user is
+// told; the rest go, and the deletion is not reported done.
+TEST_F(LinkHost, ZipDeleteSaysWhenNamesWereLeftOut) {
+  std::string dir = testutil::ScratchDir("link_delete_refused");
+  std::string archive = dir + "\\QUOTE.ZIP";
+  CopyFileA(TestZip("QUOTE.ZIP").c_str(), archive.c_str(), FALSE);
+  ASSERT_EQ(Read(archive), int(kTypeZip));
+  Tag({"say\"hi\".txt", "PLAIN.TXT"});
+  EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("ZipDelete")(&host_), 0);
+  EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("were not deleted"), std::string::npos) << Slurp(temp_ + "\\boxes.txt");
+  EXPECT_EQ(Check(dir, {"deleted", archive, TestZip("QUOTE.ZIP"), "PLAIN.TXT"}), "");
 }
 
 // Last: under Wine, a dialog shown after this test (which runs the checker without a dialog of its

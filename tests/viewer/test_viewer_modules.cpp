@@ -18,6 +18,7 @@
 #include "win32_util.h"
 
 using namespace viewer_test;
+using testutil::FilesIn;
 using tk::viewer::kMarkListed;
 using tk::viewer::kMarkTagged;
 

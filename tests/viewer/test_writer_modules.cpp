@@ -16,6 +16,7 @@
 #include "win32_util.h"
 
 using namespace viewer_test;
+using testutil::FilesIn;
 
 namespace {
 

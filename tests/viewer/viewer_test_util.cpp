@@ -87,19 +87,6 @@ std::string Slurp(const std::string& path) {
 }
 
 #ifdef _WIN32
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::string(fd.cFileName) != "." && std::string(fd.cFileName) != "..") names.push_back(fd.cFileName);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 LhaInPlace::LhaInPlace(const std::string& program_folder, const std::string& ini) : ini_(ini) {
   char short_prog[MAX_PATH] = "";
   GetShortPathNameA(program_folder.c_str(), short_prog, sizeof short_prog);

@@ -27,9 +27,6 @@ std::string CraftedPath(const std::string& name);
 std::string ReferencePath(const std::string& archive, const std::string& name);
 std::string Slurp(const std::string& path);
 #ifdef _WIN32
-// The names in a folder (files and folders, without "." and ".."), sorted.
-std::vector<std::string> FilesIn(const std::string& folder);
-
 // LHA.EXE of a program folder for the link library, while it lives: [Lumbra] lhapath (the
 // folder's short form) in the INI file, and the program run in its PIF's place.
 class LhaInPlace {

@@ -83,7 +83,14 @@ void AddItem(ProgMan& pm, const std::string& path, const std::string& name) {
 
 }  // namespace
 
-bool tk::viewer::link::ExtractWithLha(HWND owner, const char* archive, const std::string& folder) {
+bool tk::viewer::link::ExtractWithLha(HWND owner, const char* archive, const std::string& folder,
+                                      const std::vector<HostEntry>& listing) {
+  // "*.*" takes every member: one whose name would leave the folder or open a device stops the
+  // extraction before LHA runs.
+  if (!AllPlainMembers(listing)) {
+    ShowLinkMessage(owner, IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
+    return false;
+  }
   // LHA is a DOS program: it gets the short forms, and nothing runs when a blank would still
   // split an argument, when the PIF could not be written (it would still name the program of
   // an earlier run) or when LHA did not start.
@@ -95,9 +102,11 @@ bool tk::viewer::link::ExtractWithLha(HWND owner, const char* archive, const std
   SetCurrentDirectoryA(g_link.work);
   std::vector<char> buf(line.begin(), line.end());
   buf.push_back(0);
-  int ran = RunProgramAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL);
+  DWORD code = STILL_ACTIVE;
+  bool ran = RunAndWait(owner, nullptr, buf.data(), SW_SHOWNORMAL, &code);
   SetCurrentDirectoryA(saved);
-  return ran != 0;
+  // Any exit code but 0 is a member LHA did not put out whole: the extraction failed.
+  return ran && code == 0;
 }
 
 namespace {
@@ -106,8 +115,9 @@ int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) 
   HWND owner = reinterpret_cast<HWND>(uintptr_t(record->owner));
   std::string folder = g_link.checkout;
   if (!EmptyOrCreateFolder(folder)) return 0;
+  const ArchiveEntry* entries = reinterpret_cast<const ArchiveEntry*>(uintptr_t(record->entries));
   if (type == kTypeLzh) {
-    if (!ExtractWithLha(owner, record->archive, folder)) return 0;
+    if (!ExtractWithLha(owner, record->archive, folder, EntriesOf(entries, record->entry_count))) return 0;
   } else {
     static HostRecord host;
     std::memset(&host, 0, sizeof host);
@@ -138,9 +148,8 @@ int PerformCheckOut(int scan, HWND window, ModuleRecord* record, uint32_t type) 
       FindClose(f);
     }
   } else {
-    const ArchiveEntry* e = reinterpret_cast<const ArchiveEntry*>(uintptr_t(record->entries));
-    for (uint32_t i = 0; e && i < record->entry_count; ++i) {
-      std::string name = EntryText(e[i].name);
+    for (uint32_t i = 0; entries && i < record->entry_count; ++i) {
+      std::string name = EntryText(entries[i].name);
       if (GetsCheckOutItem(name)) AddItem(pm, AppendBackslash(folder) + name, name);
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engines/common/zipformat/zip_records.h"
+#include "viewer/modules/common/module_paths.h"
 
 namespace tk::viewer::link {
 namespace {
@@ -261,14 +262,21 @@ bool NamesCheckOutGroup(const std::string& reply) {
 }
 
 bool GetsCheckOutItem(const std::string& name) {
+  if (!IsPlainName(name)) return false;
   size_t dot = name.find('.');
   if (dot == std::string::npos) return true;
   std::string ext = Upper(name.substr(dot + 1));
   return ext != "DLL" && ext != "BIN";
 }
 
+bool AllPlainMembers(const std::vector<HostEntry>& entries) {
+  for (const HostEntry& e : entries)
+    if (!IsPlainPath(HasFolder(e) ? e.folder + "\\" + e.name : e.name)) return false;
+  return true;
+}
+
 bool SendToParameters(const std::string& short_work_folder, const std::string& name, std::string* out) {
-  if (name.empty() || HasControlOr(name, "\"")) return false;
+  if (!IsPlainName(name) || HasControlOr(name, "\"")) return false;
   std::string p = short_work_folder;
   if (p.empty() || p.back() != '\\') p += '\\';
   p += name;

@@ -107,11 +107,16 @@ extern const char kCheckOutGroup[];        // "LB CheckOut"
 // Whether a Program Manager reply names the check-out group: longer than 11 characters, and
 // characters 2 to 12 (after the opening quote) are "LB CheckOut".
 bool NamesCheckOutGroup(const std::string& reply);
-// Whether a checked-out file gets an item: not when the part after its first "." is DLL or BIN.
+// Whether a checked-out file gets an item: not when the part after its first "." is DLL or BIN,
+// nor when the name is no plain name (IsPlainName), since then no file of it is in the folder.
 bool GetsCheckOutItem(const std::string& name);
 
+// Whether every entry's folder and name make a plain path (IsPlainPath): what an outside program
+// told to take every member may be left to write.
+bool AllPlainMembers(const std::vector<HostEntry>& entries);
+
 // The parameters of a Send To program: the work folder's short form, "\" and the name, quoted
-// when it holds a blank. false when the name holds a double quote or a control character.
+// when it holds a blank. false when the name holds a double quote or is no plain name.
 bool SendToParameters(const std::string& short_work_folder, const std::string& name, std::string* out);
 
 // The LHA command line of an LZH check-out. The DOS program splits its arguments at blanks and

@@ -49,7 +49,7 @@ FileList ListFor(HostRecord* host) {
   return list;
 }
 
-void DeleteWithDzip(HostRecord* host, const std::string& list);
+int DeleteWithDzip(HostRecord* host, const std::string& list);
 
 std::string FullPath(const std::string& path) {
   char full[MAX_PATH] = "";
@@ -134,11 +134,12 @@ int RunDunzip(HWND dialog) {
   return whole ? 1 : 0;
 }
 
-void DeleteWithDzip(HostRecord* host, const std::string& list) {
-  if (list.empty()) return;
+// dzip's result; -1 when nothing was asked for or DZIP32 could not be bound.
+int DeleteWithDzip(HostRecord* host, const std::string& list) {
+  if (list.empty()) return -1;
   HMODULE lib = LoadOwnLibrary("DZIP32.DLL");
   auto entry = lib ? reinterpret_cast<DzipEntry>(reinterpret_cast<void*>(GetProcAddress(lib, "dzip"))) : nullptr;
-  if (!entry) return;
+  if (!entry) return -1;
   static DzipCommand c;
   InitDzipCommand(&c);
   c.function = kDzipDelete;
@@ -146,35 +147,39 @@ void DeleteWithDzip(HostRecord* host, const std::string& list) {
   c.file_list = PtrOf(list.c_str());
   c.message_callback = PtrOfProc(MessageDisplay);
   c.message_data = PtrOf(host);
-  entry(&c);
+  return entry(&c);
 }
 
 // --- tar: the member copier of the tar module, over the host's record.
-int CopyTarEntry(HostRecord* host, const std::vector<tar::TarMember>& walk, const ArchiveEntry& e, bool* failed) {
+enum class TarCopy { kCopied, kSkipped, kRefused, kStop };
+
+// One member into the destination. kRefused: the member cannot be extracted, or its name would
+// leave the folder or name a device; it is a failure of that member, and nothing is written.
+// kStop: the user cancelled, or the copy failed with its box; an older file of that name is kept
+// whole, for the copy goes beside it.
+TarCopy CopyTarEntry(HostRecord* host, const std::vector<tar::TarMember>& walk, const ArchiveEntry& e) {
   HWND owner = HostWindow(host);
   const tar::TarMember* m = tar::FindListed(walk, e.index, EntryText(e.name), EntryText(e.folder), e.size, e.offset28);
   if (!m) {
     // The archive no longer holds what was listed: cut short, or changed.
     MsgBox(owner, ModuleErrorText(17), "Error", MB_ICONSTOP);
-    return 0;
+    return TarCopy::kStop;
   }
   if (m->refusal != tar::Refusal::kNone) {
     ShowMemberRefusal(g_link.instance, owner, IDS_LINK_REFUSED,
                       UINT(IDS_LINK_REFUSED + tar::RefusalMessage(m->refusal) - tar::kMsgRefused), IDS_LINK_ERROR,
                       m->folder.empty() ? m->name : m->folder + "/" + m->name);
-    *failed = true;
-    return 1;
+    return TarCopy::kRefused;
   }
   std::string rel_folder, rel_file;
   if (!tar::TarTargetPath(*m, host->create_folders != 0, &rel_folder, &rel_file)) {
     ShowLinkMessage(owner, IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
-    *failed = true;
-    return 1;
+    return TarCopy::kRefused;
   }
   std::string folder = AppendBackslash(host->destination);
   if (!rel_folder.empty()) {
     folder += rel_folder;
-    if (!IsFolder(folder.c_str()) && !CreateLinkFolderPath(owner, folder.c_str())) return 0;
+    if (!IsFolder(folder.c_str()) && !CreateLinkFolderPath(owner, folder.c_str())) return TarCopy::kStop;
     folder = AppendBackslash(folder);
   }
   std::string name = FileNamePart(rel_file);
@@ -185,32 +190,33 @@ int CopyTarEntry(HostRecord* host, const std::vector<tar::TarMember>& walk, cons
     std::snprintf(text, sizeof text, format, name.c_str(), folder.substr(0, 259).c_str());
     LoadStringA(g_link.instance, IDS_LINK_LUMBRA, caption, sizeof caption);
     int answer = MsgBox(owner, text, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL) return 0;
-    if (answer == IDNO) return 1;
-  }
-  HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) {
-    ShowLinkMessage(owner, IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
-    return 0;
+    if (answer == IDCANCEL) return TarCopy::kStop;
+    if (answer == IDNO) return TarCopy::kSkipped;
   }
   HandleFile in(host->archive);
   if (!in.ok()) {
-    CloseHandle(out);
     ShowLinkMessage(owner, IDS_LINK_CANNOT_OPEN_TAR, IDS_LINK_ERROR, MB_ICONSTOP);
-    return 0;
+    return TarCopy::kStop;
   }
-  HandleSink sink(out);
-  tar::CopyResult copied = tar::CopyTarMember(in, *m, sink);
-  CloseHandle(out);
-  if (copied != tar::CopyResult::kDone) {
-    // A cut file is no extracted file: it goes, and the extraction stops.
-    DeleteAnyFile(target.c_str());
-    MsgBox(owner, ModuleErrorText(copied == tar::CopyResult::kReadFailed ? 17 : 15), "Error", MB_ICONSTOP);
-    return 0;
+  FILETIME time = UnixToFileTime(m->mtime);
+  switch (WriteBeside(target, &time, [&](tk::codec::OutputSink& sink) { return tar::CopyTarMember(in, *m, sink); })) {
+    case BesideWrite::kDone:
+      return TarCopy::kCopied;
+    case BesideWrite::kCannotCreate:
+      ShowLinkMessage(owner, IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
+      break;
+    case BesideWrite::kReadFailed:
+      MsgBox(owner, ModuleErrorText(17), "Error", MB_ICONSTOP);
+      break;
+    case BesideWrite::kWriteFailed:
+      MsgBox(owner, ModuleErrorText(15), "Error", MB_ICONSTOP);
+      break;
   }
-  return 1;
+  return TarCopy::kStop;
 }
 
+// Every selected member in turn; 1 only when each was copied or skipped at the user's word. A
+// refused member fails the extraction but not the members after it.
 void RunUntar(HWND dialog) {
   HostRecord* host = g_progress.host;
   std::vector<size_t> picked = SelectedEntries(EntriesOf(host), host->selection, host->highlighted);
@@ -221,19 +227,21 @@ void RunUntar(HWND dialog) {
     if (in.ok()) walk = tar::WalkTar(in, &names);
   }
   int result = 1;
-  bool failed = false;
   ArchiveEntry* e = HostEntries(host);
   for (size_t k = 0; k < picked.size(); ++k) {
-    if (host->unzip_marks && e[picked[k]].mark == kHostMarkTagged) e[picked[k]].mark = kHostMarkDone;
-    int go = CopyTarEntry(host, walk, e[picked[k]], &failed);
+    TarCopy copy = CopyTarEntry(host, walk, e[picked[k]]);
+    if (copy == TarCopy::kRefused) result = 0;
+    // Only a member that is out is marked done.
+    if (copy == TarCopy::kCopied && host->unzip_marks && e[picked[k]].mark == kHostMarkTagged)
+      e[picked[k]].mark = kHostMarkDone;
     PaintPercentBar(GetDlgItem(dialog, IDC_UNZIPPING_BAR), int((k + 1) * 100 / picked.size()));
     PumpMessages();
-    if (!go || g_progress.cancel) {
+    if (copy == TarCopy::kStop || g_progress.cancel) {
       result = 0;
       break;
     }
   }
-  EndDialog(dialog, failed ? 0 : result);
+  EndDialog(dialog, result);
 }
 
 // The work starts once the dialog has painted, or when no paint has come in time: a dialog may go
@@ -512,8 +520,13 @@ int WINAPI KVExtract(HostRecord* host, char* out_folder, int mode) {
 int WINAPI ZipDelete(HostRecord* host) {
   PumpMessages();
   FileList list = BuildFileList(EntriesOf(host), host->selection, host->highlighted);
-  DeleteWithDzip(host, list.text);
-  return 1;
+  // 1 only when every selected member was asked for and deleted.
+  int deleted = DeleteWithDzip(host, list.text);
+  if (list.refused) {
+    ShowLinkMessage(HostWindow(host), IDS_LINK_NAMES_REFUSED, IDS_LINK_ERROR, MB_ICONSTOP);
+    return 0;
+  }
+  return deleted == 0 ? 1 : 0;
 }
 
 int WINAPI ShowContextMenu(HWND window, HostRecord* host) {

@@ -27,11 +27,12 @@ int IniInt(const char* section, const char* key, int fallback) {
 
 std::string TempPathSetting() { return IniString("Lumbra", "temppath", g_link.own); }
 
-std::vector<HostEntry> EntriesOf(const HostRecord* h) {
+std::vector<HostEntry> EntriesOf(const HostRecord* h) { return EntriesOf(HostEntries(h), h->entry_count); }
+
+std::vector<HostEntry> EntriesOf(const ArchiveEntry* e, uint32_t count) {
   std::vector<HostEntry> out;
-  const ArchiveEntry* e = HostEntries(h);
   if (!e) return out;
-  for (uint32_t i = 0; i < h->entry_count; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     HostEntry x;
     x.name = EntryText(e[i].name);
     x.folder = EntryText(e[i].folder);

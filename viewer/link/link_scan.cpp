@@ -65,9 +65,9 @@ std::string ScannerPath() {
 
 }  // namespace
 
-extern "C" {
-
-int WINAPI RunProgramAndWait(HWND owner, const char* application, char* command_line, int show) {
+bool tk::viewer::link::RunAndWait(HWND owner, const char* application, char* command_line, int show,
+                                  DWORD* exit_code) {
+  *exit_code = STILL_ACTIVE;
   std::string command = ResolvePif(command_line ? command_line : "");
   std::vector<char> line(command.begin(), command.end());
   line.push_back(0);
@@ -79,7 +79,7 @@ int WINAPI RunProgramAndWait(HWND owner, const char* application, char* command_
   si.dwFillAttribute = 241;
   si.wShowWindow = WORD(show);
   PROCESS_INFORMATION pi;
-  if (!CreateProcessA(application, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  if (!CreateProcessA(application, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   if (owner) EnableWindow(owner, FALSE);
   CloseHandle(pi.hThread);
   DWORD code = STILL_ACTIVE;
@@ -89,13 +89,21 @@ int WINAPI RunProgramAndWait(HWND owner, const char* application, char* command_
     MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT);
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
+  if (!GetExitCodeProcess(pi.hProcess, exit_code)) *exit_code = STILL_ACTIVE;
   CloseHandle(pi.hProcess);
   if (owner) {
     EnableWindow(owner, TRUE);
     BringWindowToTop(owner);
     SetForegroundWindow(owner);
   }
-  return 1;
+  return true;
+}
+
+extern "C" {
+
+int WINAPI RunProgramAndWait(HWND owner, const char* application, char* command_line, int show) {
+  DWORD code;
+  return RunAndWait(owner, application, command_line, show, &code) ? 1 : 0;
 }
 
 int WINAPI WritePIF(int program, const char* title, int flag) {
@@ -231,7 +239,7 @@ int WINAPI KVScan(HWND window, HostRecord* host) {
   // failed extraction scans nothing (the folder may hold part of it, or an earlier archive).
   bool extracted;
   if (host->archive_type == kTypeLzh) {
-    extracted = EmptyOrCreateFolder(folder) && ExtractWithLha(HostWindow(host), host->archive, folder);
+    extracted = EmptyOrCreateFolder(folder) && ExtractWithLha(HostWindow(host), host->archive, folder, EntriesOf(host));
   } else {
     host->selection = kHostAll;
     char out[MAX_PATH] = "";

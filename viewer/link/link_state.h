@@ -33,6 +33,7 @@ int IniInt(const char* section, const char* key, int fallback);
 // [Lumbra] temppath, or the own folder when unset.
 std::string TempPathSetting();
 std::vector<HostEntry> EntriesOf(const HostRecord* h);
+std::vector<HostEntry> EntriesOf(const ArchiveEntry* entries, uint32_t count);
 // A library from the own folder.
 HMODULE LoadOwnLibrary(const char* name);
 std::string ShortPath(const std::string& path);
@@ -44,9 +45,13 @@ int CreateLinkFolderPath(HWND owner, const char* path);
 bool DeleteAnyFile(const char* path);
 // Deletes every file of the current folder (folders stay).
 void EmptyCurrentFolder();
-// Extracts a whole LZH archive into a folder with LHA.EXE through the PIF; false when LHA could
-// not be set up or started.
-bool ExtractWithLha(HWND owner, const char* archive, const std::string& folder);
+// Starts a program and waits for its end, dispatching messages with the owner disabled; false
+// when it could not be started. exit_code receives the program's exit code.
+bool RunAndWait(HWND owner, const char* application, char* command_line, int show, DWORD* exit_code);
+// Extracts a whole LZH archive into a folder with LHA.EXE through the PIF; false, with nothing
+// run, when a member of the listing has no plain name (LHA would write it outside the folder or
+// into a device), when LHA could not be set up or started, and when LHA failed (its exit code).
+bool ExtractWithLha(HWND owner, const char* archive, const std::string& folder, const std::vector<HostEntry>& listing);
 // Empties a folder's files, or creates it; false when it is not a folder afterwards.
 bool EmptyOrCreateFolder(const std::string& folder);
 // Sends FolderChangedMessage for a folder to a window.
