@@ -12,6 +12,7 @@
 #include "engines/unzip/extract/extract_files.h"
 #include "engines/unzip/extract/overwrite_rules.h"
 #include "engines/unzip/zipdir/zip_reader.h"
+#include "standins/common/hold.h"
 #include "standins/common/journal.h"
 #include "viewer/link/dynazip_calls.h"
 
@@ -130,6 +131,7 @@ class Host : public tk::ExtractHost {
   tk::MapFileSystem& FileSystem() override { return fs_; }
   bool CreateOutput(const std::string& output_name) override {
     Abandon();
+    standin::HoldWhileAsked(extracted);
     // A stop asked for ends the run before the next file: nothing more is created.
     if (stopped || cb_.Major("Unzipping " + output_name)) {
       stopped = true;

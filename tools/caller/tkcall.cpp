@@ -1,7 +1,7 @@
 // tkcall.cpp -- calls an engine library once, as the manager does: tkcall unzip|zip "command" [short-names]
 //
 // The library is loaded by name from this program's own folder; the result is printed as
-// "result=<n>" and is also the exit code.
+// "result=<n>" and is also the exit code. TK_HOLD holds the work for the pictures.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engines/common/engine_api.h"
+#include "standins/common/hold.h"
 
 namespace {
 
@@ -19,6 +20,18 @@ std::string OwnFolder() {
   char* slash = std::strrchr(path, '\\');
   if (slash) *slash = 0;
   return path;
+}
+
+// The pictures' hold (standins/common/hold.h), counted in milliseconds of the engine's work: the
+// engine's status window pumps messages as it works, and this timer's turn among them waits while
+// the hold is asked for, the window still painting.
+DWORD g_started;
+void CALLBACK HoldTimer(HWND, UINT, UINT_PTR, DWORD) {
+  static bool holding;
+  if (holding) return;
+  holding = true;
+  standin::HoldWhileAsked(long(GetTickCount() - g_started));
+  holding = false;
 }
 
 int Usage() {
@@ -40,6 +53,8 @@ int main(int argc, char** argv) {
     return 3;
   }
   LONG result;
+  g_started = GetTickCount();
+  UINT_PTR hold = SetTimer(nullptr, 0, 100, HoldTimer);
   if (is_zip) {
     auto entry = FindEngineExport<ZipEntry>(lib, "zip");
     if (!entry) {
@@ -55,6 +70,7 @@ int main(int argc, char** argv) {
     }
     result = entry(nullptr, argv[2], EngineCallerConstant);
   }
+  KillTimer(nullptr, hold);
   FreeLibrary(lib);
   std::printf("result=%ld\n", long(result));
   return int(result);

@@ -24,8 +24,16 @@
 //   close                  closes the main window and waits for its program to end
 //   stop                   as close, but a program still running then is ended without failing
 //   sleep MS
+//   hold FILE COUNT        holds the work of the programs started after it (TK_HOLD, read by the
+//                          DUNZIP32 stand-in after COUNT files and by tkcall after COUNT ms of the
+//                          engine's work), so that a window shown only while work runs waits for its shot
+//   held                   waits until the held work stands still (the stand-in's FILE.held)
+//   release                lets the held work go on
 // SNAP-PROGRAM is a Linux program run as "SNAP-PROGRAM OUT.png X Y WIDTH HEIGHT"; the step
-// waits until OUT.png exists, and fails when OUT.png.blank appears instead (the part stayed blank). Any step that fails stops the script with its line in the error.
+// waits until OUT.png exists, and fails when OUT.png.blank appears instead (the part stayed blank).
+// A step that fails is reported with its line. A failed shot leaves the steps after it to run; any
+// other failed step ends the programs running and skips to the next program's steps (the next
+// "hold" or "start"). The exit code is 1 when any step failed.
 #include <windows.h>
 
 #include <cstdio>
@@ -41,6 +49,7 @@ std::string g_out, g_snap;
 HWND g_main = nullptr, g_dialog = nullptr;
 HWND g_under = nullptr;  // the dialog a popup opened over: it steps aside too
 std::vector<HANDLE> g_processes;
+std::string g_hold;  // the hold file asked for, until released
 
 std::string DosPath(const std::string& unix_path) {
   std::string p = "Z:" + unix_path;
@@ -121,19 +130,30 @@ struct StepAside {
   }
 };
 
+// Whether held work stands still now.
+bool Holding() {
+  return !g_hold.empty() && GetFileAttributesA((g_hold + ".held").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool Shot(const std::string& name, bool whole_screen) {
   HWND target = g_dialog ? g_dialog : g_main;
   if (!target) return false;
   StepAside aside(whole_screen ? nullptr : g_dialog, g_main);
   StepAside aside_under(whole_screen || !IsWindow(g_under) ? nullptr : g_dialog, g_under);
-  // Let the window and its controls finish painting, and the caption show it active.
+  // Let the window and its controls finish painting, and the caption show it active. A window
+  // whose work is held is taken as the work left it: painted again, it would lose what the work
+  // drew straight into it (a percent bar).
   SetForegroundWindow(target);
   RECT r;
   GetWindowRect(target, &r);
-  ShowWindow(target, SW_HIDE);
-  Sleep(200);
-  ShowWindow(target, SW_SHOW);
-  RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (Holding()) {
+    SendMessageA(target, WM_NCACTIVATE, TRUE, 0);  // the caption only
+  } else {
+    ShowWindow(target, SW_HIDE);
+    Sleep(200);
+    ShowWindow(target, SW_SHOW);
+    RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
   Sleep(1200);
   if (whole_screen) SetRect(&r, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   else if (!GetWindowRect(target, &r)) return false;
@@ -239,6 +259,39 @@ bool SelectLine(const std::string& rest) {
   return true;
 }
 
+bool Hold(const std::string& rest) {
+  size_t space = rest.find(' ');
+  if (space == std::string::npos) return false;
+  g_hold = rest.substr(0, space);
+  std::string count = rest.substr(space + 1);
+  DeleteFileA((g_hold + ".held").c_str());
+  HANDLE f = CreateFileA(g_hold.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  bool ok = WriteFile(f, count.data(), DWORD(count.size()), &put, nullptr) && put == count.size();
+  CloseHandle(f);
+  return ok && SetEnvironmentVariableA("TK_HOLD", g_hold.c_str());
+}
+
+bool Held() {
+  if (g_hold.empty()) return false;
+  const std::string held = g_hold + ".held";
+  for (int i = 0; i < 600; ++i) {
+    if (GetFileAttributesA(held.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+bool Release() {
+  if (g_hold.empty()) return false;
+  bool ok = DeleteFileA(g_hold.c_str()) != 0;
+  DeleteFileA((g_hold + ".held").c_str());
+  g_hold.clear();
+  return ok;
+}
+
 bool Step(const std::string& verb, const std::string& rest) {
   if (verb == "start") return Start(rest);
   if (verb == "window") return (g_main = WaitWindow(rest, nullptr)) != nullptr;
@@ -292,6 +345,9 @@ bool Step(const std::string& verb, const std::string& rest) {
     Close();
     return true;
   }
+  if (verb == "hold") return Hold(rest);
+  if (verb == "held") return Held();
+  if (verb == "release") return Release();
   if (verb == "sleep") {
     Sleep(std::atoi(rest.c_str()));
     return true;
@@ -314,7 +370,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string line;
-  int number = 0;
+  int number = 0, failed = 0;
+  bool skipping = false;
   while (std::getline(script, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -322,13 +379,23 @@ int main(int argc, char** argv) {
     size_t space = line.find(' ');
     std::string verb = line.substr(0, space);
     std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    const bool picture = verb == "shot" || verb == "screen";
+    if (skipping && verb != "start" && verb != "hold") continue;
+    skipping = false;
     if (!Step(verb, rest)) {
       std::fprintf(stderr, "tkshots: %s:%d failed: %s\n", argv[1], number, line.c_str());
+      ++failed;
+      // A missing picture takes nothing from the steps after it; any other step's failure leaves
+      // this program's later steps without the window they need.
+      if (picture) continue;
+      Release();
       Close();
-      return 1;
+      skipping = true;
+      continue;
     }
-    if (verb == "shot" || verb == "screen") std::printf("%s/%s.png\n", g_out.c_str(), rest.c_str());
+    if (picture) std::printf("%s/%s.png\n", g_out.c_str(), rest.c_str());
   }
+  Release();
   Close();
-  return 0;
+  return failed ? 1 : 0;
 }
