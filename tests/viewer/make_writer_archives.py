@@ -21,6 +21,9 @@ import sys
 import tarfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from zip_writers import crc16  # noqa: E402
+
 out = sys.argv[1]
 BSDTAR = shutil.which('bsdtar')
 MTIME = 1000000000
@@ -216,15 +219,6 @@ put('gzip', 'cut_second.gz', gz1 + gz2[:30])
 
 
 # ---- LZH: headers as today's LHA builds write them, crafted (no tool here writes LZH)
-def crc16(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    return crc
-
-
 def ext(kind, data, width=2):
     """An extended header: its type and data; the size of the next one follows (added by chain)."""
     return bytes([kind]) + data
