@@ -8,6 +8,7 @@ Writes into the folder given:
               both READMEs land on one file
   WILD.ZIP    members literally named "a*", "a?", "ab" and "ac"
   QUOTE.ZIP   a member whose name holds a double quote, and a plain one
+  DEVICES.ZIP members named as devices (NUL, sub/CON.TXT) and a plain one
   DAMAGED.ZIP TOOLS.ZIP with one stored member's data changed: its directory is sound, its CRC
               is not
   INFECTED.ZIP a clean text and VIRUS.EXE, which carries the scanner stand-in's test signature
@@ -42,6 +43,7 @@ write('TWINS.ZIP', [('a/README', b'The first README.\r\n' * 30), ('b/README', b'
 write('WILD.ZIP', [('a*', b'literally a star\r\n'), ('a?', b'literally a question mark\r\n'), ('ab', b'ab\r\n' * 10),
                    ('ac', b'ac\r\n' * 20)])
 write('QUOTE.ZIP', [('say"hi".txt', b'quoted\r\n'), ('PLAIN.TXT', b'plain\r\n')])
+write('DEVICES.ZIP', [('NUL', b'nul\r\n'), ('sub/CON.TXT', b'con\r\n'), ('PLAIN.TXT', b'plain\r\n')])
 write('DAMAGED.ZIP', members, zipfile.ZIP_STORED)
 with zipfile.ZipFile(os.path.join(out, 'DAMAGED.ZIP')) as z:
     last = z.infolist()[-1]

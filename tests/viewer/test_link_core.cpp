@@ -205,6 +205,20 @@ TEST(LinkCore, SelectionsAndTheirFileLists) {
   // A list whose only name is refused is empty, never the whole archive.
   std::vector<HostEntry> bad = {{"Q\"", "", 0, 0}};
   EXPECT_EQ(BuildFileList(bad, kHostHighlighted, 0).text, "");
+  // What an extraction writes stays inside the folder and is no device: refused otherwise, and the
+  // whole archive then goes by the names of the others.
+  std::vector<HostEntry> devices = {{"NUL", "", 0, 0}, {"CON.TXT", "sub", 0, 0}, {"X.TXT", "NUL", 0, 0},
+                                    {"A.TXT", "..", 0, 0}, {"PLAIN.TXT", "", 0, 0}};
+  EXPECT_EQ(BuildFileList(devices, kHostAll, 0).text, "*.*");  // a deletion writes nothing
+  FileList names = BuildFileList(devices, kHostAll, 0, Written::kNames);
+  EXPECT_EQ(names.text, "\"NUL/X.TXT\" \"../A.TXT\" \"PLAIN.TXT\"");
+  EXPECT_EQ(names.refused, 2u);
+  FileList paths = BuildFileList(devices, kHostAll, 0, Written::kPaths);
+  EXPECT_EQ(paths.text, "\"PLAIN.TXT\"");
+  EXPECT_EQ(paths.listed, std::vector<size_t>{4});
+  EXPECT_EQ(paths.refused, 4u);
+  EXPECT_EQ(BuildFileList(devices, kHostHighlighted, 0, Written::kNames).text, "");
+  EXPECT_EQ(BuildFileList(e, kHostAll, 0, Written::kPaths).text, "*.*");
 
   EXPECT_FALSE(IsPasswordNeeded(e, kHostTagged, 1));
   EXPECT_TRUE(IsPasswordNeeded(e, kHostHighlighted, 1));

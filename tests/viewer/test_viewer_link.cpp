@@ -740,6 +740,28 @@ TEST_F(LinkHost, ScanOfAnLzhThatDoesNotExtractScansNothing) {
   }
 }
 
+// ZIP members named as devices are never asked of DynaZip, not even by "*.*": the others come out,
+// the user is told, and the extraction is not reported done (a scan of it scans nothing).
+TEST_F(LinkHost, ZipDeviceNamesAreNotExtracted) {
+  for (bool folders : {false, true}) {
+    SCOPED_TRACE(folders);
+    SetUp();
+    std::string out = testutil::ScratchDir(folders ? "link_zip_devices_f" : "link_zip_devices");
+    ASSERT_EQ(Read(TestZip("DEVICES.ZIP")), int(kTypeZip));
+    host_.selection = kHostAll;
+    host_.overwrite = 1;
+    host_.create_folders = folders;
+    lstrcpynA(host_.destination, out.c_str(), sizeof host_.destination);
+    {
+      pilot::Pilot p({pilot::Leave("Lumbra")});
+      EXPECT_EQ(Export<int(WINAPI*)(HostRecord*)>("KVUnzip")(&host_), 0);
+    }
+    EXPECT_NE(Slurp(journal_).find("list=[\"PLAIN.TXT\"]"), std::string::npos) << Slurp(journal_);
+    EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("Unable to create file."), std::string::npos);
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"PLAIN.TXT"});
+  }
+}
+
 // A name the file list cannot carry (a double quote) is left out of a deletion and the user is
 // told; the rest go, and the deletion is not reported done.
 TEST_F(LinkHost, ZipDeleteSaysWhenNamesWereLeftOut) {

@@ -117,16 +117,34 @@ bool IsPasswordNeeded(const std::vector<HostEntry>& entries, uint32_t selection,
   return false;
 }
 
-FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted) {
+namespace {
+bool HasFolder(const HostEntry& e) { return !e.folder.empty() && static_cast<unsigned char>(e.folder[0]) > 0x20; }
+std::string StoredName(const HostEntry& e) { return HasFolder(e) ? e.folder + "/" + e.name : e.name; }
+
+// Whether what an extraction writes of the entry stays a file inside the folder.
+bool WritesInside(const HostEntry& e, Written written) {
+  std::string rel;
+  return written == Written::kNothing ||
+         SafeRelativePath(written == Written::kPaths ? StoredName(e) : e.name, written == Written::kPaths, &rel);
+}
+}  // namespace
+
+FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted,
+                       Written written) {
   FileList list;
+  std::vector<size_t> picked = SelectedEntries(entries, selection, highlighted);
   if (selection == kHostAll) {
-    list.text = "*.*";
-    for (size_t i = 0; i < entries.size(); ++i) list.listed.push_back(i);
-    return list;
+    bool all_inside = true;
+    for (const HostEntry& e : entries) all_inside = all_inside && WritesInside(e, written);
+    if (all_inside) {
+      list.text = "*.*";
+      list.listed = picked;
+      return list;
+    }
   }
-  for (size_t i : SelectedEntries(entries, selection, highlighted)) {
+  for (size_t i : picked) {
     std::string quoted;
-    if (!dynazip::QuoteListName({entries[i].name, entries[i].folder}, &quoted)) {
+    if (!WritesInside(entries[i], written) || !dynazip::QuoteListName({entries[i].name, entries[i].folder}, &quoted)) {
       ++list.refused;
       continue;
     }
@@ -166,11 +184,6 @@ bool ZipCentralSums(const std::vector<uint8_t>& archive, std::vector<ZipMemberSu
   }
   return false;
 }
-
-namespace {
-bool HasFolder(const HostEntry& e) { return !e.folder.empty() && static_cast<unsigned char>(e.folder[0]) > 0x20; }
-std::string StoredName(const HostEntry& e) { return HasFolder(e) ? e.folder + "/" + e.name : e.name; }
-}  // namespace
 
 std::string ExtractedPath(const std::string& destination, const HostEntry& e, bool folders) {
   std::string rel = folders && HasFolder(e) ? e.folder + "\\" + e.name : e.name;

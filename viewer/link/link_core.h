@@ -52,9 +52,15 @@ struct FileList {
   std::vector<size_t> listed;   // the entries named
   size_t refused = 0;           // names left out because they would change the list
 };
+// What an extraction will write of each listed entry, and so must be a path inside the folder
+// (no "..", no device name such as NUL): nothing (a deletion), the name alone, or folder and name.
+enum class Written { kNothing, kNames, kPaths };
 // The file list for DynaZip. An empty text means nothing may be asked for: a list that lost all
-// its names must not become a request for the whole archive.
-FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted);
+// its names must not become a request for the whole archive. For an extraction an entry that
+// would be written outside the folder or into a device is refused; when one of the whole archive
+// is, the others are listed by name in place of "*.*".
+FileList BuildFileList(const std::vector<HostEntry>& entries, uint32_t selection, uint32_t highlighted,
+                       Written written = Written::kNothing);
 
 // One member of a ZIP archive's central directory: its stored name, CRC and length.
 struct ZipMemberSum {

@@ -40,7 +40,8 @@ bool g_move = false;
 
 // The file list of the host's selection; the listed tagged entries are marked done while KVUnzip runs.
 FileList ListFor(HostRecord* host) {
-  FileList list = BuildFileList(EntriesOf(host), host->selection, host->highlighted);
+  FileList list = BuildFileList(EntriesOf(host), host->selection, host->highlighted,
+                                host->create_folders ? Written::kPaths : Written::kNames);
   if (host->unzip_marks) {
     ArchiveEntry* e = HostEntries(host);
     for (size_t i : list.listed)
@@ -101,6 +102,8 @@ int RunDunzip(HWND dialog) {
   auto entry = lib ? reinterpret_cast<DunzipEntry>(reinterpret_cast<void*>(GetProcAddress(lib, "dunzip"))) : nullptr;
   if (!entry) return 0;
   FileList list = ListFor(host);
+  // A name refused from the list is a member that does not come out: the extraction fails.
+  if (list.refused) ShowLinkMessage(HostWindow(host), IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
   // A list that lost every name must not reach DynaZip: an empty list would mean the whole archive.
   if (list.text.empty()) return 0;
   static DunzipCommand c;
@@ -129,7 +132,7 @@ int RunDunzip(HWND dialog) {
   int result = entry(&c);
   // Only a whole extraction counts: DynaZip's warnings (a damaged or skipped member) and a stop
   // fail it. A move deletes from the archive only what is safely out.
-  bool whole = result == 0 && !g_progress.cancel;
+  bool whole = result == 0 && !g_progress.cancel && list.refused == 0;
   if (whole && g_move) DeleteWithDzip(host, MovableList(host, list));
   return whole ? 1 : 0;
 }
