@@ -34,6 +34,7 @@ bool Fill(const std::string& path, const char* name, FindData* out) {
   out->accessed = st.st_atime;
   out->written = st.st_mtime;
   out->size = uint32_t(st.st_size);
+  out->size_high = uint32_t(uint64_t(st.st_size) >> 32);
   snprintf(out->name, sizeof out->name, "%s", name);
   return true;
 }
@@ -146,6 +147,25 @@ int RemoveFile(const char* path) { return remove(Native(path).c_str()); }
 
 uint32_t MoveOver(const char* from, const char* to) {
   return rename(Native(from).c_str(), Native(to).c_str()) == 0 ? 0 : uint32_t(errno);
+}
+
+uint32_t Rename(const char* from, const char* to) {
+  std::string a = Native(from), b = Native(to);
+  struct stat st;
+  if (lstat(a.c_str(), &st) != 0) return uint32_t(errno);
+  if (!S_ISDIR(st.st_mode)) {
+    // A file: a new link fails on an existing name, so nothing can take the name between the
+    // look and the move.
+    if (link(a.c_str(), b.c_str()) != 0) return uint32_t(errno);
+    if (unlink(a.c_str()) != 0) {
+      uint32_t e = uint32_t(errno);
+      unlink(b.c_str());
+      return e;
+    }
+    return 0;
+  }
+  if (lstat(b.c_str(), &st) == 0) return uint32_t(EEXIST);
+  return rename(a.c_str(), b.c_str()) == 0 ? 0 : uint32_t(errno);
 }
 
 bool FileStatus(const char* path, uint32_t* size, time_t* modified) {

@@ -49,6 +49,7 @@ void Fill(const WIN32_FIND_DATAA& fd, FindData* out) {
   out->accessed = FromFileTime(fd.ftLastAccessTime);
   out->written = FromFileTime(fd.ftLastWriteTime);
   out->size = fd.nFileSizeLow;
+  out->size_high = fd.nFileSizeHigh;
   lstrcpynA(out->name, fd.cFileName, sizeof out->name);
 }
 
@@ -118,6 +119,8 @@ int RemoveFile(const char* path) { return DeleteFileA(path) ? 0 : -1; }
 uint32_t MoveOver(const char* from, const char* to) {
   return tk::win32::MoveReplacing(from, to);
 }
+
+uint32_t Rename(const char* from, const char* to) { return MoveFileA(from, to) ? 0 : GetLastError(); }
 
 bool FileStatus(const char* path, uint32_t* size, time_t* modified) {
   struct _stat st;

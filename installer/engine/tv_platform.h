@@ -24,6 +24,7 @@ struct FindData {
   uint32_t attributes;  // DOS attribute bits; 0x10 a folder
   time_t created, accessed, written;
   uint32_t size;
+  uint32_t size_high;  // a file of 4 GB or more: the size's high word, which no member can hold
   char name[260];
 };
 // Starts a search over a pattern ("C:\dir\*.*", or one path); nullptr when nothing is found.
@@ -74,6 +75,9 @@ int RemoveFile(const char* path);
 // Moves from over to, replacing it when it exists: 0, or the system's error code (a target in
 // use or read-only refuses).
 uint32_t MoveOver(const char* from, const char* to);
+// Renames from to to, which must not exist: 0, or the system's error code (an existing to
+// refuses, and stays as it was).
+uint32_t Rename(const char* from, const char* to);
 // A file's size and modification time; false when it cannot be read.
 bool FileStatus(const char* path, uint32_t* size, time_t* modified);
 // Free bytes of the drive that holds path (a drive letter's root, else the current drive's;
