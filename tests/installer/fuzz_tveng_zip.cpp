@@ -3,6 +3,7 @@
 // members are tested and extracted into a scratch folder, and the archive is updated.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,16 @@ void Drop(const char*) {}
 void Cancel(char* buffer, size_t size, bool) { snprintf(buffer, size, "."); }  // every disk question
 
 }  // namespace
+
+// The engine's temporary files go to TEMP, or to the root without it: a folder of the build's.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static const std::string temp = std::string(TK_SCRATCH_DIR) + "/fuzz_tveng_temp";
+  std::error_code ignored;
+  std::filesystem::create_directories(temp, ignored);
+  setenv("TEMP", temp.c_str(), 1);
+  setenv("TMP", temp.c_str(), 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = std::string(TK_SCRATCH_DIR) + "/fuzz_tveng_zip.bin";
