@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "installer/engine/osdep.h"
 #include "installer/engine/tar_context.h"
@@ -52,6 +55,27 @@ bool SourceCrc(FILE* f, uint32_t size, uint32_t* crc) {
 
 void SetPartType(TARFILEINFO* r, uint32_t type) { r->encoding = (r->encoding & ~0xFFu) | type; }
 
+// A volume is written beside the name it will have, and takes that name only once it is
+// complete: a write that fails or is cancelled never stands under it, and a file of that name
+// stays as it was until then.
+bool OpenBeside(TARFILE* a, const char* name) {
+  char side[TAR_PATH];
+  if (!tar_side_name(name, side)) return false;
+  a->file = tvplat::OpenFile(side, "wb+");
+  if (!a->file) return false;
+  tar_format(a->file_name, sizeof a->file_name, "%s", side);
+  tar_format(a->final_name, sizeof a->final_name, "%s", name);
+  return true;
+}
+
+bool CloseVolumeFile(TARFILE* a) {
+  if (!a->file) return true;
+  bool ok = fflush(a->file) == 0 && !ferror(a->file);
+  ok = fclose(a->file) == 0 && ok;
+  a->file = nullptr;
+  return ok;
+}
+
 // The next volume of a set that is being written: the current one closed, the next named by
 // tar_next_volume_name and made. False when no name comes or it cannot be made.
 bool NextVolume(TARFILE* a) {
@@ -62,22 +86,43 @@ bool NextVolume(TARFILE* a) {
   }
   char name[TAR_PATH];
   TAR_FILELIST* list = a->member_list;
-  if (list && !(list->naming_flags & 1)) {
-    // One name on every disk: the full disk is closed before it is changed, and every next
-    // disk is asked for.
-    list->disk_state = 0;
-    if (a->file) fclose(a->file);
-    a->file = nullptr;
+  bool one_name = list && !(list->naming_flags & 1);
+  if (!CloseVolumeFile(a)) return false;
+  if (a->final_name[0]) {
+    if (one_name) {
+      // One name on every disk: the full disk leaves the drive holding its volume under the
+      // set's name, so it takes that name before it is changed.
+      if (tvplat::MoveOver(a->file_name, a->final_name) != 0) return false;
+    } else {
+      if (!a->finished_volumes) a->finished_volumes = new TStrList(16);
+      a->finished_volumes->AddCopy(a->file_name);
+      a->finished_volumes->AddCopy(a->final_name);
+    }
+    a->final_name[0] = '\0';
   }
+  // Every next disk of a set of one name is asked for.
+  if (one_name) list->disk_state = 0;
   // Named from the set's first volume.
   if (tar_next_volume_name(list, name, tar_pEto()->archive_name, 2)) return false;
-  if (a->file) fclose(a->file);
-  a->file = tvplat::OpenFile(name, "wb+");
-  if (!a->file) return false;
-  tar_format(a->file_name, sizeof a->file_name, "%s", name);
+  if (!OpenBeside(a, name)) return false;
   a->volume_state = 0;
   a->volume_number++;
   return true;
+}
+
+// The written volumes of a (each as its file name, then the name it takes), first to last.
+std::vector<std::pair<std::string, std::string>> WrittenVolumes(const TARFILE* a) {
+  std::vector<std::pair<std::string, std::string>> v;
+  if (a->finished_volumes)
+    for (TPtrList::Node* n = a->finished_volumes->Head(); n && n->next; n = n->next->next)
+      v.emplace_back(static_cast<const char*>(n->data), static_cast<const char*>(n->next->data));
+  if (a->final_name[0]) v.emplace_back(a->file_name, a->final_name);
+  return v;
+}
+
+void ForgetWrittenVolumes(TARFILE* a) {
+  if (a->finished_volumes) tar_free_strlist(a->finished_volumes);
+  a->final_name[0] = '\0';
 }
 
 struct AddWalk {
@@ -92,9 +137,7 @@ TARFILE* tar_create_zip(const char* name) {
   TAR_CONTEXT* c = tar_pEto();
   ZIPTARFILE* a = new ZIPTARFILE();
   a->mode = kAccessWrite;
-  tar_format(a->file_name, sizeof a->file_name, "%s", name);
-  a->file = tvplat::OpenFile(name, "wb+");
-  if (!a->file) {
+  if (!OpenBeside(a, name)) {
     delete a;
     c->error_code = kTarOpenFailed;
     return nullptr;
@@ -108,19 +151,44 @@ TARFILE* tar_create_zip(const char* name) {
   return a;
 }
 
+int tar_complete_archive(TARFILE* a) {
+  bool ok = CloseVolumeFile(a);
+  std::vector<std::pair<std::string, std::string>> volumes = WrittenVolumes(a);
+  // The first volume, the one most likely to stand for an older archive, takes its name last.
+  size_t placed = volumes.size();
+  while (ok && placed > 0) {
+    const auto& v = volumes[placed - 1];
+    if (tvplat::MoveOver(v.first.c_str(), v.second.c_str()) != 0) {
+      tar_printf("Unable to put %s in place of %s.\n", v.first.c_str(), v.second.c_str());
+      ok = false;
+      break;
+    }
+    --placed;
+  }
+  for (size_t i = 0; i < placed; ++i) tvplat::RemoveFile(volumes[i].first.c_str());
+  ForgetWrittenVolumes(a);
+  return ok ? 0 : int(kTarWriteFailed);
+}
+
 int tar_finish_archive(TARFILE* a) {
   TAR_CONTEXT* c = tar_pEto();
   TARFILE* was = c->cur_archive;
   c->cur_archive = a;
   a->write_last_block();
-  int failed = a->file ? (fflush(a->file) != 0 || ferror(a->file)) : 0;
-  if (a->file) failed |= fclose(a->file) != 0;
-  a->file = nullptr;
+  int failed = tar_complete_archive(a);
   c->cur_archive = was == a ? nullptr : was;
   if (a->member_list) a->member_list->Release();
   a->member_list = nullptr;
   delete a;
-  return failed ? int(kTarWriteFailed) : 0;
+  return failed;
+}
+
+bool tar_is_own_file(const char* path) {
+  TARFILE* a = tar_pEto()->cur_archive;
+  if (!a || (a->mode & 0xFF) != kAccessWrite) return false;
+  for (const auto& v : WrittenVolumes(a))
+    if (tar_same_file(path, v.first.c_str()) || tar_same_file(path, v.second.c_str())) return true;
+  return false;
 }
 
 void tar_set_drive(const TarDrive* drive) { g_drive = drive ? drive : &kSystemDrive; }
@@ -258,7 +326,8 @@ int tar_write_file(TAR_FILE_STREAM* s, const char*, uint32_t, TARFILE* a) {
       while (SetPartType(s, first ? kPartWhole : kPartLast), (part = tar_fit_part(a, s, rest)) < 0) {
         if (a->volume_state == 0) {
           char question[320];
-          tar_format(question, sizeof question, tar_message("Unable to write to %s, retry ? [y/N]", 1), a->file_name);
+          tar_format(question, sizeof question, tar_message("Unable to write to %s, retry ? [y/N]", 1),
+                     a->final_name[0] ? a->final_name : a->file_name);
           if (!tar_ask_yn(question, nullptr)) {
             c->error_code = kTarWriteFailed;
             tar_error(s->name);
@@ -325,6 +394,14 @@ int tar_add_found(void* operation, const char* path, FindRecord* found) {
   if (!selected_file(nullptr, found ? &found->found : nullptr, nullptr)) return 1;
   if (!w->archive) return 0;
   TAR_CONTEXT* c = tar_pEto();
+  char whole[TAR_PATH];
+  tar_format(whole, sizeof whole, "%s", path);
+  if (found->name[0] && strcat_slash(whole, found->name, sizeof whole) && tar_is_own_file(whole))
+    return 1;  // the archive being written, found in a folder it is added from
+  if (tar_refuse_large(whole, found)) {
+    w->failed = 1;
+    return 0;
+  }
   // Deleted on every way out, a cancel's abort too.
   std::unique_ptr<TAR_FILE_STREAM> owned(tar_new_added_stream(w->archive));
   TAR_FILE_STREAM* s = owned.get();
@@ -413,34 +490,21 @@ int tar_add_files(const char* archive, char** arguments) {
   }
   if (!code && w.failed) code = c->error_code > kTarEndOfFile ? int(c->error_code) : int(kTarWriteFailed);
   if (code) {
-    tar_discard_archive(a, archive);
+    tar_discard_archive(a);
     return code;
   }
-  int32_t volumes = a->volume_number;
-  int finish = tar_finish_archive(a);
-  if (finish) tar_remove_volumes(archive, volumes);
-  return finish;
+  return tar_finish_archive(a);
 }
 
-void tar_remove_volumes(const char* base, int32_t count) {
-  // The names come as the writer made them, without a disk question.
-  TAR_FILELIST* names = new TAR_FILELIST;
-  char name[TAR_PATH];
-  for (int32_t i = 0; i < count; ++i) {
-    if (tar_next_volume_name(names, name, base, 2)) break;
-    tvplat::RemoveFile(name);
-  }
-  names->Release();
-}
-
-void tar_discard_archive(TARFILE* a, const char* base) {
+void tar_discard_archive(TARFILE* a) {
   TAR_CONTEXT* c = tar_pEto();
   if (c->cur_archive == a) c->cur_archive = nullptr;
   if (a->file) fclose(a->file);
   a->file = nullptr;
+  // Only what this write made: a file that stands under a volume's name is not its own.
+  for (const auto& v : WrittenVolumes(a)) tvplat::RemoveFile(v.first.c_str());
+  ForgetWrittenVolumes(a);
   if (a->member_list) a->member_list->Release();
   a->member_list = nullptr;
-  int32_t volumes = a->volume_number > 0 ? a->volume_number : 1;
   delete a;
-  tar_remove_volumes(base, volumes);
 }

@@ -1,9 +1,12 @@
 // tar_io.cpp -- buffered archive input, writes, Malloc and the engine's path routines.
 #include "installer/engine/tar_io.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "installer/engine/osdep.h"
 #include "installer/engine/tar_context.h"
@@ -126,6 +129,52 @@ uint32_t zfwrite(const void* buffer, uint32_t, uint32_t count, FILE* stream, con
 }
 
 int tar_fileexist(const char* path) { return tvplat::GetAttributes(path) >= 0 ? 1 : 0; }
+
+namespace {
+
+// A path made whole for comparing: against the current folder when relative, every separator
+// written alike, "." elements dropped and ".." taken back, letters lowered (the engine's file
+// systems ignore their case). Nothing on the disk is looked at.
+std::string Comparable(const char* path) {
+  std::string whole;
+  bool drive = isalpha((unsigned char)path[0]) && path[1] == ':';
+  const char* rest = drive ? path + 2 : path;
+  if (!is_path_separator(*rest)) {
+    char cwd[TAR_PATH] = "";
+    if (!drive && tvplat::CurrentDir(cwd, sizeof cwd)) whole = cwd;
+    whole += "\\";
+  }
+  whole += path;
+  std::vector<std::string> parts;
+  std::string head, part;
+  size_t i = 0;
+  if (isalpha((unsigned char)whole[0]) && whole[1] == ':') {
+    head = whole.substr(0, 2);
+    i = 2;
+  }
+  for (;; ++i) {
+    if (i == whole.size() || is_path_separator(whole[i])) {
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      part.clear();
+      if (i == whole.size()) break;
+    } else {
+      part += char(tolower((unsigned char)whole[i]));
+    }
+  }
+  for (const std::string& p : parts) head += "\\" + p;
+  return head;
+}
+
+}  // namespace
+
+bool tar_same_file(const char* a, const char* b) {
+  if (!a[0] || !b[0]) return false;
+  return Comparable(a) == Comparable(b);
+}
 
 // Path information.
 namespace {

@@ -26,6 +26,9 @@ void tar_reset_read_buffer();
 // Writes count bytes (size is not used); returns the bytes written.
 uint32_t zfwrite(const void* buffer, uint32_t size, uint32_t count, FILE* stream, const char* label);
 int tar_fileexist(const char* path);
+// Whether two names name one file: made whole against the current folder, with "." and ".."
+// elements resolved, they compare equal, letter case and the kind of separator ignored.
+bool tar_same_file(const char* a, const char* b);
 
 // A path's information, qualified against the current folder.
 class finfo_t {

@@ -49,7 +49,9 @@ int RunResult(TAR_CONTEXT* c) {
 int tar_extract_all(const char* archive, const char* folder) {
   TAR_CONTEXT* c = tar_pEto();
   c->setup_extract = 1;
-  tar_format(c->archive_name, sizeof c->archive_name, "%s", archive);
+  char name[TAR_PATH];  // archive may be the context's own archive_name
+  tar_format(name, sizeof name, "%s", archive);
+  tar_format(c->archive_name, sizeof c->archive_name, "%s", name);
   char folder_copy[TAR_PATH];
   tar_format(folder_copy, sizeof folder_copy, "%s", folder);
   char* arguments[2] = {folder_copy, nullptr};
@@ -72,6 +74,8 @@ int tar_test_all(const char* archive) {
 }
 
 int tar_operation_result() { return RunResult(tar_pEto()); }
+
+bool tar_operation_cancelled() { return g_aborted; }
 
 void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra) {
   TAR_CONTEXT* c = tar_pEto();
@@ -127,16 +131,22 @@ void tar_operation(const char* archive, char** arguments, uint32_t mode, void* e
         tar_update_archive(archive, arguments, mode, uint32_t(reinterpret_cast<uintptr_t>(extra)));
         return;
       default:
-        c->error_code = kTarInternal;
-        if (!(mode & kOpQuiet)) tar_error(nullptr);
-        return;
+        // The update pipeline's own passes (modes 0xE01 and 0x802): extra is the pass object,
+        // whose on_name takes each member.
+        if ((mode & kOpClassMask) != 0 || !extra) {
+          c->error_code = kTarInternal;
+          if (!(mode & kOpQuiet)) tar_error(nullptr);
+          return;
+        }
+        pass = tar_update_member_callback;
+        break;
     }
     tar_run_operation(archive, arguments, pass, mode, extra);
   } catch (const TarAbort&) {
     g_aborted = true;
-    if (c->cur_archive && (mode & kOpClassMask) == kOpCreate && (c->cur_archive->mode & 0xFF) == kAccessWrite) {
-      // A cancelled create leaves no archive that lacks the files not yet added.
-      tar_discard_archive(c->cur_archive, archive);
+    if (c->cur_archive && (c->cur_archive->mode & 0xFF) == kAccessWrite && c->cur_archive->final_name[0]) {
+      // A cancelled write leaves no archive that lacks the files not yet added.
+      tar_discard_archive(c->cur_archive);
       tar_end_operation(mode);
     } else if (c->cur_archive) {
       tar_end_operation(mode);
@@ -149,8 +159,11 @@ namespace {
 // The volume an operation works on. Reading opens the archive; creating makes a new ZIP
 // archive; copying, moving and running commands read no archive: an object that names the
 // destination stands in, and the pass runs once.
-TARFILE* OpenVolume(const char* name, uint32_t mode, TAR_FILELIST* list) {
+TARFILE* OpenVolume(const char* name, uint32_t mode, TAR_FILELIST* list, tar_pass_function pass, void* extra) {
   TAR_CONTEXT* c = tar_pEto();
+  // The update pipeline's passes open their volumes themselves.
+  if (pass == tar_update_member_callback)
+    return static_cast<TARSUGARCOM*>(extra)->tar_open(name, 0, mode, list, c->open_param);
   uint32_t cls = mode & kOpClassMask;
   if (cls == kOpCreate) {
     TARFILE* a = tar_create_zip(name);
@@ -218,7 +231,7 @@ void tar_run_operation(const char* archive, char** arguments, tar_pass_function 
       }
       TARFILE* a = nullptr;
       bool give_up = false;
-      while (!(a = OpenVolume(name, mode, list))) {
+      while (!(a = OpenVolume(name, mode, list, pass, extra))) {
         if (!(mode & kOpQuiet)) tar_error(name);
         if (c->volume_mode == 0 || tar_ask_cancel("")) {
           give_up = true;
@@ -295,6 +308,9 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
   TAR_FILE_STREAM* plain = tar_new_stream(a, 0);
   TARFILEINFO record;
   tar_init_fileinfo(&record);
+  // The update pipeline's passes take every member: one the rewrite passed over would be
+  // missing from the new archive.
+  const bool select = (mode & 0xFF) == kOpSelect && pass != tar_update_member_callback;
   try {
     while (tar_getfileinfo(a, &record)) {
       TAR_FILE_STREAM* s = (record.encoding & ~0xFFu) == 0 ? plain : expanding;
@@ -303,21 +319,27 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
         continue;
       }
       s->take(record);
-      if ((mode & 0xFF) == kOpSelect && !selected_file(nullptr, nullptr, s)) {
+      if (select && !selected_file(nullptr, nullptr, s)) {
         tar_skipfile(a, s);
         continue;
       }
       // A record from the central directory: the member's bytes follow its local header, and
-      // the directory's next record follows where this one ended.
+      // the directory's next record follows where this one ended. The directory's values stay
+      // the member's (the local header may leave them to a descriptor, and has no attributes).
       long resume = -1;
       if (s->encoding & kEncodingReread) {
         resume = tar_ftell(a);
-        if (!tar_jive(a, s, 2)) {
+        TARFILEINFO local = *s;
+        local.comment = nullptr;
+        int positioned = tar_jive(a, &local, 2);
+        free(local.comment);
+        if (!positioned) {
           if (c->error_code <= kTarEndOfFile) c->error_code = kTarBadSignature;
           tar_error(s->name);
           c->volume_mode = 0;
           break;
         }
+        s->data_position = local.data_position;
         tar_fseek(a, long(s->data_position), 0);
       }
       int stop = pass(extra, a, s, op);
@@ -341,8 +363,12 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
   *result = a->volume_state;
   delete expanding;
   delete plain;
-  if ((a->mode & 0xFF) == kAccessWrite && c->error_code > kTarEndOfFile && (mode & kOpClassMask) == kOpCreate) {
-    tar_discard_archive(a, op->archive_name);  // an archive that lacks files is no archive
+  if ((a->mode & 0xFF) == kAccessWrite && a->final_name[0]) {
+    if (c->error_code > kTarEndOfFile) {
+      tar_discard_archive(a);  // an archive that lacks files is no archive
+    } else if (tar_complete_archive(a) != 0) {
+      c->error_code = kTarWriteFailed;
+    }
   }
   tar_end_operation(mode);
 }
@@ -350,7 +376,14 @@ void tar_traverse(TARFILE* a, char** arguments, tar_pass_function pass, uint32_t
 void tar_end_operation(uint32_t mode) {
   TAR_CONTEXT* c = tar_pEto();
   if (c->cur_archive && !(mode & kOpKeepOpen)) {
-    tar_close(c->cur_archive);
+    TARFILE* a = c->cur_archive;
+    // A write that never completed (an error the traversal met, a recovery refused) leaves
+    // nothing of itself behind.
+    if ((a->mode & 0xFF) == kAccessWrite && a->final_name[0]) {
+      tar_discard_archive(a);
+    } else {
+      tar_close(a);
+    }
     c->cur_archive = nullptr;
   }
   if (c->error_code != kTarNoError && c->error_code != kTarEndOfFile && !(mode & kOpQuiet)) tar_error(nullptr);
@@ -393,12 +426,21 @@ int tar_next_volume_name(TAR_FILELIST* list, char* name, const char* base, int d
     tar_format(named, sizeof named, "(%s)", name);
     tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), which, named);
   }
-  return tar_ask_cancel(question);
+  int cancelled = tar_ask_cancel(question);
+  if (TARPROGRESS* p = tar_pEto()->host_progress) {
+    char disk[32], line[64];
+    tar_format(disk, sizeof disk, tar_message("disk #%d", 17), int(volume));
+    tar_format(line, sizeof line,
+               direction == 2 ? tar_message("Archiving %s ...", 14) : tar_message("Dearchiving %s ...", 15), disk);
+    p->SetText(1, line);
+  }
+  return cancelled;
 }
 
 int tar_rename(const char* from, const char* to) {
   if (tar_pEto()->verbose) tar_printf(" m %s -> %s\n", from, to);
-  return tvplat::MoveOver(from, to) == 0 ? 0 : -1;
+  // A rename never replaces: a file at the target stays, and the caller asks what to do.
+  return tvplat::Rename(from, to) == 0 ? 0 : -1;
 }
 
 int tar_remove_readonly(const char* path) {

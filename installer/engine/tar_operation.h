@@ -46,22 +46,27 @@ int tar_test_all(const char* archive);
 // Dispatches by mode class. archive: a file name (none: the context's archive_name), or with
 // kOpTree the catalogue node (a TREE_DIR_OBJ) whose selected members are extracted. For create,
 // copy or move, and exec the archive names what is written: a new ZIP archive, the destination
-// folder, nothing. Update is not built in this engine yet: it says so and fails (error 8).
+// folder, nothing. Update: extra is the update option (tar_update.h). Mode class 0 (the update
+// pipeline's own passes, 0xE01 and 0x802): extra is the pass object (a TARSUGARCOM), which opens
+// each volume (its tar_open) and takes each member (its on_name).
 void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra);
 // The outcome of the last operation for its caller: 0, an error code (2 to 13), or
 // kTarMembersFailed when members failed or the run was cancelled.
 int tar_operation_result();
+// Whether the last operation was ended by the engine's abort (a cancel).
+bool tar_operation_cancelled();
 void tar_run_operation(const char* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra);
 // Walks the members of the open archive; result receives the archive's volume state (2 last).
 void tar_traverse(TARFILE* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra,
                   int* result, TarOperationRecord* op);
 void tar_end_operation(uint32_t mode);
 
-// The next volume's name (Part of a set): the base name unless the list numbers its volumes.
-// 1 when the user cancelled, else 0.
+// The next volume's name: the base name unless the list numbers its volumes. When the disk is
+// asked for, the progress interface's status line tells which ("Archiving disk #2 ..." for
+// direction 2, writing; "Dearchiving ..." reading). 1 when the user cancelled, else 0.
 int tar_next_volume_name(TAR_FILELIST* list, char* name, const char* base, int direction);
 
-// " m %s -> %s" when verbose; 0 on success.
+// " m %s -> %s" when verbose; 0 on success. An existing target is never replaced: -1.
 int tar_rename(const char* from, const char* to);
 // Removes a file; when it is read-only, asks first and clears its attributes. 0 on success.
 int tar_remove_readonly(const char* path);

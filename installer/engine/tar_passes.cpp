@@ -250,6 +250,7 @@ int tar_pass_func(void* parameters, const char* folder, FindRecord* found) {
     }
     return 1;
   }
+  if (w->copy && tar_refuse_large(record.name, found)) return 0;
   TAR_FILE_STREAM member(w->archive);
   member.take(record);
   tar_format(member.name, sizeof member.name, "%s", BelowPrefix(record.name, w->prefix));
@@ -330,6 +331,15 @@ int tar_move_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM*, TarOperationR
     if (!ok || c->error_code > kTarEndOfFile) break;
   }
   return 1;
+}
+
+bool tar_refuse_large(const char* path, const FindRecord* found) {
+  if (!found->found.size_high) return false;
+  tar_printf("%s is 4 GB or larger: a member of this archive cannot hold it.\n", path);
+  TAR_CONTEXT* c = tar_pEto();
+  c->error_code = kTarOverflow;
+  tar_error(path);
+  return true;
 }
 
 int tar_remove(const char* path, const TARFILEINFO* record) {

@@ -44,6 +44,10 @@ int tar_pass_func(void* parameters, const char* folder, FindRecord* found);
 // arguments[0]. 1 when the error code is set, else 0.
 int tar_rename_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, char** arguments);
 
+// A file of 4 GB or more, whose size no member records: refused with a message and error code
+// 10 (true); false for any other file.
+bool tar_refuse_large(const char* path, const FindRecord* found);
+
 // Removes a folder when the record says folder, else a file; 0 on success.
 int tar_remove(const char* path, const TARFILEINFO* record);
 

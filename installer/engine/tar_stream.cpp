@@ -95,6 +95,7 @@ int TAR_FILE_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
         for (size_t i = 0; i < got; ++i) crc = crc32_byte(crc, buffer[i]);
       if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
       left -= uint32_t(got);
+      tar_progress_advance(int32_t(got));  // the bar moves, and a cancel is seen, while writing
     }
     if (sum) crc32 = ~crc;
     return 0;
@@ -375,6 +376,7 @@ int TAR_LZT_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
     }
     if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
     left -= uint32_t(got);
+    tar_progress_advance(int32_t(got));
   }
   return 0;
 }

@@ -301,12 +301,14 @@ void TREE_DIR_OBJ::set_from_record(const char* text, const TARFILEINFO* r, uint3
   source_or_bytes = reinterpret_cast<uintptr_t>(r->source_archive);
   reserved_or_earliest = int32_t(r->reserved1);
   if (r->comment) set_comment(r->comment);
-  if (set_flags & 2) {
-    if (!member) member = static_cast<TARFILEINFO*>(Malloc(sizeof(TARFILEINFO), "tree record"));
-    else free(member->comment);
-    *member = *r;
-    member->comment = nullptr;
-  }
+  if (set_flags & 2) KeepRecord(r);
+}
+
+void TREE_DIR_OBJ::KeepRecord(const TARFILEINFO* r) {
+  if (!member) member = static_cast<TARFILEINFO*>(Malloc(sizeof(TARFILEINFO), "tree record"));
+  else free(member->comment);
+  *member = *r;
+  member->comment = nullptr;
 }
 
 void TREE_DIR_OBJ::widen_dates(const TARFILEINFO* r) {
@@ -429,7 +431,56 @@ TREE_DIR_OBJ* TREE_DIR_OBJ::find_path(const char* text, bool create) {
   return node;
 }
 
+int TREE_DIR_OBJ::InsertApart(const char* text, const TARFILEINFO* r, uint32_t insert_flags, TREE_DIR_OBJ** out) {
+  char folder[TAR_PATH] = "", file[TAR_PATH] = "";
+  dirsplit(text, folder, sizeof folder, file, sizeof file);
+  TREE_DIR_OBJ* parent = find_path(folder, true);
+  TREE_DIR_OBJ* node;
+  if (!file[0] && parent != this && parent->is_folder() && !parent->member) {
+    node = parent;  // the folder entry of a folder its members made, or of an empty one
+    node->KeepRecord(r);
+  } else if (!file[0]) {
+    // A second entry of one folder: a node of its own beside the first.
+    node = new TREE_DIR_OBJ();
+    node->set_name(parent == this ? "" : parent->name);
+    node->attributes = 0x10;
+    node->reset_totals();
+    node->KeepRecord(r);
+    node->link(parent->parent ? parent->parent : this);
+  } else {
+    node = parent->add_file(file, r, insert_flags | 1);
+    if (!node->member) node->KeepRecord(r);
+  }
+  if (out) *out = node;
+  return 1;
+}
+
+TREE_DIR_OBJ* TREE_DIR_OBJ::find_member(const char* text, bool* ambiguous) {
+  *ambiguous = false;
+  char folder[TAR_PATH] = "", file[TAR_PATH] = "";
+  dirsplit(text, folder, sizeof folder, file, sizeof file);
+  TREE_DIR_OBJ* parent = find_path(folder, false);
+  if (!parent || !file[0]) return nullptr;
+  TREE_DIR_OBJ *exact = nullptr, *other = nullptr;
+  int exact_count = 0, other_count = 0;
+  for (TREE_DIR_OBJ* n = parent->first_child; n; n = n->next_sibling) {
+    if (n->is_folder() || !SameName(n->name, file)) continue;
+    if (!strcmp(n->name, file)) {
+      exact = n;
+      ++exact_count;
+    } else {
+      other = n;
+      ++other_count;
+    }
+  }
+  if (exact_count == 1) return exact;
+  if (exact_count == 0 && other_count == 1) return other;
+  *ambiguous = exact_count + other_count > 1;
+  return nullptr;
+}
+
 int TREE_DIR_OBJ::insert_path(const char* text, const TARFILEINFO* r, uint32_t insert_flags, TREE_DIR_OBJ** out) {
+  if (insert_flags & kInsertApart) return InsertApart(text, r, insert_flags, out);
   char folder[TAR_PATH] = "", file[TAR_PATH] = "";
   dirsplit(text, folder, sizeof folder, file, sizeof file);
   TREE_DIR_OBJ* node = find_path(text, false);

@@ -17,6 +17,11 @@ constexpr uint32_t kTreeSelected = 1;
 constexpr uint32_t kTreeSelectionMode = 4;  // on the root: only selected nodes are extracted
 constexpr uint32_t kTreeDetached = 8 | 16;
 
+// Insert flags beyond 1 (make file nodes) and 2 (keep a copy of the record): every member its
+// own node, as an update keeps them. A name met before, in any letter case, gets a node of its
+// own, and a folder entry ("name/") keeps its record on its folder's node.
+constexpr uint32_t kInsertApart = 4;
+
 // Drawing kinds: a node with later siblings, the last one.
 constexpr uint32_t kDrawMore = 1, kDrawLast = 2;
 
@@ -87,6 +92,10 @@ class TREE_DIR_OBJ : public TAR_UNKNOWN {
   // Finds or makes the node of a member path: 1, with out (may be null) set to the node.
   int insert_path(const char* path, const TARFILEINFO* record, uint32_t flags, TREE_DIR_OBJ** out);
   int insert(const TARFILEINFO* record, uint32_t flags) { return insert_path(record->name, record, flags, nullptr); }
+  // The node of path that a file of that name stands for: the member named exactly so, else the
+  // only one whose name differs in letter case alone. Null when there is none; ambiguous is set
+  // when two or more could be meant.
+  TREE_DIR_OBJ* find_member(const char* path, bool* ambiguous);
   int insert_flag(const TARFILEINFO* record, int flag) { return insert(record, flag ? 1u : 0u); }
 
   void walk();  // reset_totals on every folder of the subtree
@@ -132,6 +141,8 @@ class TREE_DIR_OBJ : public TAR_UNKNOWN {
  private:
   bool InSelection() const;
   void DrawLine(int depth);
+  void KeepRecord(const TARFILEINFO* record);
+  int InsertApart(const char* path, const TARFILEINFO* record, uint32_t flags, TREE_DIR_OBJ** out);
 };
 
 class ROOT_TREE_DIR_OBJ : public TREE_DIR_OBJ {

@@ -23,6 +23,12 @@ enum : uint32_t {
   kUpdateRemove = 11,     // the members of those names taken out
 };
 
+// The modes of the pipeline's two passes: the old archive read (keep open, quiet, unbuffered;
+// every member, unselected ones too, or they would be missing from the new archive), and the
+// new one written (unbuffered).
+constexpr uint32_t kModeRewrite = 0xE01;
+constexpr uint32_t kModeCopy = 0x802;
+
 // The pass base of the update pipeline.
 class TARSUGARCOM : public TAR_UNKNOWN {
  public:
@@ -48,6 +54,8 @@ class TAR_REWRITE_PASS : public TARSUGARCOM {
  public:
   int begin() override;
   int on_name(TARFILE* archive, TAR_FILE_STREAM* record, TarOperationRecord* op) override;
+  // Opens the old archive to be read from its directory, and keeps it as the source.
+  TARFILE* tar_open(const char* name, int value, uint32_t mode, TAR_FILELIST* list, int32_t context_value) override;
 };
 
 // Adds the files found to the catalogue (or takes their members out) and writes the catalogue
@@ -74,6 +82,7 @@ struct tar_update_passes {
   TARFILE* source;          // the old archive, open while the pipeline runs
   char temp_name[256];      // the new archive, "trqXXXXX" beside the old one
   uint32_t option;
+  uint32_t members_read;    // members the rewrite pass catalogued
 };
 tar_update_passes* tar_get_update_passes();
 
@@ -81,15 +90,20 @@ tar_update_passes* tar_get_update_passes();
 int tar_update_member_callback(void* extra, TARFILE* archive, TAR_FILE_STREAM* record, TarOperationRecord* op);
 int tar_update_file_callback(void* extra, const char* path, FindRecord* found);
 
-// The update of mode class 0x100000: the archive (a missing one is made) with the files the
-// arguments name (@@ENV and @list arguments expanded; with mode bit 0x2000 names are stored
-// below each argument's folder part), option one of the above (0 counts as 9). The context's
-// error code tells the outcome; the old archive is untouched unless the whole update succeeded.
+// The update of mode class 0x100000: the archive (none: the context's archive_name; a missing
+// one is made) with the files the arguments name (@@ENV and @list arguments expanded; with mode
+// bit 0x2000 names are stored below each argument's folder part), option one of the above (0
+// counts as 9). The old archive's members are read whole (an archive of which a member cannot
+// be read is not updated) and each keeps its name, letter case and form (plain or encrypted);
+// a program the archive follows stays in front of it. The context's error code tells the
+// outcome; the old archive is untouched unless the whole update succeeded. The context's
+// password flag and password are the caller's again afterwards.
 void tar_update_archive(const char* archive, char** arguments, uint32_t mode, uint32_t option);
 
 // Writes the members of a catalogue subtree into the current archive, in the order they were
-// catalogued: a member of source (or with no source archive) from its disk file, one of
-// another archive copied out of that archive as it is stored. 1, or 0 at the first failure.
+// catalogued (a folder's own entry before its contents): a member with no source archive from
+// its disk file, one of an archive copied out of that archive as it is stored. 1, or 0 at the
+// first failure.
 int tar_update(TARFILE* source, uint32_t ignored, TREE_DIR_OBJ* node);
 
 // Puts the finished new archive from over the archive named to: it is first read back whole

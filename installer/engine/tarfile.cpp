@@ -80,6 +80,10 @@ TARFILE::~TARFILE() {
     c->rd_buf_owner = nullptr;
   }
   if (member_list) member_list->Release();
+  if (finished_volumes) {
+    tar_free_strlist(finished_volumes);
+    delete finished_volumes;
+  }
 }
 
 const TRuntimeClass* TARFILE::GetRuntimeClass() const { return &class_record; }
@@ -108,6 +112,9 @@ void TARFILE::CopyBaseTo(TARFILE* t) const {
   memcpy(t->default_extension, default_extension, sizeof default_extension);
   memcpy(t->password, password, sizeof password);
   t->end_is_cut = end_is_cut;
+  t->listed_members = listed_members;
+  t->damaged = damaged;
+  memcpy(t->final_name, final_name, sizeof final_name);  // the volumes still to be named stay this object's
   if (member_list) member_list->AddRef();
   if (keep) keep->Release();
 }
@@ -315,6 +322,10 @@ int tar_getfileinfo(TARFILE* a, TARFILEINFO* r) {
   TAR_CONTEXT* c = tar_pEto();
   // The reader's own position tells the end: the stream's end flag is set as soon as the
   // read buffer has taken the file's last bytes.
+  if (a->damaged) {
+    c->error_code = kTarUnexpectedEnd;
+    return 0;
+  }
   if ((a->mode & kModeNewEmpty) || !a->file || (a->file_size > 0 && tar_ftell(a) >= a->file_size)) {
     c->error_code = a->end_is_cut && a->file && !(a->mode & kModeNewEmpty) ? kTarUnexpectedEnd : kTarEndOfFile;
     return 0;
@@ -333,7 +344,20 @@ void tar_skipfile(TARFILE* a, TARFILEINFO* r) {
   if ((a->mode & 0xFF) == kAccessMeasure) return;
   uint32_t part = r->encoding & 0xFF;
   if (part == kPartDirectory || part == kPartLink || part == kPartSymlink || (r->encoding & kEncodingReread)) return;
-  tar_fseek(a, long(r->stored_size), 1);
+  // From the data's start, in 64 bits: a stored size near 4 GB taken as a 32-bit offset would
+  // seek back onto the member's own header, and the walk would read it for ever.
+  int64_t start = r->data_position ? int64_t(r->data_position) : int64_t(tar_ftell(a));
+  int64_t end = start + int64_t(r->stored_size);
+  bool reading = (a->mode & 0xFF) == kAccessRead;
+  if (reading && a->file_size > 0 && (end > a->file_size || end < int64_t(r->header_position))) {
+    tar_printf("%s: its data runs past the end of the archive.\n", r->name);
+    TAR_CONTEXT* c = tar_pEto();
+    if (c->error_code <= kTarEndOfFile) c->error_code = kTarUnexpectedEnd;
+    a->damaged = 1;
+    a->volume_state = 2;
+    return;
+  }
+  tar_fseek(a, long(end), 0);
   tar_skiptail(a, r);
 }
 

@@ -144,6 +144,15 @@ class TARFILE : public TObject {
   // Set by a class whose walk is whole only once it reaches a mark of its own (ZIP: the
   // central directory): while set, the file's end is a cut, not the normal end.
   int32_t end_is_cut = 0;
+  // Members the archive's own directory says it holds; -1 when it does not say.
+  int32_t listed_members = -1;
+  // A member's data ran past the file: the walk ends there, with "Unexpected end of file".
+  int32_t damaged = 0;
+  // Writing: the name the volume being written takes once the set is complete (it is written
+  // beside it, under file_name); empty when it is written in place. finished_volumes holds the
+  // written volumes still waiting for their names, each as its file name and then that name.
+  char final_name[256] = "";
+  TStrList* finished_volumes = nullptr;
 
  protected:
   void CopyBaseTo(TARFILE* target) const;

@@ -25,8 +25,11 @@ int ZIP_COPY_STREAM::open_read() {
   TARFILE* from = archive_;
   DropCopy();
   copy_mode = 0;
+  // A member keeps its own form: only a password the caller gave for the copy encrypts it, and
+  // an encrypted member is decrypted only to be encrypted again with that one. Without it, its
+  // stored bytes are copied as they are.
   if (c->flags & kCtxPassword) copy_mode |= kEncrypt;
-  if (gp_flags & 1) copy_mode |= kDecrypt;
+  if ((gp_flags & 1) && (copy_mode & kEncrypt)) copy_mode |= kDecrypt;
   FILE* in = tvplat::OpenFile(from->get_name(), "rb");
   if (!in || fseek(in, long(data_position), SEEK_SET) != 0) {
     if (in) fclose(in);
@@ -90,7 +93,7 @@ int ZIP_COPY_STREAM::open_read() {
     return 0;
   }
   stored_size = written;
-  gp_flags = (copy_mode & kEncrypt) ? (gp_flags | 1u) : (gp_flags & ~1u);
+  if (copy_mode & kEncrypt) gp_flags |= 1u;
   source = true;
   return 1;
 }
@@ -110,6 +113,7 @@ int ZIP_COPY_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
     }
     if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
     left -= uint32_t(got);
+    tar_progress_advance(int32_t(got));
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // zip_copy_stream.h -- the stream through which a ZIP member is copied out of an encrypted
-// archive, or into an archive that is to be encrypted: its stored bytes decrypted with the
-// source archive's password and encrypted with the context's, through a temporary file.
+// archive, or into an archive that is to be encrypted, through a temporary file: with the
+// context's password set (flag 8) every copy is encrypted with it, an encrypted member first
+// decrypted with the source archive's; without it each member's bytes stay as they are stored.
 #pragma once
 
 #include <cstdint>

@@ -87,6 +87,7 @@ bool ZIPTARFILE::FindEndRecord() {
     end_record[5] = int32_t(e.central_dir_offset);
     end_record[6] = e.comment_length;
     end_position_ = int32_t(size - long(block) + long(i));
+    listed_members = e.entries_total;
     return true;
   }
   return false;

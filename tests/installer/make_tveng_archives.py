@@ -142,7 +142,17 @@ def main():
         at += 4
     write(outdir, "encrypted.zip", bytes(enc))
 
+    # A climbing member whose stored size is 4 GB less its header's length: read as a signed
+    # 32-bit offset it would lead back onto its own header.
+    looping = bytearray(zip_bytes(FILES[:2] + [("../LOOP.TXT", b"must stay out\r\n", zipfile.ZIP_STORED)]
+                                  + FILES[2:]))
+    with zipfile.ZipFile(io.BytesIO(bytes(looping))) as z:
+        info = z.getinfo("../LOOP.TXT")
+    struct.pack_into("<I", looping, info.header_offset + 18, 2**32 - (30 + len(info.filename)))
+    write(outdir, "looping.exe", stub(len(s)) + bytes(looping), listing_from=io.BytesIO(bytes(looping)))
+
     write_expansion_archives(outdir)
+    write_update_archives(outdir)
     write_tree_archive(outdir)
 
     if len(sys.argv) > 2:
@@ -187,6 +197,33 @@ def write_expansion_archives(outdir):
     repeat = dict(name="REPEAT.BIN", raw=bytes.fromhex("05000224") + b"\0" * 8, method=8,
                   crc=zlib.crc32(b""), size=0)
     write(outdir, "repeat_first.zip", zip_raw.archive([repeat]))
+
+
+def write_update_archives(outdir):
+    """Archives an update must keep whole or leave alone: a member that needs the password
+    between two plain ones, a name longer than the engine reads, a damaged directory record,
+    names that differ in letter case alone beside a folder entry, and a program in front."""
+    mixed = [zip_raw.stored("A.TXT", b"plain before\r\n" * 3),
+             zip_raw.deflated("B.TXT", b"the secret member\r\n" * 20, password=PASSWORD),
+             zip_raw.deflated("C.TXT", b"plain after\r\n" * 30)]
+    write(outdir, "mixed_secret.zip", zip_raw.archive(mixed))
+    write(outdir, "long_name.zip", zip_raw.archive([zip_raw.stored("FIRST.TXT", b"first\r\n"),
+                                                    zip_raw.stored("L" * 300 + ".TXT", b"long\r\n"),
+                                                    zip_raw.stored("LAST.TXT", b"last\r\n")]))
+    three = zip_raw.archive([zip_raw.stored(n, n.encode() * 5) for n in ("ONE.TXT", "TWO.TXT", "THREE.TXT")])
+    bad = bytearray(three)
+    second = bad.find(b"PK\x01\x02", bad.find(b"PK\x01\x02") + 4)
+    bad[second + 2] ^= 0x40
+    write(outdir, "bad_central.zip", bytes(bad))
+    cased = io.BytesIO()
+    with zipfile.ZipFile(cased, "w") as z:
+        for name, data in (("Readme.txt", b"the first readme\r\n"), ("readme.txt", b"the second readme\r\n"),
+                           ("empty/", b""), ("Docs/One.txt", b"one\r\n"), ("docs/two.txt", b"two\r\n")):
+            info = zipfile.ZipInfo(name, DATE)
+            if name.endswith("/"):
+                info.external_attr = 0x10
+            z.writestr(info, data)
+    write(outdir, "cased.zip", cased.getvalue())
 
 
 def write_tree_archive(outdir):

@@ -12,6 +12,8 @@ Usage: make_vtsetup_payloads.py VTSETUP.EXE VANTOR.DLL APPEND_PAYLOAD.PY OUTDIR
   climbing.exe  the good members and one named ../ESCAPED.TXT
   cut_data.exe  the good payload cut in the middle of VANTOR.WRI's data
   cut_header.exe  the good payload cut inside HELP/VANTOR.HLP's local header
+  looping.exe   the good members and one named ../LOOP.TXT whose local header gives a stored
+                size of 4 GB less the header's length (as a 32-bit offset, back onto itself)
 """
 
 import os
@@ -70,6 +72,15 @@ def cut_in(path, name, into_data):
         f.write(data[:at])
 
 
+def loop_back(path, name):
+    """Sets a member's stored size in its local header to 4 GB less the header's length."""
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(name)
+    with open(path, "r+b") as f:
+        f.seek(info.header_offset + 18)
+        f.write(struct.pack("<I", 2**32 - (30 + len(name.encode()))))
+
+
 def main():
     program, dll, append, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
@@ -86,6 +97,7 @@ def main():
         "climbing": files + [("../ESCAPED.TXT", b"must stay out\r\n", zipfile.ZIP_STORED)],
         "cut_data": files,
         "cut_header": files,
+        "looping": files[:2] + [("../LOOP.TXT", b"must stay out\r\n", zipfile.ZIP_STORED)] + files[2:],
     }
     for case, content in cases.items():
         z = os.path.join(out, case + ".zip")
@@ -96,6 +108,8 @@ def main():
             cut_in(z, "VANTOR.WRI", True)
         elif case == "cut_header":
             cut_in(z, "HELP/VANTOR.HLP", False)
+        elif case == "looping":
+            loop_back(z, "../LOOP.TXT")
         subprocess.run([sys.executable, append, program, z, os.path.join(out, case + ".exe")], check=True)
 
 

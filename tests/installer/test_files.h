@@ -1,6 +1,8 @@
 // test_files.h -- reading, writing and joining paths in the engine's tests, in both builds.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,12 @@
 
 #include "installer/engine/tv_platform.h"
 #include "test_paths.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace test_files {
 
@@ -44,6 +52,23 @@ inline std::string FreshScratch(const std::string& name) {
   tvplat::MakeDir(TK_SCRATCH_DIR);
   tvplat::MakeDir(base.c_str());
   return base;
+}
+
+// A file of size bytes that takes no room: its length set, nothing written.
+inline bool MakeSparse(const std::string& path, uint64_t size) {
+#ifdef _WIN32
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LONG high = LONG(size >> 32);
+  bool ok = SetFilePointer(h, LONG(DWORD(size)), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER && SetEndOfFile(h);
+  CloseHandle(h);
+  return ok;
+#else
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = ftruncate(fileno(f), off_t(size)) == 0;
+  return fclose(f) == 0 && ok;
+#endif
 }
 
 #ifndef _WIN32

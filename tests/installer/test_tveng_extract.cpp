@@ -20,6 +20,7 @@
 #include "installer/engine/tar_msg.h"
 #include "installer/engine/tar_operation.h"
 #include "installer/engine/tar_stream.h"
+#include "installer/engine/tar_tree.h"
 #include "installer/engine/tar_write.h"
 #include "installer/engine/zip_expand.h"
 #include "scripted_host.h"
@@ -474,6 +475,72 @@ TEST_F(TvengExtract, OutputStopsAtTheStatedSize) {
     EXPECT_EQ(1u, c_->member_failures) << k.name;
     EXPECT_NE(std::string::npos, host_.output.find(std::string("Damaged data in ") + k.name)) << host_.output;
   }
+}
+
+// The expander the ZIP class hands out (get_expander) over two sequential streams: a deflated
+// member's stored bytes in, the file's bytes out. The base class has none.
+TEST_F(TvengExtract, ExpanderEntryOfTheZipClass) {
+  class Collecting : public TarSequentialStream {
+   public:
+    int Read(void*, uint32_t, uint32_t* got) override {
+      *got = 0;
+      return 0;
+    }
+    int Write(const void* buffer, uint32_t n) override {
+      bytes.append(static_cast<const char*>(buffer), n);
+      return 0;
+    }
+    std::string bytes;
+  };
+  TAR_FILELIST* list = new TAR_FILELIST;
+  TARFILE* a = taropen(Archive("methods.zip").c_str(), 0, kAccessRead, list, 1);
+  ASSERT_NE(nullptr, a);
+  TARFILEINFO r;
+  tar_init_fileinfo(&r);
+  bool found = false;
+  while (!found && tar_getfileinfo(a, &r)) {
+    found = !strcmp(r.name, "DEFL.TXT");
+    if (!found) tar_skipfile(a, &r);
+  }
+  ASSERT_TRUE(found);
+  std::string archive = Read(Archive("methods.zip"));
+  std::string raw = archive.substr(r.data_position, r.stored_size);
+  typedef int (*Expander)(void*, TarSequentialStream*, TarSequentialStream*, const TARFILEINFO*, const char*);
+  Expander expand = reinterpret_cast<Expander>(a->get_expander());
+  ASSERT_NE(nullptr, expand);
+  MemoryIn in(std::vector<uint8_t>(raw.begin(), raw.end()));
+  Collecting out;
+  EXPECT_EQ(kExpandOk, expand(nullptr, &in, &out, &r, ""));
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "The product's read-me, deflated.\r\n";
+  EXPECT_TRUE(text == out.bytes);
+  tar_close(a);
+  list->Release();
+  TARFILE plain;
+  EXPECT_EQ(nullptr, plain.get_expander());
+}
+
+// A member whose stored size runs past the file's end (4 GB less its header's length, which as
+// a 32-bit offset would lead back onto the header and be read for ever) ends the walk as
+// damage: the run fails with "Unexpected end of file" after the members before it, and a
+// look-up and a listing of the archive end there too.
+TEST_F(TvengExtract, MemberRunningPastTheFileEndsTheWalk) {
+  std::string out = Scratch("looping");
+  std::string archive = Archive("looping.exe");
+  EXPECT_EQ(int(kTarUnexpectedEnd), tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  EXPECT_EQ(75u, Read(Join(out, "README.TXT")).size());
+  EXPECT_EQ(10240u, Read(Join(Join(out, "DIR"), "DATA.BIN")).size());
+  EXPECT_FALSE(Exists(Join(out, "EMPTY.DAT"))) << "nothing after the damage";
+  EXPECT_NE(std::string::npos, host_.output.find("LOOP.TXT: its data runs past the end of the archive")) << host_.output;
+  TARFILEINFO r;
+  tar_init_fileinfo(&r);
+  EXPECT_EQ(0, tar_find_member(archive.c_str(), "EMPTY.DAT", &r));
+  c_->error_code = 0;
+  ROOT_TREE_DIR_OBJ* root = tar_read_catalogue(archive.c_str(), 1);
+  ASSERT_NE(nullptr, root);
+  EXPECT_EQ(uint32_t(kTarUnexpectedEnd), c_->error_code);
+  EXPECT_EQ(nullptr, root->find_path("EMPTY.DAT", false));
+  root->Release();
 }
 
 TEST(TvengNames, RestartNamesAndClimbingNames) {

@@ -20,6 +20,7 @@
 #include "installer/engine/tar_options.h"
 #include "installer/engine/tar_passes.h"
 #include "installer/engine/tar_tree.h"
+#include "installer/engine/tar_update.h"
 #include "installer/engine/tarui.h"
 #include "installer/engine/tv_platform.h"
 #include "scripted_host.h"
@@ -415,9 +416,14 @@ TEST_F(TvengOperations, UpdateReplacesOneAddsOneAndCopiesTheRest) {
   EXPECT_EQ(0, system(test.c_str())) << "7-Zip found a member damaged";
 #endif
 
-  // Taking members out by name.
-  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite, reinterpret_cast<void*>(uintptr_t(11))))
-      << host_.output;
+  // Taking members out by name; the archive named by the context alone.
+  snprintf(c_->archive_name, sizeof c_->archive_name, "%s", archive.c_str());
+  std::string arg = Join(src, "NEW.TXT");
+  char* remove_args[] = {&arg[0], nullptr};
+  c_->error_code = 0;
+  tar_operation(nullptr, remove_args, kOpUpdate | kOpAccessWrite, reinterpret_cast<void*>(uintptr_t(11)));
+  ASSERT_EQ(0, tar_operation_result()) << host_.output;
+  EXPECT_EQ(archive, c_->archive_name);
   std::vector<std::string> removed = Members(archive);
   EXPECT_EQ(before.size(), removed.size());
   EXPECT_EQ(removed.end(), std::find(removed.begin(), removed.end(), "NEW.TXT"));
@@ -466,6 +472,8 @@ TEST_F(TvengOperations, UpdateCopiesEncryptedMembersWithTheirPassword) {
   c_->flags |= kCtxMode2000;
   ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
   EXPECT_EQ(1, asked) << "asked once, for the old archive";
+  EXPECT_EQ(0, c_->flags & kCtxPassword) << "the old archive's password does not outlive the update";
+  EXPECT_STREQ("", c_->password);
   ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
   EXPECT_TRUE(kDeflated == Read(Join(out, "DEFL.TXT")));
   EXPECT_TRUE(kDeflated.substr(0, 999) == Read(Join(out, "STREAMED.TXT")));
@@ -493,6 +501,8 @@ TEST_F(TvengOperations, UpdateWithAPasswordEncryptsTheCopiedMembers) {
   c_->flags |= kCtxMode2000 | kCtxPassword;
   snprintf(c_->password, sizeof c_->password, "%s", "newpw");
   ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ(kCtxPassword, c_->flags & kCtxPassword) << "the caller's password stays the caller's";
+  EXPECT_STREQ("newpw", c_->password);
   std::string now = Read(archive);
   size_t at = CentralRecord(now, "DEFL.TXT");
   ASSERT_NE(std::string::npos, at);
@@ -503,6 +513,330 @@ TEST_F(TvengOperations, UpdateWithAPasswordEncryptsTheCopiedMembers) {
   std::string test = "7z t -bso0 -bsp0 -pnewpw -i!DEFL.TXT -i!STORED.TXT '" + archive + "'";
   EXPECT_EQ(0, system(test.c_str())) << "7-Zip could not read the encrypted copies";
 #endif
+}
+
+// The stored bytes of a member, found through its directory record.
+std::string StoredBytes(const std::string& bytes, const std::string& name) {
+  size_t central = CentralRecord(bytes, name);
+  if (central == std::string::npos) return "<missing>";
+  auto u16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  size_t local = u32(central + 42);
+  return bytes.substr(local + 30 + u16(local + 26) + u16(local + 28), u32(central + 20));
+}
+
+// An update that cannot read every member the directory lists (one needs the password and the
+// host declines it, a name is longer than the engine reads, a directory record is damaged)
+// fails, and leaves the old archive byte-identical with nothing beside it.
+TEST_F(TvengOperations, UpdateThatCannotReadEveryMemberKeepsTheOldArchive) {
+  for (const char* name : {"mixed_secret.zip", "long_name.zip", "bad_central.zip"}) {
+    SCOPED_TRACE(name);
+    std::string base = test_files::FreshScratch(std::string("tveng_op_unread_") + name);
+    std::string src = Join(base, "src");
+    tvplat::MakeDir(src.c_str());
+    Write(Join(src, "NEW.TXT"), "added\r\n");
+    std::string archive = Join(base, "OLD.ZIP");
+    std::string old = Read(Archive(name));
+    Write(archive, old);
+    host_.on_query = [](uint32_t code, uintptr_t, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
+      return code == kQueryPassword ? uintptr_t(-1) : 0;  // no password
+    };
+    host_.output.clear();
+    c_->flags |= kCtxMode2000;
+    EXPECT_NE(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+    EXPECT_TRUE(old == Read(archive)) << "the old archive is untouched";
+    EXPECT_EQ(2u, CountEntries(base)) << "no new archive left beside it";
+    EXPECT_NE(std::string::npos, host_.output.find("could be read")) << host_.output;
+  }
+}
+
+// A member keeps its own form: with the old archive's password learnt for the copy, its plain
+// members stay plain and its encrypted one stays encrypted, each copied byte for byte.
+TEST_F(TvengOperations, UpdateKeepsEachMemberPlainOrEncrypted) {
+  std::string base = test_files::FreshScratch("tveng_op_update_mixed");
+  std::string src = Join(base, "src");
+  tvplat::MakeDir(src.c_str());
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  std::string archive = Join(base, "MIXED.ZIP");
+  std::string old = Read(Archive("mixed_secret.zip"));
+  Write(archive, old);
+  host_.on_query = [](uint32_t code, uintptr_t a1, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
+    if (code != kQueryPassword) return 0;
+    strcpy(reinterpret_cast<char*>(a1), "vantor");
+    return 1;
+  };
+  c_->flags |= kCtxMode2000;
+  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  std::string now = Read(archive);
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+    size_t a = CentralRecord(old, name), b = CentralRecord(now, name);
+    ASSERT_NE(std::string::npos, b) << name;
+    EXPECT_EQ(old[a + 8] & 1, now[b + 8] & 1) << name << ": its encryption changed";
+    EXPECT_TRUE(StoredBytes(old, name) == StoredBytes(now, name)) << name << ": its stored bytes changed";
+  }
+#ifndef _WIN32
+  std::string check = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); z.setpassword(b'vantor'); "
+                      "assert z.testzip() is None and len(z.namelist())==4\" '" + archive + "'";
+  EXPECT_EQ(0, system(check.c_str())) << "zipfile could not read the updated archive";
+  EXPECT_EQ(0, system(("7z t -bso0 -bsp0 -pvantor '" + archive + "'").c_str()));
+#endif
+}
+
+// An archive that follows a program (a self-installer, a self-extractor) is updated with the
+// program still in front of it, byte for byte; the new archive's offsets count from the file's
+// start, so the engine and the independent readers all find its members.
+TEST_F(TvengOperations, UpdateKeepsTheProgramInFrontOfTheArchive) {
+  const std::string plain = Read(Archive("plain.zip"));
+  for (const char* name : {"sfx_word.exe", "sfx_noword.exe", "sfx_adjusted.exe"}) {
+    SCOPED_TRACE(name);
+    std::string base = test_files::FreshScratch(std::string("tveng_op_update_") + name);
+    std::string src = Join(base, "src"), out = Join(base, "out");
+    tvplat::MakeDir(src.c_str());
+    tvplat::MakeDir(out.c_str());
+    Write(Join(src, "NEW.TXT"), "added\r\n");
+    std::string archive = Join(base, "SETUP.EXE");
+    std::string old = Read(Archive(name));
+    Write(archive, old);
+    size_t program = Read(Archive("sfx_noword.exe")).size() - plain.size();
+    c_->flags |= kCtxMode2000;
+    ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+    std::string now = Read(archive);
+    EXPECT_TRUE(old.substr(0, program) == now.substr(0, program)) << "the program is not the same";
+    EXPECT_EQ(std::string("PK\x03\x04", 4), now.substr(program, 4)) << "the archive follows the program";
+    EXPECT_EQ((std::vector<std::string>{"DIR/DATA.BIN", "Docs/Manual.txt", "EMPTY.DAT", "NEW.TXT", "README.TXT"}),
+              Members(archive));
+    ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+    EXPECT_EQ("added\r\n", Read(Join(out, "NEW.TXT")));
+#ifndef _WIN32
+    EXPECT_EQ(0, test_files::IndependentCheck(archive, 5));
+#endif
+  }
+}
+
+// Members of archives made elsewhere survive an update: two names that differ in letter case
+// alone, a folder entry, folders named in two cases. A file named as one of them exactly
+// replaces that one; a file that names both only letter case aside is refused, and the old
+// archive stays as it was.
+TEST_F(TvengOperations, UpdateKeepsNamesThatDifferInCaseAndFolderEntries) {
+  std::string base = test_files::FreshScratch("tveng_op_update_cased");
+  std::string archive = Join(base, "CASED.ZIP");
+  Write(archive, Read(Archive("cased.zip")));
+  std::string src = Join(base, "src");
+  tvplat::MakeDir(src.c_str());
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  c_->flags |= kCtxMode2000;
+  ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  const std::vector<std::string> kept = {"Docs/One.txt", "NEW.TXT", "Readme.txt", "docs/two.txt", "empty/",
+                                         "readme.txt"};
+  EXPECT_EQ(kept, Members(archive));
+#ifndef _WIN32
+  EXPECT_EQ(0, test_files::IndependentCheck(archive, 6));
+#endif
+
+  std::string exact = Join(base, "exact");
+  tvplat::MakeDir(exact.c_str());
+  Write(Join(exact, "readme.txt"), "the new readme\r\n");
+  ASSERT_EQ(0, Run(archive, {Join(exact, "readme.txt")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ(kept, Members(archive));
+  std::string now = Read(archive);
+  EXPECT_EQ("the first readme\r\n", StoredBytes(now, "Readme.txt"));
+  EXPECT_EQ("the new readme\r\n", StoredBytes(now, "readme.txt"));
+
+  std::string neither = Join(base, "neither");
+  tvplat::MakeDir(neither.c_str());
+  Write(Join(neither, "README.TXT"), "which one?\r\n");
+  host_.output.clear();
+  EXPECT_NE(0, Run(archive, {Join(neither, "README.TXT")}, kOpUpdate | kOpAccessWrite));
+  EXPECT_TRUE(now == Read(archive)) << "the old archive is untouched";
+  EXPECT_NE(std::string::npos, host_.output.find("differ in letter case alone")) << host_.output;
+  EXPECT_EQ(4u, CountEntries(base));
+}
+
+// The archive's own folder as what the update or a create adds: the archive itself, the new
+// archive and the files it is written in are passed over.
+TEST_F(TvengOperations, ArchiveInTheFolderItAddsIsPassedOver) {
+  std::string base = test_files::FreshScratch("tveng_op_own_folder");
+  std::string src = Join(base, "src");
+  tvplat::MakeDir(src.c_str());
+  Write(Join(src, "A.TXT"), "first file\r\n");
+  std::string archive = Join(src, "OLD.ZIP");
+  Write(archive, Read(Archive("plain.zip")));
+  Write(Join(src, "B.TXT"), "second file\r\n");
+  c_->flags |= kCtxMode2000;
+  ASSERT_EQ(0, Run(archive, {src}, kOpUpdate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ((std::vector<std::string>{"A.TXT", "B.TXT", "DIR/DATA.BIN", "Docs/Manual.txt", "EMPTY.DAT", "README.TXT"}),
+            Members(archive));
+  EXPECT_EQ(3u, CountEntries(src)) << "nothing left beside the archive";
+
+  std::string made = Join(src, "NEW.ZIP");
+  c_->volume_mode = 0;
+  ASSERT_EQ(0, Run(made, {src}, kOpCreate | kOpAccessWrite)) << host_.output;
+  EXPECT_EQ((std::vector<std::string>{"A.TXT", "B.TXT", "OLD.ZIP"}), Members(made));
+  EXPECT_EQ(4u, CountEntries(src));
+#ifndef _WIN32
+  EXPECT_EQ(0, test_files::IndependentCheck(archive, 6));
+  EXPECT_EQ(0, test_files::IndependentCheck(made, 3));
+#endif
+}
+
+// A file the size of which no member can record (4 GB or more; sparse, so it takes no room)
+// is refused with a message: an add leaves no archive, an update the old one as it was, a copy
+// no file.
+TEST_F(TvengOperations, FilesOf4GBOrMoreAreRefused) {
+  std::string base = test_files::FreshScratch("tveng_op_4gb");
+  std::string src = Join(base, "src"), copied = Join(base, "copied");
+  tvplat::MakeDir(src.c_str());
+  tvplat::MakeDir(copied.c_str());
+  std::string big = Join(src, "BIG.BIN");
+  ASSERT_TRUE(test_files::MakeSparse(big, (uint64_t(1) << 32) + 10));
+  Write(Join(src, "SMALL.TXT"), "small\r\n");
+  std::string archive = Join(base, "OLD.ZIP");
+  std::string old = Read(Archive("plain.zip"));
+  Write(archive, old);
+  c_->flags |= kCtxMode2000;
+  c_->volume_mode = 0;
+  EXPECT_EQ(int(kTarOverflow), Run(Join(base, "NEW.ZIP"), {src}, kOpCreate | kOpAccessWrite));
+  EXPECT_FALSE(tar_fileexist(Join(base, "NEW.ZIP").c_str()));
+  EXPECT_NE(std::string::npos, host_.output.find("4 GB or larger")) << host_.output;
+  EXPECT_NE(0, Run(archive, {src}, kOpUpdate | kOpAccessWrite));
+  EXPECT_TRUE(old == Read(archive)) << "the old archive is untouched";
+  uint32_t copy_word = 6;
+  EXPECT_NE(0, Run(copied, {big}, kOpCopyMove, &copy_word));
+  EXPECT_FALSE(tar_fileexist(Join(copied, "BIG.BIN").c_str()));
+  EXPECT_EQ(3u, CountEntries(base)) << "nothing left beside them";
+  tvplat::RemoveFile(big.c_str());
+}
+
+// Moving onto a file that exists asks (the skip question) and never replaces it: the file at
+// the destination and the one that was to move both stay.
+TEST_F(TvengOperations, MoveKeepsAFileAtTheDestination) {
+  std::string base = test_files::FreshScratch("tveng_op_move_onto");
+  std::string src = Tree(base);
+  std::string dest = Join(base, "dest");
+  tvplat::MakeDir(dest.c_str());
+  Write(Join(dest, "A.TXT"), "the file that was there\r\n");
+  host_.answers = {"y"};
+  ASSERT_EQ(0, Run(dest, {src}, kOpCopyMove)) << host_.output;
+  EXPECT_EQ("the file that was there\r\n", Read(Join(dest, "A.TXT")));
+  EXPECT_EQ("first file\r\n", Read(Join(src, "A.TXT"))) << "the file that could not move stays";
+  ASSERT_EQ(1u, host_.asked.size());
+  EXPECT_EQ("Skip file with errors? [(y)/n/Y/N]", host_.asked[0].text);
+  EXPECT_EQ(std::string(3000, 'b'), Read(Join(Join(dest, "SUB"), "B.TXT"))) << "the others move";
+}
+
+// A file the system will not remove while it is read-only is removed only on yes to the
+// read-only question, its attributes cleared first; a capital answer holds for the rest.
+TEST_F(TvengOperations, ReadOnlyFileIsRemovedOnlyOnYes) {
+#ifndef _WIN32
+  GTEST_SKIP() << "this system removes a read-only file without a question";
+#else
+  std::string base = test_files::FreshScratch("tveng_op_readonly");
+  std::vector<std::string> files;
+  for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) {
+    files.push_back(Join(base, name));
+    Write(files.back(), "read-only\r\n");
+    ASSERT_EQ(0, tvplat::SetAttributes(files.back().c_str(), 0x01));
+  }
+  host_.answers = {"n"};
+  EXPECT_EQ(-1, tar_remove_readonly(files[0].c_str()));
+  EXPECT_TRUE(tar_fileexist(files[0].c_str())) << "no keeps the file";
+  ASSERT_EQ(1u, host_.asked.size());
+  EXPECT_EQ(files[0] + " readonly attribute set, delete ? [(y)/n/Y/N]", host_.asked[0].text);
+  host_.answers = {"y"};
+  EXPECT_EQ(0, tar_remove_readonly(files[0].c_str()));
+  EXPECT_FALSE(tar_fileexist(files[0].c_str()));
+  host_.answers = {"Y"};
+  EXPECT_EQ(0, tar_remove_readonly(files[1].c_str()));
+  EXPECT_EQ(0, tar_remove_readonly(files[2].c_str()));
+  EXPECT_EQ(3u, host_.asked.size()) << "yes to all asks no more";
+  EXPECT_EQ(0u, CountEntries(base));
+#endif
+}
+
+// A progress host that cancels at the first step of bar 0 after a status line beginning with
+// prefix, and records every status and item line.
+class CancelWhile : public TARPROGRESS {
+ public:
+  explicit CancelWhile(const char* prefix) : prefix_(prefix) {}
+  uint32_t Release() override { return 0; }
+  uint32_t SetRange(int, uint32_t) override { return 0; }
+  uint32_t SetPos(int, uint32_t) override { return 0; }
+  uint32_t Step(int bar) override {
+    if (bar != 0 || !armed_) return 0;
+    armed_ = false;
+    ++cancels;
+    return 1;
+  }
+  uint32_t SetText(int, const char* text) override {
+    lines.push_back(text);
+    if (prefix_ && !strncmp(text, prefix_, strlen(prefix_)) && !cancels) armed_ = true;
+    return 0;
+  }
+  void* GetOwnerWindow() override { return nullptr; }
+  std::vector<std::string> lines;
+  int cancels = 0;
+
+ private:
+  const char* prefix_;
+  bool armed_ = false;
+};
+
+// The update's writing moves the bar: a cancel while the new archive is written ends the update
+// there, before the new archive is opened to be read back, and the old archive stays as it was.
+TEST_F(TvengOperations, CancelWhileAnUpdateWritesKeepsTheOldArchive) {
+  std::string base = test_files::FreshScratch("tveng_op_update_cancel");
+  std::string src = Join(base, "src");
+  tvplat::MakeDir(src.c_str());
+  Write(Join(src, "NEW.TXT"), "added\r\n");
+  std::string archive = Join(base, "OLD.ZIP");
+  std::string old = Read(Archive("methods.zip"));
+  Write(archive, old);
+  CancelWhile progress("Copying");
+  c_->host_progress = &progress;
+  c_->flags |= kCtxMode2000;
+  EXPECT_NE(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite));
+  c_->host_progress = nullptr;
+  EXPECT_EQ(1, progress.cancels);
+  for (const std::string& line : progress.lines)
+    EXPECT_EQ(std::string::npos, line.find("trq")) << "the new archive was read back: " << line;
+  EXPECT_TRUE(old == Read(archive)) << "the old archive is untouched";
+  EXPECT_EQ(2u, CountEntries(base)) << "nothing left beside it";
+}
+
+// A rewrite pass that counts its opens.
+class CountingRewrite : public TAR_REWRITE_PASS {
+ public:
+  TARFILE* tar_open(const char* name, int value, uint32_t mode, TAR_FILELIST* list, int32_t cv) override {
+    ++opens;
+    return TAR_REWRITE_PASS::tar_open(name, value, mode, list, cv);
+  }
+  int opens = 0;
+};
+
+// The pipeline's passes run through the operation layer with their own modes: the pass object
+// opens the volume and takes every member, selected or not.
+TEST_F(TvengOperations, PipelinePassRunsThroughTheOperation) {
+  tar_update_passes* p = tar_get_update_passes();
+  CountingRewrite pass;
+  pass.pipeline = p;
+  p->catalogue = new ROOT_TREE_DIR_OBJ(0);
+  snprintf(c_->archive_name, sizeof c_->archive_name, "%s", Archive("plain.zip").c_str());
+  ASSERT_EQ(0, pass.begin());
+  c_->include_patterns->AddCopy("*.BIN");  // a pattern does not thin the old archive out
+  char* none[] = {nullptr};
+  c_->error_code = 0;
+  tar_operation(Archive("plain.zip").c_str(), none, kModeRewrite, &pass);
+  EXPECT_EQ(uint32_t(kTarEndOfFile), c_->error_code) << host_.output;
+  EXPECT_EQ(1, pass.opens);
+  EXPECT_EQ(4u, p->members_read);
+  ASSERT_NE(nullptr, p->source);
+  EXPECT_EQ(4, p->source->listed_members);
+  EXPECT_NE(nullptr, p->catalogue->find_path("Docs\\Manual.txt", false));
+  if (c_->cur_archive == p->source) c_->cur_archive = nullptr;
+  tar_close(p->source);
+  p->source = nullptr;
+  p->catalogue->Release();
+  p->catalogue = nullptr;
 }
 
 }  // namespace

@@ -56,6 +56,26 @@ bool SmallDiskProbe(FILE*, long offset) { return offset >= 0 && uint32_t(offset)
 
 const TarDrive kSmallDisk = {SmallDiskFree, SmallDiskProbe};
 
+// A progress interface that keeps its status lines.
+class StatusLines : public TARPROGRESS {
+ public:
+  uint32_t Release() override { return 0; }
+  uint32_t SetRange(int, uint32_t) override { return 0; }
+  uint32_t SetPos(int, uint32_t) override { return 0; }
+  uint32_t Step(int) override { return 0; }
+  uint32_t SetText(int line, const char* text) override {
+    if (line == 1) lines.push_back(text);
+    return 0;
+  }
+  void* GetOwnerWindow() override { return nullptr; }
+  bool Saw(const std::string& line) const {
+    for (const std::string& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
 class TvengSpan : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -238,9 +258,13 @@ TEST_F(TvengSpan, FloppySetAsksForEachDiskWritingAndReading) {
     tvplat::RemoveFile(archive.c_str());
   };
   char* args[] = {const_cast<char*>(src.c_str()), nullptr};
+  StatusLines progress;
+  c_->host_progress = &progress;
   ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output;
   disks.push_back(Read(archive));
   ASSERT_GE(disks.size(), 3u);
+  EXPECT_TRUE(progress.Saw("Archiving disk #2 ...")) << "the status line names the disk asked for";
+  EXPECT_TRUE(progress.Saw("Archiving disk #3 ..."));
   ASSERT_EQ(disks.size() - 1, host_.asked.size()) << "a question for every disk after the first";
   EXPECT_NE(std::string::npos, host_.asked[0].text.find("Insert disk #2 (")) << host_.asked[0].text;
   EXPECT_NE(std::string::npos, host_.asked[1].text.find("Insert disk #3 (")) << host_.asked[1].text;
@@ -257,10 +281,13 @@ TEST_F(TvengSpan, FloppySetAsksForEachDiskWritingAndReading) {
     size_t n = at == std::string::npos ? disks.size() : size_t(atoi(text.c_str() + at + 13));
     if (n >= 1 && n <= disks.size()) Write(archive, disks[n - 1]);
   };
+  progress.lines.clear();
   ASSERT_EQ(0, tar_extract_all(archive.c_str(), out.c_str())) << host_.output;
+  c_->host_progress = nullptr;
   EXPECT_EQ(std::string(300, 'f'), Read(Join(out, "FIRST.TXT")));
   EXPECT_TRUE(big == Read(Join(out, "BIG.BIN")));
   EXPECT_FALSE(host_.asked.empty()) << "the disks were asked for";
+  EXPECT_TRUE(progress.Saw("Dearchiving disk #2 ..."));
 }
 
 // A damaged archive that begins with the set's marker and claims a member of nearly 4 GB: the
@@ -289,38 +316,49 @@ TEST_F(TvengSpan, VolumeThatDoesNotAdvanceEndsTheRun) {
   if (h) tvplat::FindClose(h);
 }
 
-// A cancelled or failed add reports failure and leaves nothing under the archive's name, as
-// a call of its own and through the operation layer.
-TEST_F(TvengSpan, CancelledOrFailedAddLeavesNoArchive) {
+// A cancelled or failed add reports failure, and a file that stood under the archive's name
+// stays as it was with nothing beside it: as a call of its own, through the operation layer,
+// and as the new archive of an add told not to add to the one that exists.
+TEST_F(TvengSpan, CancelledOrFailedAddKeepsTheFileOfThatName) {
+  enum Road { kCall, kCreate, kAddAnsweredNo };
   struct Case {
     const char* answer;
-    bool through_operation;
+    Road road;
     int code;
-  } cases[] = {{".", false, int(kTarMembersFailed)},
-               {"n", false, int(kTarWriteFailed)},
-               {".", true, int(kTarMembersFailed)},
-               {"n", true, int(kTarWriteFailed)}};
+  } cases[] = {{".", kCall, int(kTarMembersFailed)},        {"n", kCall, int(kTarWriteFailed)},
+               {".", kCreate, int(kTarMembersFailed)},      {"n", kCreate, int(kTarWriteFailed)},
+               {".", kAddAnsweredNo, int(kTarMembersFailed)}, {"n", kAddAnsweredNo, int(kTarWriteFailed)}};
   int n = 0;
   for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.answer) + " " + std::to_string(int(k.road)));
     std::string base = Scratch("cancel" + std::to_string(n++));
     std::string src = Join(base, "A.TXT");
     Write(src, "a file that will not fit\r\n");
     std::string archive = Join(base, "FULL.ZIP");
     Write(archive, "an older file of that name");
     g_disk = 8;
+    c_->volume_mode = 1;  // a run that stopped its walk cleared it
     host_.answers = {k.answer};
+    if (k.road == kAddAnsweredNo) host_.answers.push_front("n");  // not added to: a new archive
     host_.asked.clear();
     char* args[] = {const_cast<char*>(src.c_str()), nullptr};
     int code;
-    if (k.through_operation) {
+    if (k.road != kCall) {
       c_->error_code = 0;
-      tar_operation(archive.c_str(), args, kOpCreate | kOpQuiet, nullptr);
+      tar_operation(archive.c_str(), args, (k.road == kCreate ? kOpCreate : kOpAdd) | kOpQuiet, nullptr);
       code = tar_operation_result();
     } else {
       code = tar_add_files(archive.c_str(), args);
     }
-    EXPECT_EQ(k.code, code) << k.answer << k.through_operation;
-    EXPECT_FALSE(Exists(archive)) << k.answer << k.through_operation;
+    EXPECT_EQ(k.code, code);
+    EXPECT_EQ("an older file of that name", Read(archive));
+    tvplat::FindData fd;
+    void* h = tvplat::FindFirst(Join(base, "*.*").c_str(), &fd);
+    int entries = 0;
+    for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd))
+      if (strcmp(fd.name, ".") && strcmp(fd.name, "..")) ++entries;
+    if (h) tvplat::FindClose(h);
+    EXPECT_EQ(2, entries) << "nothing beside the two files";
   }
 }
 

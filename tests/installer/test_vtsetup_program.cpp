@@ -203,15 +203,17 @@ TEST(VtsetupProgram, GoodPayloadInstallsEveryFileWithShortcutAndRegistration) {
   ForgetInstall();
 }
 
-// A payload whose member fails its check, whose member climbs out of the folder, or that is cut
-// short (in a member's data, inside a local header), ends in the failure box; neither the shortcut nor the registration announce a broken product.
+// A payload whose member fails its check, whose member climbs out of the folder, that is cut
+// short (in a member's data, inside a local header), or whose climbing member claims a stored
+// size that would lead the walk back onto its own header, ends in the failure box; neither the
+// shortcut nor the registration announce a broken product.
 TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
   struct Case {
     const char* payload;
     const char* member;  // the member the log must name
     size_t boxes;        // a cut payload is first reported by the engine itself
   } cases[] = {{"damaged", "VANTOR.WRI", 1}, {"climbing", "ESCAPED.TXT", 1}, {"cut_data", "VANTOR.WRI", 2},
-               {"cut_header", "Error in ZIP file format", 2}};
+               {"cut_header", "Error in ZIP file format", 2}, {"looping", "LOOP.TXT: its data runs past the end", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
     ForgetInstall();
@@ -232,6 +234,7 @@ TEST(VtsetupProgram, DamagedAndClimbingPayloadsFailWithNothingAnnounced) {
     EXPECT_FALSE(testutil::Exists(folder + "\\vantor.reg"));
     EXPECT_FALSE(testutil::Exists(scratch + "\\ESCAPED.TXT")) << "nothing is written outside the folder";
     EXPECT_FALSE(testutil::Exists(folder + "\\ESCAPED.TXT"));
+    EXPECT_FALSE(testutil::Exists(scratch + "\\LOOP.TXT"));
   }
   ForgetInstall();
 }
