@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/engine/tar_msg.h"
@@ -59,6 +60,39 @@ class ScriptedHost : public TARUI {
   std::function<uintptr_t(uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t)> on_query;
   std::function<void(const std::string&)> on_ask;  // before the answer: a disk changed, say
   void* owner = nullptr;
+};
+
+// A progress interface for the tests: keeps every text line it is given (line 1 the status, 2
+// the item); once arm_at answers yes to a text, the next step of any bar is a cancel, pressed
+// once.
+class ScriptedProgress : public TARPROGRESS {
+ public:
+  uint32_t Release() override { return 0; }
+  uint32_t SetRange(int, uint32_t) override { return 0; }
+  uint32_t SetPos(int, uint32_t) override { return 0; }
+  uint32_t Step(int) override {
+    if (!armed_) return 0;
+    armed_ = false;
+    ++cancels;
+    return 1;
+  }
+  uint32_t SetText(int line, const char* text) override {
+    lines.push_back({line, text});
+    if (arm_at && !cancels && arm_at(text)) armed_ = true;
+    return 0;
+  }
+  void* GetOwnerWindow() override { return nullptr; }
+  bool Saw(int line, const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.first == line && l.second == text) return true;
+    return false;
+  }
+  std::vector<std::pair<int, std::string>> lines;
+  std::function<bool(const std::string&)> arm_at;
+  int cancels = 0;
+
+ private:
+  bool armed_ = false;
 };
 
 // The engine's console for tests: what it printed, the lines it will read, and whether each

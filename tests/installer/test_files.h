@@ -54,6 +54,17 @@ inline std::string FreshScratch(const std::string& name) {
   return base;
 }
 
+// The entries of a folder, "." and ".." not counted.
+inline size_t CountEntries(const std::string& folder) {
+  tvplat::FindData fd;
+  void* h = tvplat::FindFirst(Join(folder, "*.*").c_str(), &fd);
+  size_t n = 0;
+  for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd))
+    if (std::string(fd.name) != "." && std::string(fd.name) != "..") ++n;
+  if (h) tvplat::FindClose(h);
+  return n;
+}
+
 // A file of size bytes that takes no room: its length set, nothing written.
 inline bool MakeSparse(const std::string& path, uint64_t size) {
 #ifdef _WIN32

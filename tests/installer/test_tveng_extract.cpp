@@ -373,27 +373,11 @@ TEST_F(TvengExtract, CutPayloadFailsTheRun) {
 
 // A progress host whose cancel button is pressed once a given member is being expanded (its
 // stored bytes are gathered first; the cancel comes inside the expansion).
-class CancelAt : public TARPROGRESS {
- public:
-  explicit CancelAt(const char* name) : name_(name) {}
-  uint32_t Release() override { return 0; }
-  uint32_t SetRange(int, uint32_t) override { return 0; }
-  uint32_t SetPos(int, uint32_t) override { return 0; }
-  uint32_t Step(int) override {
-    if (!armed_) return 0;
-    armed_ = false;  // pressed once
-    return 1;
-  }
-  uint32_t SetText(int, const char* text) override {
-    if (strstr(text, name_) && !strncmp(text, "Expanding", 9)) armed_ = true;
-    return 0;
-  }
-  void* GetOwnerWindow() override { return nullptr; }
-
- private:
-  const char* name_;
-  bool armed_ = false;
-};
+ScriptedProgress CancelAt(const std::string& name) {
+  ScriptedProgress p;
+  p.arm_at = [name](const std::string& text) { return text.find(name) != std::string::npos && !text.compare(0, 9, "Expanding"); };
+  return p;
+}
 
 // A cancel while the second member expands ends the run there: the members after it are not
 // written, and the run does not report success.
@@ -401,13 +385,13 @@ TEST_F(TvengExtract, CancelStopsTheRun) {
   std::string out = Scratch("cancel");
   tvplat::RemoveFile(Join(out, "STORED.TXT").c_str());
   tvplat::RemoveFile(Join(out, "DEFL.TXT").c_str());
-  CancelAt cancel("AFTER.TXT");
+  ScriptedProgress cancel = CancelAt("AFTER.TXT");
   c_->host_progress = &cancel;
   int result = tar_extract_all(Archive("damaged.zip").c_str(), out.c_str());
   c_->host_progress = nullptr;
   EXPECT_NE(0, result);
   EXPECT_FALSE(Exists(Join(out, "AFTER.TXT"))) << "the cancelled member is not left half written";
-  CancelAt at_second("DEFL.TXT");
+  ScriptedProgress at_second = CancelAt("DEFL.TXT");
   c_->host_progress = &at_second;
   result = tar_extract_all(Archive("methods.zip").c_str(), out.c_str());
   c_->host_progress = nullptr;

@@ -30,6 +30,7 @@
 
 namespace {
 
+using test_files::CountEntries;
 using test_files::Join;
 using test_files::kSep;
 using test_files::Read;
@@ -85,6 +86,17 @@ class TvengOperations : public ::testing::Test {
     Write(Join(src, "A.TXT"), "first file\r\n");
     Write(Join(Join(src, "SUB"), "B.TXT"), std::string(3000, 'b'));
     return src;
+  }
+  // A scratch folder (returned) holding src/NEW.TXT and a copy of an archive fixture named as,
+  // whose bytes old receives.
+  std::string UpdateScratch(const std::string& name, const std::string& fixture, const std::string& as,
+                            std::string* old) {
+    std::string base = test_files::FreshScratch(name);
+    tvplat::MakeDir(Join(base, "src").c_str());
+    Write(Join(Join(base, "src"), "NEW.TXT"), "added\r\n");
+    *old = Read(std::string(TVENG_ARCHIVES) + kSep + fixture);
+    Write(Join(base, as), *old);
+    return base;
   }
   int Run(const std::string& archive, std::vector<std::string> args, uint32_t mode, void* extra = nullptr) {
     std::vector<char*> argv;
@@ -335,17 +347,6 @@ TEST(TvengOptions, TimeColumnAndTotals) {
 
 std::string Archive(const std::string& name) { return std::string(TVENG_ARCHIVES) + kSep + name; }
 
-// The entries of a folder, "." and ".." not counted.
-size_t CountEntries(const std::string& folder) {
-  tvplat::FindData fd;
-  void* h = tvplat::FindFirst(Join(folder, "*.*").c_str(), &fd);
-  size_t n = 0;
-  for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd))
-    if (strcmp(fd.name, ".") && strcmp(fd.name, "..")) ++n;
-  if (h) tvplat::FindClose(h);
-  return n;
-}
-
 // The central directory record of member name in an archive's bytes, or npos.
 size_t CentralRecord(const std::string& bytes, const std::string& name) {
   for (size_t at = bytes.find(std::string("PK\x01\x02", 4)); at != std::string::npos;
@@ -531,13 +532,8 @@ std::string StoredBytes(const std::string& bytes, const std::string& name) {
 TEST_F(TvengOperations, UpdateThatCannotReadEveryMemberKeepsTheOldArchive) {
   for (const char* name : {"mixed_secret.zip", "long_name.zip", "bad_central.zip"}) {
     SCOPED_TRACE(name);
-    std::string base = test_files::FreshScratch(std::string("tveng_op_unread_") + name);
-    std::string src = Join(base, "src");
-    tvplat::MakeDir(src.c_str());
-    Write(Join(src, "NEW.TXT"), "added\r\n");
-    std::string archive = Join(base, "OLD.ZIP");
-    std::string old = Read(Archive(name));
-    Write(archive, old);
+    std::string old, base = UpdateScratch(std::string("tveng_op_unread_") + name, name, "OLD.ZIP", &old);
+    std::string archive = Join(base, "OLD.ZIP"), src = Join(base, "src");
     host_.on_query = [](uint32_t code, uintptr_t, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
       return code == kQueryPassword ? uintptr_t(-1) : 0;  // no password
     };
@@ -553,13 +549,8 @@ TEST_F(TvengOperations, UpdateThatCannotReadEveryMemberKeepsTheOldArchive) {
 // A member keeps its own form: with the old archive's password learnt for the copy, its plain
 // members stay plain and its encrypted one stays encrypted, each copied byte for byte.
 TEST_F(TvengOperations, UpdateKeepsEachMemberPlainOrEncrypted) {
-  std::string base = test_files::FreshScratch("tveng_op_update_mixed");
-  std::string src = Join(base, "src");
-  tvplat::MakeDir(src.c_str());
-  Write(Join(src, "NEW.TXT"), "added\r\n");
-  std::string archive = Join(base, "MIXED.ZIP");
-  std::string old = Read(Archive("mixed_secret.zip"));
-  Write(archive, old);
+  std::string old, base = UpdateScratch("tveng_op_update_mixed", "mixed_secret.zip", "MIXED.ZIP", &old);
+  std::string archive = Join(base, "MIXED.ZIP"), src = Join(base, "src");
   host_.on_query = [](uint32_t code, uintptr_t a1, uintptr_t, uintptr_t, uintptr_t) -> uintptr_t {
     if (code != kQueryPassword) return 0;
     strcpy(reinterpret_cast<char*>(a1), "vantor");
@@ -589,14 +580,9 @@ TEST_F(TvengOperations, UpdateKeepsTheProgramInFrontOfTheArchive) {
   const std::string plain = Read(Archive("plain.zip"));
   for (const char* name : {"sfx_word.exe", "sfx_noword.exe", "sfx_adjusted.exe"}) {
     SCOPED_TRACE(name);
-    std::string base = test_files::FreshScratch(std::string("tveng_op_update_") + name);
-    std::string src = Join(base, "src"), out = Join(base, "out");
-    tvplat::MakeDir(src.c_str());
+    std::string old, base = UpdateScratch(std::string("tveng_op_update_") + name, name, "SETUP.EXE", &old);
+    std::string archive = Join(base, "SETUP.EXE"), src = Join(base, "src"), out = Join(base, "out");
     tvplat::MakeDir(out.c_str());
-    Write(Join(src, "NEW.TXT"), "added\r\n");
-    std::string archive = Join(base, "SETUP.EXE");
-    std::string old = Read(Archive(name));
-    Write(archive, old);
     size_t program = Read(Archive("sfx_noword.exe")).size() - plain.size();
     c_->flags |= kCtxMode2000;
     ASSERT_EQ(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
@@ -753,52 +739,20 @@ TEST_F(TvengOperations, ReadOnlyFileIsRemovedOnlyOnYes) {
 #endif
 }
 
-// A progress host that cancels at the first step of bar 0 after a status line beginning with
-// prefix, and records every status and item line.
-class CancelWhile : public TARPROGRESS {
- public:
-  explicit CancelWhile(const char* prefix) : prefix_(prefix) {}
-  uint32_t Release() override { return 0; }
-  uint32_t SetRange(int, uint32_t) override { return 0; }
-  uint32_t SetPos(int, uint32_t) override { return 0; }
-  uint32_t Step(int bar) override {
-    if (bar != 0 || !armed_) return 0;
-    armed_ = false;
-    ++cancels;
-    return 1;
-  }
-  uint32_t SetText(int, const char* text) override {
-    lines.push_back(text);
-    if (prefix_ && !strncmp(text, prefix_, strlen(prefix_)) && !cancels) armed_ = true;
-    return 0;
-  }
-  void* GetOwnerWindow() override { return nullptr; }
-  std::vector<std::string> lines;
-  int cancels = 0;
-
- private:
-  const char* prefix_;
-  bool armed_ = false;
-};
-
 // The update's writing moves the bar: a cancel while the new archive is written ends the update
 // there, before the new archive is opened to be read back, and the old archive stays as it was.
 TEST_F(TvengOperations, CancelWhileAnUpdateWritesKeepsTheOldArchive) {
-  std::string base = test_files::FreshScratch("tveng_op_update_cancel");
-  std::string src = Join(base, "src");
-  tvplat::MakeDir(src.c_str());
-  Write(Join(src, "NEW.TXT"), "added\r\n");
-  std::string archive = Join(base, "OLD.ZIP");
-  std::string old = Read(Archive("methods.zip"));
-  Write(archive, old);
-  CancelWhile progress("Copying");
+  std::string old, base = UpdateScratch("tveng_op_update_cancel", "methods.zip", "OLD.ZIP", &old);
+  std::string archive = Join(base, "OLD.ZIP"), src = Join(base, "src");
+  ScriptedProgress progress;
+  progress.arm_at = [](const std::string& text) { return !text.compare(0, 7, "Copying"); };
   c_->host_progress = &progress;
   c_->flags |= kCtxMode2000;
   EXPECT_NE(0, Run(archive, {Join(src, "NEW.TXT")}, kOpUpdate | kOpAccessWrite));
   c_->host_progress = nullptr;
   EXPECT_EQ(1, progress.cancels);
-  for (const std::string& line : progress.lines)
-    EXPECT_EQ(std::string::npos, line.find("trq")) << "the new archive was read back: " << line;
+  for (const auto& line : progress.lines)
+    EXPECT_EQ(std::string::npos, line.second.find("trq")) << "the new archive was read back: " << line.second;
   EXPECT_TRUE(old == Read(archive)) << "the old archive is untouched";
   EXPECT_EQ(2u, CountEntries(base)) << "nothing left beside it";
 }

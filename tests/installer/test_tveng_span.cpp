@@ -56,26 +56,6 @@ bool SmallDiskProbe(FILE*, long offset) { return offset >= 0 && uint32_t(offset)
 
 const TarDrive kSmallDisk = {SmallDiskFree, SmallDiskProbe};
 
-// A progress interface that keeps its status lines.
-class StatusLines : public TARPROGRESS {
- public:
-  uint32_t Release() override { return 0; }
-  uint32_t SetRange(int, uint32_t) override { return 0; }
-  uint32_t SetPos(int, uint32_t) override { return 0; }
-  uint32_t Step(int) override { return 0; }
-  uint32_t SetText(int line, const char* text) override {
-    if (line == 1) lines.push_back(text);
-    return 0;
-  }
-  void* GetOwnerWindow() override { return nullptr; }
-  bool Saw(const std::string& line) const {
-    for (const std::string& l : lines)
-      if (l == line) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
-
 class TvengSpan : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,13 +238,13 @@ TEST_F(TvengSpan, FloppySetAsksForEachDiskWritingAndReading) {
     tvplat::RemoveFile(archive.c_str());
   };
   char* args[] = {const_cast<char*>(src.c_str()), nullptr};
-  StatusLines progress;
+  ScriptedProgress progress;
   c_->host_progress = &progress;
   ASSERT_EQ(0, tar_add_files(archive.c_str(), args)) << host_.output;
   disks.push_back(Read(archive));
   ASSERT_GE(disks.size(), 3u);
-  EXPECT_TRUE(progress.Saw("Archiving disk #2 ...")) << "the status line names the disk asked for";
-  EXPECT_TRUE(progress.Saw("Archiving disk #3 ..."));
+  EXPECT_TRUE(progress.Saw(1, "Archiving disk #2 ...")) << "the status line names the disk asked for";
+  EXPECT_TRUE(progress.Saw(1, "Archiving disk #3 ..."));
   ASSERT_EQ(disks.size() - 1, host_.asked.size()) << "a question for every disk after the first";
   EXPECT_NE(std::string::npos, host_.asked[0].text.find("Insert disk #2 (")) << host_.asked[0].text;
   EXPECT_NE(std::string::npos, host_.asked[1].text.find("Insert disk #3 (")) << host_.asked[1].text;
@@ -287,7 +267,7 @@ TEST_F(TvengSpan, FloppySetAsksForEachDiskWritingAndReading) {
   EXPECT_EQ(std::string(300, 'f'), Read(Join(out, "FIRST.TXT")));
   EXPECT_TRUE(big == Read(Join(out, "BIG.BIN")));
   EXPECT_FALSE(host_.asked.empty()) << "the disks were asked for";
-  EXPECT_TRUE(progress.Saw("Dearchiving disk #2 ..."));
+  EXPECT_TRUE(progress.Saw(1, "Dearchiving disk #2 ..."));
 }
 
 // A damaged archive that begins with the set's marker and claims a member of nearly 4 GB: the
@@ -352,13 +332,7 @@ TEST_F(TvengSpan, CancelledOrFailedAddKeepsTheFileOfThatName) {
     }
     EXPECT_EQ(k.code, code);
     EXPECT_EQ("an older file of that name", Read(archive));
-    tvplat::FindData fd;
-    void* h = tvplat::FindFirst(Join(base, "*.*").c_str(), &fd);
-    int entries = 0;
-    for (bool more = h != nullptr; more; more = tvplat::FindNext(h, &fd))
-      if (strcmp(fd.name, ".") && strcmp(fd.name, "..")) ++entries;
-    if (h) tvplat::FindClose(h);
-    EXPECT_EQ(2, entries) << "nothing beside the two files";
+    EXPECT_EQ(2u, test_files::CountEntries(base)) << "nothing beside the two files";
   }
 }
 
