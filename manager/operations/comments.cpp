@@ -9,6 +9,7 @@
 #include "manager/core/list_lines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/more_rules.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/more_common.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
@@ -109,15 +110,15 @@ LRESULT CommentSelectedFiles(HWND owner, UINT, WPARAM, LPARAM) {
   // The members selected in the archive list, whichever list had the focus last: the
   // directory list's files are no members to comment.
   const bool zip = ops::WindowLong(slot->ChildWindow, kLongListKind) == kListZip;
-  // The zip engine reads each name as exactly one member; PKZIP and ARJ get their own form.
+  // Each program reads the names its own way: what it would take is checked first, so that no
+  // comment is asked for a member not chosen.
   const bool engine = zip && !mgr::CommentUsesPkzip(SwitchFlags);
+  const ops::MemberReader reader =
+      zip ? ops::ZipReaderFor(!engine, "PKZIP") : ops::MemberReader{mgr::NameReader::kArjFullPaths, "ARJ"};
   std::vector<std::string> names;
-  for (const std::string& l : lines) {
-    std::string n;
-    if (engine ? mgr::ExactMemberListName(l, false, &n) : mgr::MemberListName(l, ShortNamesView != 0, &n))
-      names.push_back(n);
-  }
-  if (names.empty() || !WriteListFile(owner, names)) return 1;
+  if (!ops::NameExactly(owner, slot->ArchivePath, zip, reader, ops::ChosenMembers(lines, false), false, &names) ||
+      !WriteListFile(owner, names))
+    return 1;
   std::string archive = slot->ArchivePath;
   ops::EnterFolderOf(archive);
   if (!CheckFreeSpace(owner, BytesNeeded(slot, slot->ArchiveList), archive.c_str(), true)) return 1;

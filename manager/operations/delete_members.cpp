@@ -6,6 +6,7 @@
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -49,18 +50,14 @@ LRESULT DeleteMembers(HWND owner, LPARAM record_param, bool zip) {
   const bool with_password = mgr::DeleteNeedsPassword(SwitchFlags, has_encrypted);
   const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
   const bool dos = !zip || outside || with_password;
-  // The zip engine reads each name as exactly one member; the DOS programs get their own form.
+  // Each program reads the names its own way: what it would take is checked first, against
+  // what the archive holds, and the guard against emptying counts that.
+  const ops::MemberReader reader =
+      zip ? ops::ZipReaderFor(dos, "PKZIP") : ops::MemberReader{mgr::NameReader::kArjFullPaths, "ARJ"};
   std::vector<std::string> names;
-  for (const std::string& l : lines) {
-    std::string n;
-    if (!dos && mgr::ExactMemberListName(l, true, &n)) names.push_back(n);
-    else if (dos && !l.empty() && l[0] != '>') names.push_back(l.substr(0, l.find('\t')));
-  }
-  if (!WriteListFile(owner, names)) return 0;
-  if (static_cast<int>(names.size()) == ops::WindowLong(slot->ChildWindow, kLongMemberCount)) {
-    ShowMessageBox(owner, LoadStringText(IDS_DELETE_ALL_MEMBERS).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
+  if (!ops::NameExactly(owner, slot->ArchivePath, zip, reader, ops::ChosenMembers(lines, !dos), true, &names))
     return zip ? 0 : 1;
-  }
+  if (!WriteListFile(owner, names)) return 0;
   std::string password, archive = slot->ArchivePath;
   if (with_password && !ops::AskForPassword(owner, &password)) return 0;
   mgr::CommandContext c;

@@ -6,6 +6,7 @@
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/express_operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -24,15 +25,14 @@ int DeleteSelectedMembers(HWND dialog, int list_id, const char* archive_path, mg
   if (!folder.empty()) SetCurrentDir(folder.c_str());
   const bool with_password = (SwitchFlags & mgr::kSwPassword) != 0;
   const bool engine = !arj && mgr::ExpressDeleteUsesEngine(SwitchFlags);
-  // The zip engine reads each name as exactly one member; the DOS programs get their own form.
+  // Each program reads the names its own way: what it would take is checked first.
+  const ops::MemberReader reader =
+      arj ? ops::MemberReader{mgr::NameReader::kArjFullPaths, "ARJ"} : ops::ZipReaderFor(!engine, "PKZIP");
   std::vector<std::string> names;
-  for (const std::string& e : express::ListEntries(dialog, list_id)) {
-    std::string n;
-    if (engine ? mgr::ExactMemberListName(e, false, &n) : mgr::MemberListName(e, ShortNamesView != 0, &n))
-      names.push_back(n);
-  }
-  if (names.empty()) return 0;
-  if (!express::WriteList(dialog, names, archive.c_str())) return 0;
+  if (!ops::NameExactly(dialog, archive, !arj, reader, ops::ChosenMembers(express::ListEntries(dialog, list_id), false),
+                        false, &names) ||
+      !express::WriteList(dialog, names, archive.c_str()))
+    return 0;
 
   std::string password, line_archive = archive;
   if (with_password && !ops::AskForPassword(dialog, &password)) return 0;

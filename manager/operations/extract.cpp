@@ -9,6 +9,7 @@
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
 #include "manager/manager_state.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -157,18 +158,14 @@ LRESULT ExtractSelectedFiles(HWND owner, UINT message, WPARAM wparam, LPARAM tar
   const bool has_encrypted = ops::WindowLong(slot->ChildWindow, kLongHasEncrypted) != 0;
   const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
   const bool engine = kind == kListZip && !outside && !mgr::ExtractNeedsPassword(SwitchFlags, has_encrypted);
-  // The unzip engine reads each name as exactly one member; the DOS programs get their own form.
+  // Each program reads the names its own way: what it would take is checked first. Only
+  // comment or folder lines leave nothing to name (an empty list would take every member).
+  const ops::MemberReader reader = kind == kListZip ? ops::ZipReaderFor(!engine, "PKUNZIP")
+                                                    : ops::MemberReader{mgr::NameReader::kArjFullPaths, "ARJ"};
   std::vector<std::string> names;
-  for (const std::string& l : lines) {
-    std::string n;
-    if (engine ? mgr::ExactMemberListName(l, false, &n) : mgr::MemberListName(l, ShortNamesView != 0, &n))
-      names.push_back(n);
-  }
-  // Only comment or folder lines: an empty list would make the engine take every member.
-  if (names.empty()) {
-    MsgBoxId(ActiveArchiveWindow, IDS_NEED_ARCHIVE_SELECTION);
+  if (!ops::NameExactly(ActiveArchiveWindow, slot->ArchivePath, kind == kListZip, reader,
+                        ops::ChosenMembers(lines, false), false, &names))
     return 1;
-  }
   std::string target;
   if (!SettleTarget(owner, &target)) return 1;
   if (target_out) lstrcpynA(reinterpret_cast<char*>(target_out), target.c_str(), 276);

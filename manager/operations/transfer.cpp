@@ -7,6 +7,7 @@
 #include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/drag_internal.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -67,17 +68,20 @@ bool ExtractDragged(HWND owner, HWND source_list, HWND target, bool zip, Extract
   const bool outside = zip && mgr::ZipUsesOutsideProgram(SwitchFlags);
   const bool dos = !zip || outside || with_password;
   std::vector<int> indexes = SelectedIndexes(source_list);
-  std::vector<std::string> list_names;
+  std::vector<std::string> chosen;
   for (int i : indexes) {
     std::string line = ListLine(source_list, i), n;
-    // The unzip engine reads each name as exactly one member; the DOS programs get their own form.
-    if (!(dos ? mgr::MemberListName(line, false, &n) : mgr::ExactMemberListName(line, false, &n))) continue;
-    list_names.push_back(n);
+    if (!mgr::LineMemberName(line, false, &n)) continue;
+    chosen.push_back(n);
     out->lines.push_back(i);
-    out->names.push_back(line.substr(0, line.find('\t')));
+    out->names.push_back(n);
   }
-  // An empty list would make the engine take every member.
-  if (list_names.empty()) {
+  // Each program reads the names its own way: what it would take is checked first (an empty
+  // list would take every member). ARJ gets -p or -p1: whole stored names.
+  const ops::MemberReader reader =
+      zip ? ops::ZipReaderFor(dos, "PKUNZIP") : ops::MemberReader{mgr::NameReader::kArjFullPaths, "ARJ"};
+  std::vector<std::string> list_names;
+  if (!ops::NameExactly(owner, archive_long, zip, reader, chosen, false, &list_names)) {
     SetCurrentDir(SavedDirectory);
     return false;
   }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "manager/common/shared_routines.h"
+#include "manager/core/list_lines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/view_rules.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -58,8 +60,8 @@ bool SelectedMember(ArchiveWindowSlot* slot, std::string* name) {
   if (lines.empty()) return false;
   std::string n = LineName(lines[0]);
   if (n.empty() || n[0] == '[' || n[0] == '>') return false;
-  *name = n;
-  return true;
+  // The stored name, whatever the list shows.
+  return mgr::LineMemberName(lines[0], false, name);
 }
 
 bool IsArj(ArchiveWindowSlot* slot) {
@@ -75,9 +77,16 @@ bool ExtractMember(HWND owner, ArchiveWindowSlot* slot, const std::string& membe
   const bool outside = mgr::ZipUsesOutsideProgram(SwitchFlags);
   const bool with_password =
       run ? mgr::RunNeedsPassword(SwitchFlags) : mgr::ViewNeedsPassword(SwitchFlags, has_encrypted);
+  const bool dos = arj || outside || with_password;
+  // The member is named on the command line; a name that would take namesakes in other folders
+  // (all extracted into the one work directory) is refused. ARJ views with -p, whole names.
+  ops::MemberReader reader = ops::ZipReaderFor(dos, "PKUNZIP");
+  if (arj) reader = {run ? mgr::NameReader::kDos : mgr::NameReader::kArjFullPaths, "ARJ"};
+  reader.as_argument = true;
+  std::vector<std::string> forms;
+  if (!ops::NameExactly(owner, slot->ArchivePath, !arj, reader, {member}, false, &forms)) return false;
   std::string password;
   if (with_password && !ops::AskForPassword(owner, &password)) return false;
-  const bool dos = arj || outside || with_password;
   mgr::CommandContext c;
   std::string archive = slot->ArchivePath;
   if (!ops::Context(owner, dos, &c) || (dos && !ops::DosPath(owner, slot->ArchivePath, &archive))) {

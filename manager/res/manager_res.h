@@ -517,6 +517,11 @@
 /* ==== Operations: adding and moving by drag, extracting by drag, transfers (ids 5450-5499 free for new ones) ==== */
 #define IDS_DRAG_INSERT_DISK 5450   /* %c: the floppy drive of a multi-volume ARJ archive */
 #define IDS_DRAG_MOVE_KEPT 5451     /* %d: the sources a move kept */
+/* Every operation that names members, and one operation at a time */
+#define IDS_MEMBERS_TAKE_OTHERS 5460   /* %s the program, %s the other members its names take */
+#define IDS_MEMBERS_NOT_NAMED 5461     /* %s the program, %s the members it cannot be given */
+#define IDS_MEMBERS_UNREADABLE 5462    /* %s: the archive whose members could not be listed */
+#define IDS_OPERATION_RUNNING 5463     /* a second operation while one runs */
 /* ==== end of operations: drag and transfers ==== */
 
 /* ==== Express add, move, extract and delete, and their dialogs (ids 5500-5599 free for new ones) ==== */
@@ -556,4 +561,9 @@
 #define IDS_SCAN_NOT_EXTRACTED 5657    /* %s: the archive whose members did not all come out */
 #define IDS_SCAN_FOLDER_BUSY 5658      /* %s: the scan folder that could not be emptied */
 #define IDS_CONVERT_PROOF_LEFT 5659    /* %s: the proved copy an earlier conversion kept */
+#define IDS_CONVERT_TARGET_EXISTS 5670 /* %s: the new archive's name, already taken */
+#define IDS_CONVERT_TARGET_REFUSED 5671  /* %s: a name taken by what cannot be replaced */
+#define IDS_CONVERT_STEP_FAILED 5672   /* %s the source, %s the step's program */
+#define IDS_CONVERT_NOT_WRITTEN 5673   /* %s the new archive, %s the proved copy kept */
+#define IDS_CONVERT_SOURCE_CHANGED 5674  /* %s the source, %s the proved copy kept */
 /* ==== end of operations: conversions and scans ==== */

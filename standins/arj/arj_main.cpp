@@ -616,7 +616,7 @@ int DeleteMembers(const Command& c) {
   if (!LoadArchive(c.archive, false, &e, &existed)) return g_exit;
   for (const arj::OutMember& m : e.members)
     if (arj::Chosen(m.header, specs, excludes, c.full_paths)) Say("Deleting " + arj::DosName(m.header.name));
-  size_t gone = arj::DeleteChosen(&e.members, specs, excludes);
+  size_t gone = arj::DeleteChosen(&e.members, specs, excludes, c.full_paths);
   if (!gone) {
     Problem(arj::kExitWarning, "No member matches; " + c.archive + " was not changed");
     return g_exit;

@@ -3,12 +3,23 @@
 // quiet engine call, so the archives and extracted files are real. Each journals its command
 // line (passwords masked), its current directory and TKWORK. A password ("-s") is dropped:
 // the engines read none.
+//
+// Names are read as the DOS programs read them: the line splits at blanks and knows no quotes;
+// "@file" names a list file, one name a line, the blanks around it dropped. Where a name picks
+// members of the archive (every PKUNZIP name; PKZIP's -d and -c), it is a DOS pattern, letter
+// case ignored and "/" read as "\": one with a folder is matched against the whole stored name,
+// one without against the name behind the member's last folder, in every folder. The members
+// picked reach the engine each by its exact stored name; names that pick none end the run with
+// PKUNZIP's 11 ("no files found") or PKZIP's 12 ("nothing to do"), and nothing is done.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "engines/common/core/cmdtext.h"
 #include "engines/common/engine_api.h"
+#include "engines/zip/archive/archive_io.h"
+#include "shared/wildcard.h"
 #include "standins/common/journal.h"
 #include "standins/common/mask.h"
 #include "standins/pkware/typed_comment.h"
@@ -35,6 +46,52 @@ std::string OwnFolder() {
   return s.substr(0, s.rfind('\\'));
 }
 
+bool ReadWhole(const std::string& path, std::string* out) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD high = 0, size = GetFileSize(f, &high);
+  bool ok = high == 0 && size != INVALID_FILE_SIZE;
+  if (ok) {
+    out->resize(size);
+    DWORD got = 0;
+    ok = size == 0 || (ReadFile(f, &(*out)[0], size, &got, nullptr) && got == size);
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+std::string Backslashed(std::string s) {
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+// A list file's names: one a line, the blanks around each dropped, empty lines skipped.
+void AddListNames(const std::string& text, std::vector<std::string>* names) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    size_t a = line.find_first_not_of(' '), b = line.find_last_not_of(' ');
+    if (a != std::string::npos) names->push_back(line.substr(a, b - a + 1));
+    at = end + 1;
+  }
+}
+
+// The archive's stored names; false when it cannot be read.
+bool StoredNames(const std::string& archive, std::vector<std::string>* out) {
+  std::string bytes;
+  if (!ReadWhole(archive, &bytes)) return false;
+  tk::zip::MemorySource source(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  tk::zip::ZipEntryList list;
+  tk::zip::ZipArchiveInfo info;
+  if (tk::zip::ReadExistingArchive(source, archive, &list, &info, [](const std::string&, const std::string&) {}) != 0)
+    return false;
+  for (const tk::zip::ZipEntry& e : list.entries()) out->push_back(e.entry_name);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -48,10 +105,57 @@ int main() {
   GetEnvironmentVariableA("TKWORK", work, sizeof work);
   standin::Journal(TK_PKWARE_NAME, "line=[" + standin::MaskPasswords(line) + "] cwd=[" + cwd + "] TKWORK=[" + work + "]");
 
-  std::string text;
+#ifdef TK_PKWARE_UNZIP
+  const bool names_members = true;
+#else
+  bool names_members = false;
+  for (const std::string& t : tokens)
+    if (t.size() >= 2 && t[0] == '-' && (t[1] == 'd' || t[1] == 'D' || t[1] == 'c' || t[1] == 'C')) names_members = true;
+#endif
+  // The options and the archive (with PKUNZIP's target folder) stay as they are; the names
+  // that pick members are gathered.
+  std::string text, archive;
+  std::vector<std::string> names;
   for (const std::string& t : tokens) {
     if (t.size() >= 2 && t[0] == '-' && (t[1] == 's' || t[1] == 'S')) continue;
+    const bool option = t[0] == '-';
+    const bool target = t.back() == '\\';
+    if (!option && archive.empty()) {
+      archive = t;
+    } else if (names_members && !option && !target) {
+      std::string list;
+      if (t[0] != '@') names.push_back(t);
+      else if (ReadWhole(t.substr(1), &list)) AddListNames(list, &names);
+      else standin::Journal(TK_PKWARE_NAME, "list file not found: " + t.substr(1));
+      continue;
+    }
     text += (text.empty() ? "" : "|") + t;
+  }
+  if (names_members && !names.empty()) {
+    std::string path = Backslashed(archive);
+    size_t base = path.rfind('\\');
+    if (path.find('.', base == std::string::npos ? 0 : base) == std::string::npos) path += ".ZIP";
+    std::vector<std::string> stored;
+    StoredNames(path, &stored);
+    int picked = 0;
+    for (const std::string& s : stored) {
+      const std::string member = Backslashed(s);
+      for (const std::string& n : names)
+        if (MatchWildcard(member.c_str(), Backslashed(n).c_str())) {
+          text += "|" + tk::ExactSpec(s);
+          standin::Journal(TK_PKWARE_NAME, "picked [" + s + "]");
+          ++picked;
+          break;
+        }
+    }
+    if (!picked) {
+      standin::Journal(TK_PKWARE_NAME, "no files found");
+#ifdef TK_PKWARE_UNZIP
+      return 11;
+#else
+      return 12;
+#endif
+    }
   }
   text += "|-q";
   standin::TypeCommentsFromEnvironment();

@@ -324,7 +324,7 @@ TEST(ArjStandinNames, StoredNamesFollowThePathRule) {
   for (const Case& c : cases) EXPECT_EQ(arj::StoredName(c.path, c.spec_dir, c.rule), c.stored) << c.path;
 }
 
-TEST(ArjStandinNames, NamesChooseOneMemberMasksChooseLikeDos) {
+TEST(ArjStandinNames, FullPathsNameOneMemberMasksChooseLikeDos) {
   struct Case {
     const char* member;
     const char* spec;
@@ -332,7 +332,9 @@ TEST(ArjStandinNames, NamesChooseOneMemberMasksChooseLikeDos) {
   } cases[] = {
       {"SUB\\README", "*.*", false, true},
       {"readme.txt", "README.TXT", false, true},
-      {"SUB\\README.TXT", "README.TXT", false, false},  // the list's name is the root member only
+      {"SUB\\README.TXT", "README.TXT", false, true},  // without -p a name takes its namesakes in folders
+      {"SUB\\README.TXT", "README.TXT", true, false},  // with it, the root member only
+      {"readme.txt", "README.TXT", true, true},
       {"SUB\\README.TXT", "sub\\readme.txt", false, true},
       {"SUB\\README.TXT", "READ*.TXT", false, true},
       {"SUB\\README.TXT", "READ*.TXT", true, false},
@@ -370,7 +372,7 @@ TEST(ArjStandinEdit, AddUpdateFreshenDeleteRenameJoin) {
   EXPECT_EQ(m.size(), 3u);
   EXPECT_EQ(skipped, std::vector<std::string>{"NEW\\C.TXT"});
 
-  EXPECT_EQ(arj::DeleteChosen(&m, {"B.TXT"}, {}), 0u);  // a bare name is the root member, not SUB\B.TXT
+  EXPECT_EQ(arj::DeleteChosen(&m, {"B.TXT"}, {}, true), 0u);  // with -p a bare name is the root member, not SUB\B.TXT
   EXPECT_EQ(arj::DeleteChosen(&m, {"*.TXT"}, {"NEW\\C.TXT", "C.TXT"}), 1u);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(arj::DeleteChosen(&m, {"NOTHERE.*"}, {}), 0u);

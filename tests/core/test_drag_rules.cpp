@@ -152,6 +152,10 @@ TEST(DragRules, ExtractCommands) {
   b = DragExtractArj(Ctx(kSwRestoreSubdirs | kSwOverwriteExisting | kSwExtractVolumeLabel | kSwMultiVolume), "B.ARJ", e);
   EXPECT_EQ(b.text, "C:\\PROG\\ARJ E B.ARJ !C:\\PROG\\TK5TEMP\\tk5files -jyo -$ -va -p1 -wC:\\PROG\\TK5TEMP\\ -gpw");
   EXPECT_FALSE(b.background);
+  // Without restore_subdirs -p still makes each listed name one whole stored name.
+  e.password = nullptr;
+  b = DragExtractArj(Ctx(0), "B.ARJ", e);
+  EXPECT_EQ(b.text, "C:\\PROG\\ARJ E B.ARJ !C:\\PROG\\TK5TEMP\\tk5files -jyo -p -wC:\\PROG\\TK5TEMP\\");
   // The source's encrypted members ask even with extract_with_password off.
   EXPECT_TRUE(DragExtractNeedsPassword(0, true));
   EXPECT_TRUE(DragExtractNeedsPassword(kSwExtractWithPassword, false));

@@ -189,12 +189,12 @@ TEST(ExpressRules, ExtractCommands) {
   EXPECT_EQ(ExpressExtractArj(Ctx(kSwRestoreSubdirs | kSwOverwriteExisting | kSwExtractOnlyNewer), "C:\\D\\A.ARJ",
                               "C:\\OUT", nullptr)
                 .text,
-            "C:\\TOOLS\\ARJ X C:\\D\\A.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files C:\\OUT\\ -jyo -f -wC:\\TOOLS\\TK5TEMP\\");
+            "C:\\TOOLS\\ARJ X C:\\D\\A.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files C:\\OUT\\ -jyo -f -p -wC:\\TOOLS\\TK5TEMP\\");
   BuiltCommand arj = ExpressExtractArj(Ctx(kSwExtractVolumeLabel | kSwMultiVolume | kSwExtractWithPassword),
                                        "C:\\D\\A.ARJ", "C:\\OUT", &pw);
   EXPECT_EQ(
       arj.text,
-      "C:\\TOOLS\\ARJ E C:\\D\\A.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files C:\\OUT\\ -$ -va -wC:\\TOOLS\\TK5TEMP\\ -gsesame");
+      "C:\\TOOLS\\ARJ E C:\\D\\A.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files C:\\OUT\\ -$ -va -p -wC:\\TOOLS\\TK5TEMP\\ -gsesame");
   EXPECT_FALSE(arj.background);
 }
 
@@ -216,7 +216,7 @@ TEST(ExpressRules, DeleteSendsOnlyWhatADeleteAccepts) {
   EXPECT_FALSE(ExpressDeleteUsesEngine(kSwPassword));
   // ARJ D: no "-r" or "-e", which would take a name in other folders of the archive too.
   EXPECT_EQ(ExpressDeleteArj(Ctx(adds | kSwKeepBackup | kSwKeepOrigArcDate), "C:\\D\\A.ARJ", &pw).text,
-            "C:\\TOOLS\\ARJ D C:\\D\\A.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files -s1 -k -wC:\\TOOLS\\TK5TEMP\\ -gsesame");
+            "C:\\TOOLS\\ARJ D C:\\D\\A.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files -s1 -k -p -wC:\\TOOLS\\TK5TEMP\\ -gsesame");
 }
 
 // ---- The move's proof over archives built here byte by byte.

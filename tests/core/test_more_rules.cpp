@@ -70,10 +70,10 @@ TEST(MoreRules, ArjCommentsRenamesAndSelfExtractors) {
   } cases[] = {
       {CommentArj(Ctx(0), "C:\\A\\X.ARJ", false, nullptr), "C:\\TK\\ARJ C -z C:\\A\\X.ARJ -wC:\\TK\\TK5TEMP\\", false},
       {CommentArj(Ctx(all | kSwPassword), "C:\\A\\X.ARJ", true, &pw),
-       "C:\\TK\\ARJ C -jz C:\\A\\X.ARJ -s1 -k -wC:\\TK\\TK5TEMP\\ -gsesame !C:\\TK\\TK5TEMP\\tk5files", false},
+       "C:\\TK\\ARJ C -jz C:\\A\\X.ARJ -s1 -k -wC:\\TK\\TK5TEMP\\ -gsesame -p !C:\\TK\\TK5TEMP\\tk5files", false},
       {RenameArj(Ctx(kSwSetToNewestDate | kSwKeepBackup | kSwMultiVolume), "C:\\A\\X.ARJ", &pw),
-       "C:\\TK\\ARJ N C:\\A\\X.ARJ -s -k -va -wC:\\TK\\TK5TEMP\\ -gsesame !C:\\TK\\TK5TEMP\\tk5files", false},
-      {RenameArj(Ctx(0), "X.ARJ", nullptr), "C:\\TK\\ARJ N X.ARJ -wC:\\TK\\TK5TEMP\\ !C:\\TK\\TK5TEMP\\tk5files",
+       "C:\\TK\\ARJ N C:\\A\\X.ARJ -s -k -va -wC:\\TK\\TK5TEMP\\ -gsesame -p !C:\\TK\\TK5TEMP\\tk5files", false},
+      {RenameArj(Ctx(0), "X.ARJ", nullptr), "C:\\TK\\ARJ N X.ARJ -wC:\\TK\\TK5TEMP\\ -p !C:\\TK\\TK5TEMP\\tk5files",
        false},
       // The ARJ self-extractor: F with "...", minimised unless progress or volumes are asked for.
       {ArjSelfExtractor(Ctx(all & ~kSwMultiVolume), "C:\\A\\X.ARJ", &pw),

@@ -61,10 +61,10 @@ TEST(OperationRules, ExtractCommands) {
   }
   // The ARJ example: two blanks after ARJ and before "!".
   BuiltCommand a = ExtractArjMembers(Ctx(kSwRestoreSubdirs | kSwOverwriteExisting), "C:\\DATA\\B.ARJ", nullptr);
-  EXPECT_EQ(a.text, "C:\\TOOLS\\ARJ  X C:\\DATA\\B.ARJ -jyo  !C:\\TOOLS\\TK5TEMP\\tk5files");
+  EXPECT_EQ(a.text, "C:\\TOOLS\\ARJ  X C:\\DATA\\B.ARJ -jyo -p  !C:\\TOOLS\\TK5TEMP\\tk5files");
   EXPECT_TRUE(a.background);
   a = ExtractArjMembers(Ctx(kSwExtractOnlyNewer | kSwExtractVolumeLabel | kSwMultiVolume), "B.ARJ", &pw);
-  EXPECT_EQ(a.text, "C:\\TOOLS\\ARJ  E B.ARJ -f -$ -va -gsesame  !C:\\TOOLS\\TK5TEMP\\tk5files");
+  EXPECT_EQ(a.text, "C:\\TOOLS\\ARJ  E B.ARJ -f -$ -va -p -gsesame  !C:\\TOOLS\\TK5TEMP\\tk5files");
   EXPECT_FALSE(a.background);
   EXPECT_TRUE(ExtractNeedsPassword(kSwExtractWithPassword, true));
   EXPECT_FALSE(ExtractNeedsPassword(kSwExtractWithPassword, false));
@@ -137,7 +137,7 @@ TEST(OperationRules, DeleteCommands) {
   EXPECT_EQ(b.text, "C:\\TOOLS\\pkzip -d C:\\A.ZIP @C:\\TOOLS\\TK5TEMP\\tk5files -spw -bC:\\TOOLS\\TK5TEMP\\");
   EXPECT_TRUE(b.background);
   b = DeleteArjMembers(Ctx(kSwKeepBackup, "C:\\TOOLS", true), "C:\\B.ARJ", &pw);
-  EXPECT_EQ(b.text, "C:\\TOOLS\\ARJ D C:\\B.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files -wC:\\TOOLS\\TK5TEMP\\ -gpw -k");
+  EXPECT_EQ(b.text, "C:\\TOOLS\\ARJ D C:\\B.ARJ !C:\\TOOLS\\TK5TEMP\\tk5files -wC:\\TOOLS\\TK5TEMP\\ -p -gpw -k");
   EXPECT_FALSE(b.background);
   EXPECT_TRUE(DeleteNeedsPassword(0, true));
   EXPECT_TRUE(DeleteNeedsPassword(kSwPassword, false));
@@ -212,49 +212,83 @@ TEST(OperationRules, PasswordsOnDosLines) {
     EXPECT_FALSE(PasswordFitsDosLine(bad)) << bad;
 }
 
-TEST(OperationRules, ListFileNames) {
-  struct Case {
-    const char* line;
-    bool short_names;
-    bool written;
-    const char* name;
-  } cases[] = {
-      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", false, true, "LONG NAME.TXT"},
-      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", true, true, "LONGNA~1.TXT"},
-      {"WHOLE", false, true, "WHOLE"},
-      {"> File Comment: 100 5", false, false, ""},
-      // Names the engine would read as an option, a nested list or a target directory.
-      {"-o\t-o\t3", false, true, "?o"},
-      {"@evil.lst\tEVIL.LST\t3", false, true, "?evil.lst"},
-      {"sub\\\tSUB\\\t0", false, false, ""},
-      {"sub/\tSUB/\t0", false, false, ""},
-      {"sub\\-x.txt\tSUB\\-X.TXT\t1", false, true, "sub\\-x.txt"},
-  };
-  for (const Case& k : cases) {
-    std::string n;
-    EXPECT_EQ(MemberListName(k.line, k.short_names, &n), k.written) << k.line;
-    if (k.written) EXPECT_EQ(n, k.name) << k.line;
-  }
-  // The engines' exact form: the long name whole, whatever it holds; folders only on request.
+TEST(OperationRules, MemberNamesAndTheirForms) {
+  // The stored name of a line is its long-name field, whatever the lists show.
   const struct {
     const char* line;
-    bool with_folders;
-    bool written;
+    bool with_folders, written;
     const char* name;
-  } exact[] = {
-      {"SUB\\X.TXT\tSUB\\X.TXT\t12", false, true, "\"SUB\\X.TXT\""},
-      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", false, true, "\"LONG NAME.TXT\""},
-      {"-o\t-o\t3", false, true, "\"-o\""},
-      {"@a,b*.lst\t@a,b*.lst\t3", false, true, "\"@a,b*.lst\""},
-      {"sub\\\tsub\\\t0", false, false, ""},
-      {"sub\\\tsub\\\t0", true, true, "\"sub\\\""},
+  } lines[] = {
+      {"LONG NAME.TXT\tLONGNA~1.TXT\t12", false, true, "LONG NAME.TXT"},
+      {"WHOLE", false, true, "WHOLE"},
       {"> File Comment: 100 5", true, false, ""},
+      {"sub\\\tSUB\\\t0", false, false, ""},
+      {"sub/\tSUB/\t0", true, true, "sub/"},
   };
-  for (const auto& k : exact) {
+  for (const auto& k : lines) {
     std::string n;
-    EXPECT_EQ(ExactMemberListName(k.line, k.with_folders, &n), k.written) << k.line;
+    EXPECT_EQ(LineMemberName(k.line, k.with_folders, &n), k.written) << k.line;
     if (k.written) EXPECT_EQ(n, k.name) << k.line;
   }
+  // The engines get the whole name quoted; the DOS programs a pattern that cannot read as a
+  // switch or a list, and on their command line one argument.
+  const struct {
+    NameReader reader;
+    const char* stored;
+    bool argument;
+    const char* form;
+  } forms[] = {
+      {NameReader::kEngine, "@a,b*.lst", false, "\"@a,b*.lst\""},
+      {NameReader::kDos, "sub/x.txt", false, "sub\\x.txt"},
+      {NameReader::kDos, "-o", false, "?o"},
+      {NameReader::kDos, "@evil.lst", false, "?evil.lst"},
+      {NameReader::kDos, "!x.txt", false, "!x.txt"},
+      {NameReader::kArjFullPaths, "!x.txt", true, "?x.txt"},
+      {NameReader::kDos, "MY FILE.TXT", true, "MY?FILE.TXT"},
+  };
+  for (const auto& k : forms) EXPECT_EQ(MemberForm(k.reader, k.stored, k.argument), k.form) << k.stored;
+}
+
+TEST(OperationRules, ChosenMembersTakeNoOthers) {
+  const std::vector<std::string> same = {"X.TXT", "SUB/X.TXT", "KEEP.TXT", "SUB/"};
+  const std::vector<std::string> pair = {"X.TXT", "SUB\\X.TXT"};
+  const struct {
+    NameReader reader;
+    std::vector<std::string> members, chosen, others, unnamed;
+    bool every_file;
+  } cases[] = {
+      // The root X.TXT: exact for the engines and for ARJ with -p; PKZIP's pattern takes its
+      // namesake in the folder too, and with only those two that would empty the archive.
+      {NameReader::kEngine, same, {"X.TXT"}, {}, {}, false},
+      {NameReader::kArjFullPaths, same, {"X.TXT"}, {}, {}, false},
+      {NameReader::kDos, same, {"X.TXT"}, {"SUB/X.TXT"}, {}, false},
+      {NameReader::kDos, same, {"SUB\\X.TXT"}, {}, {}, false},
+      {NameReader::kEngine, pair, {"X.TXT"}, {}, {}, false},
+      {NameReader::kDos, pair, {"X.TXT"}, {"SUB\\X.TXT"}, {}, true},
+      {NameReader::kDos, pair, {"X.TXT", "SUB\\X.TXT"}, {}, {}, true},
+      // A comma is part of the name; a leading "-" becomes "?", which takes more; letter case
+      // is no difference to DOS.
+      {NameReader::kDos, {"A,B.TXT", "A.TXT", "B.TXT"}, {"A,B.TXT"}, {}, {}, false},
+      {NameReader::kDos, {"-o", "ao", "o", "b"}, {"-o"}, {"ao"}, {}, false},
+      {NameReader::kDos, {"a.txt", "A.TXT", "b"}, {"a.txt"}, {"A.TXT"}, {}, false},
+      {NameReader::kArjFullPaths, {"*.TXT", "A.TXT", "SUB\\B.TXT"}, {"*.TXT"}, {"A.TXT"}, {}, false},
+      // Names no form can give: blanks a list line loses, a "|" the unzip engine splits at.
+      {NameReader::kDos, {"NAME ", "NAME"}, {"NAME "}, {"NAME"}, {"NAME "}, false},
+      {NameReader::kEngine, {"A|B", "C"}, {"A|B"}, {}, {"A|B"}, false},
+  };
+  for (const auto& k : cases) {
+    MemberChoice c = ChooseMembers(k.reader, k.members, k.chosen);
+    EXPECT_EQ(c.others, k.others) << k.chosen[0];
+    EXPECT_EQ(c.unnamed, k.unnamed) << k.chosen[0];
+    EXPECT_EQ(c.TakesEveryFile(), k.every_file) << k.chosen[0];
+    EXPECT_EQ(c.forms.size(), k.chosen.size()) << k.chosen[0];
+  }
+  // Folder entries reach only the engines.
+  EXPECT_EQ(ChooseMembers(NameReader::kEngine, same, {"SUB/"}).forms.size(), 1u);
+  EXPECT_TRUE(ChooseMembers(NameReader::kDos, same, {"SUB/"}).forms.empty());
+}
+
+TEST(OperationRules, ListFileNames) {
   EXPECT_EQ(ListFileText({"A", "B\\C"}), "A\r\nB\\C\r\n");
   EXPECT_EQ(ListFileText({}), "");
 

@@ -5,6 +5,7 @@
 #include "manager/core/list_lines.h"
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/rules_common.h"
+#include "shared/wildcard.h"
 
 namespace mgr {
 namespace {
@@ -77,20 +78,81 @@ std::string MemberBaseName(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool MemberListName(const std::string& line, bool short_names, std::string* name) {
-  if (!line.empty() && line[0] == '>') return false;
-  std::string n = LineDisplayName(line, short_names);
-  if (n.empty() || n.back() == '\\' || n.back() == '/') return false;
-  if (n[0] == '-' || n[0] == '@') n[0] = '?';
-  *name = n;
-  return true;
+namespace {
+
+std::string Backslashed(std::string s) {
+  for (char& ch : s)
+    if (ch == '/') ch = '\\';
+  return s;
+}
+bool IsFolderEntry(const std::string& n) { return !n.empty() && (n.back() == '\\' || n.back() == '/'); }
+// A list line as the DOS programs read it: the blanks around it dropped.
+std::string TrimmedBlanks(const std::string& s) {
+  size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-bool ExactMemberListName(const std::string& line, bool with_folders, std::string* name) {
+}  // namespace
+
+std::string MemberForm(NameReader reader, const std::string& stored, bool as_argument) {
+  if (reader == NameReader::kEngine) return tk::ExactSpec(stored);
+  std::string n = Backslashed(stored);
+  if (!n.empty() && (n[0] == '-' || n[0] == '@' || (as_argument && n[0] == '!')))
+    n[0] = '?';
+  if (as_argument)
+    for (char& ch : n)
+      if (ch == ' ') ch = '?';
+  return n;
+}
+
+bool FormTakes(NameReader reader, const std::string& form, const std::string& stored) {
+  if (reader == NameReader::kEngine) {
+    std::string exact;
+    return stored.find_first_of("|\r\n") == std::string::npos && tk::ReadExactSpec(form, &exact) &&
+           tk::SameStoredName(exact, stored);
+  }
+  const std::string pattern = Backslashed(TrimmedBlanks(form)), name = Backslashed(stored);
+  if (pattern.empty() || IsFolderEntry(name)) return false;
+  if (reader == NameReader::kArjFullPaths) {
+    if (pattern == "*" || pattern == "*.*") return true;
+    if (pattern.find_first_of("*?") == std::string::npos) return rules::SameNoCase(pattern, name);
+    if (pattern.find('\\') == std::string::npos && name.find('\\') != std::string::npos) return false;
+  }
+  return MatchWildcard(name.c_str(), pattern.c_str()) != 0;
+}
+
+MemberChoice ChooseMembers(NameReader reader, const std::vector<std::string>& members,
+                           const std::vector<std::string>& chosen, bool as_argument) {
+  MemberChoice c;
+  for (const std::string& n : chosen) {
+    if (reader != NameReader::kEngine && IsFolderEntry(n)) continue;
+    std::string form = MemberForm(reader, n, as_argument);
+    if (!FormTakes(reader, form, n)) c.unnamed.push_back(n);
+    c.forms.push_back(form);
+  }
+  for (const std::string& m : members) {
+    const bool file = !IsFolderEntry(m);
+    if (file) ++c.files;
+    bool taken = false;
+    for (const std::string& f : c.forms)
+      if (FormTakes(reader, f, m)) {
+        taken = true;
+        break;
+      }
+    if (!taken) continue;
+    if (file) ++c.taken;
+    bool picked = false;
+    for (const std::string& n : chosen) picked = picked || tk::SameStoredName(n, m);
+    if (!picked) c.others.push_back(m);
+  }
+  return c;
+}
+
+bool LineMemberName(const std::string& line, bool with_folders, std::string* name) {
   if (!line.empty() && line[0] == '>') return false;
   std::string n = LineDisplayName(line, false);
-  if (n.empty() || (!with_folders && (n.back() == '\\' || n.back() == '/'))) return false;
-  *name = tk::ExactSpec(n);
+  if (n.empty() || (!with_folders && IsFolderEntry(n))) return false;
+  *name = n;
   return true;
 }
 
@@ -179,6 +241,7 @@ BuiltCommand ExtractArjMembers(const CommandContext& c, const std::string& archi
   if (On(f, kSwExtractOnlyNewer)) t += " -f";
   if (On(f, kSwExtractVolumeLabel)) t += " -$";
   if (On(f, kSwMultiVolume)) t += " -va";
+  t += " -p";  // the listed names are whole stored names
   if (password) t += " -g" + *password;
   t += "  !" + ListFilePath(c.work_dir);
   return Runner(t, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
@@ -278,7 +341,7 @@ BuiltCommand DeleteZipMembers(const CommandContext& c, const std::string& archiv
 }
 
 BuiltCommand DeleteArjMembers(const CommandContext& c, const std::string& archive, const std::string* password) {
-  std::string t = Program(c, "ARJ D ") + archive + " !" + ListFilePath(c.work_dir) + " -w" + WorkSlash(c);
+  std::string t = Program(c, "ARJ D ") + archive + " !" + ListFilePath(c.work_dir) + " -w" + WorkSlash(c) + " -p";
   if (password) t += " -g" + *password;
   if (On(c.flags, kSwKeepBackup)) t += " -k";
   return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));

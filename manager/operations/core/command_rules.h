@@ -49,17 +49,44 @@ std::string ListFilePath(const std::string& work_dir);
 // A member's or a path's name behind its last "\" or "/"; the whole of it when there is none.
 std::string MemberBaseName(const std::string& name);
 
-// ---- The list file. Member names as PKUNZIP, PKZIP and ARJ read them: a name that their
-// rules would take as an option ("-"), a nested list ("@") or a target directory (trailing
-// "\") never reaches them as such. Folder entries are left out (their members carry them); a
-// leading "-" or "@" becomes "?". Nothing for a comment line ">". The engines get the exact
-// form below instead.
-bool MemberListName(const std::string& line, bool short_names, std::string* name);
-// The same selection as the engines read it: the member's full stored name (the long name
-// field) as an exact spec, so that wildcard characters, commas, a leading "-" or "@" and
-// members of the same name in other folders change nothing. Folder entries only with_folders;
-// nothing for a comment line.
-bool ExactMemberListName(const std::string& line, bool with_folders, std::string* name);
+// ---- Naming the chosen members to the program that acts on them. Each reads a name its own way.
+enum class NameReader {
+  // Both engines: a quoted name is the one stored member of that full name. The unzip engine
+  // also splits its text at "|" and line breaks, so a name holding one cannot be given.
+  kEngine,
+  // PKZIP, PKUNZIP, and ARJ without -p: a DOS pattern ("*", "?"; "/" read as "\"; letter case
+  // ignored; blanks around a list line dropped). One with a folder is matched against the whole
+  // stored name, one without against the name behind the member's last folder, in every folder.
+  kDos,
+  // ARJ with -p or -p1: the same patterns matched against the whole stored name; a name without
+  // wildcards is that one member, a pattern without a folder takes members outside any folder.
+  kArjFullPaths,
+};
+// The form a stored name is given in: a list-file line, or as_argument one argument of a DOS
+// line (which splits at blanks). A leading "-" or "@" (and on a line "!") would read as a
+// switch or a list, and a blank of an argument would split it: each becomes "?", which still
+// matches the member itself.
+std::string MemberForm(NameReader reader, const std::string& stored, bool as_argument = false);
+// Whether the reader, given the form, takes the stored member.
+bool FormTakes(NameReader reader, const std::string& form, const std::string& stored);
+
+// What the chosen members' forms select in an archive.
+struct MemberChoice {
+  std::vector<std::string> forms;    // one for each chosen member, in order
+  std::vector<std::string> others;   // members not chosen that the forms take as well
+  std::vector<std::string> unnamed;  // chosen members that their own form does not take
+  size_t taken = 0;                  // file members of the archive the forms take
+  size_t files = 0;                  // file members of the archive (folder entries left out)
+  bool Exact() const { return others.empty() && unnamed.empty(); }
+  bool TakesEveryFile() const { return files > 0 && taken == files; }
+};
+// members: every stored name of the archive; chosen: the stored names picked. Folder entries
+// (a name ending in "/" or "\") are named only to the engines.
+MemberChoice ChooseMembers(NameReader reader, const std::vector<std::string>& members,
+                           const std::vector<std::string>& chosen, bool as_argument = false);
+// The stored name a member line stands for: its long-name field, whatever the lists show.
+// False for a comment line ">", and for a folder entry unless with_folders.
+bool LineMemberName(const std::string& line, bool with_folders, std::string* name);
 // The text of a list file: each name and CR LF.
 std::string ListFileText(const std::vector<std::string>& names);
 // WriteSelectionListFile's name: folders "[FOO]" become "FOO\*.*", drives and the parent

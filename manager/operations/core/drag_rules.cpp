@@ -135,7 +135,8 @@ BuiltCommand DragExtractArj(const CommandContext& c, const std::string& archive,
   if (On(f, kSwExtractOnlyNewer)) t += " -f";
   if (On(f, kSwExtractVolumeLabel)) t += " -$";
   if (On(f, kSwMultiVolume)) t += " -va";
-  if (On(f, kSwRestoreSubdirs)) t += " -p1";
+  // Either reads the listed names as whole stored names.
+  t += On(f, kSwRestoreSubdirs) ? " -p1" : " -p";
   t += " -w" + WorkSlash(c);
   if (e.password) t += " -g" + *e.password;
   BuiltCommand r;

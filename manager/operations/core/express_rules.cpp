@@ -149,7 +149,7 @@ BuiltCommand ExpressExtractArj(const CommandContext& c, const std::string& archi
   if (On(f, kSwExtractOnlyNewer)) t += " -f";
   if (On(f, kSwExtractVolumeLabel)) t += " -$";
   if (On(f, kSwMultiVolume)) t += " -va";
-  t += " -w" + WorkSlash(c);
+  t += " -p -w" + WorkSlash(c);
   if (password) t += " -g" + *password;
   return Built(Backend::kRunner, t, QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
 }
@@ -189,11 +189,11 @@ BuiltCommand ExpressDeleteZip(const CommandContext& c, const std::string& archiv
 
 BuiltCommand ExpressDeleteArj(const CommandContext& c, const std::string& archive, const std::string* password) {
   const uint32_t f = c.flags;
-  // No "-r" or "-e": with either, ARJ matches a listed name in other folders of the archive too.
+  // No "-r" or "-e", and "-p": a listed name is the one member of that whole name.
   std::string t = Program(c, "ARJ D ") + archive + " !" + ListFilePath(c.work_dir);
   t += ArjDateSwitch(f);
   if (On(f, kSwKeepBackup)) t += " -k";
-  t += " -w" + WorkSlash(c);
+  t += " -p -w" + WorkSlash(c);
   if (password) t += " -g" + *password;
   return Built(Backend::kRunner, t, QuietFor(QuietRule::kProgressOnly, c.view_progress, f));
 }

@@ -68,7 +68,7 @@ BuiltCommand CommentArj(const CommandContext& c, const std::string& archive, boo
   if (On(f, kSwKeepBackup)) t += " -k";
   t += " -w" + WorkSlash(c);
   t += ArjPassword(password);
-  if (members) t += " !" + ListFilePath(c.work_dir);
+  if (members) t += " -p !" + ListFilePath(c.work_dir);
   return Dos(t, false);
 }
 
@@ -142,7 +142,7 @@ BuiltCommand RenameArj(const CommandContext& c, const std::string& archive, cons
   if (On(f, kSwMultiVolume)) t += " -va";
   t += " -w" + WorkSlash(c);
   t += ArjPassword(password);
-  t += " !" + ListFilePath(c.work_dir);
+  t += " -p !" + ListFilePath(c.work_dir);
   return Dos(t, false);
 }
 

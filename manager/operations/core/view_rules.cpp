@@ -30,16 +30,6 @@ char Upper(char ch) { return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 
 
 }  // namespace
 
-std::string MemberCommandName(const std::string& name, bool dos) {
-  if (!dos) return tk::ExactSpec(name);
-  std::string n = name;
-  if (!n.empty() && (n[0] == '-' || n[0] == '@' || (dos && n[0] == '!'))) n[0] = '?';
-  if (dos)
-    for (char& ch : n)
-      if (ch == ' ') ch = '?';
-  return n;
-}
-
 bool IsRunnableMember(const std::string& name) {
   std::string base = MemberBaseName(name);
   size_t dot = base.rfind('.');
@@ -57,12 +47,12 @@ BuiltCommand ViewZipMember(const CommandContext& c, const std::string& archive, 
                            bool outside, const std::string* password) {
   const bool quiet = QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags);
   if (!outside && !password) {
-    std::string t = "| " + archive + " | " + MemberCommandName(member, false) + " | -o | " + WorkSlash(c);
+    std::string t = "| " + archive + " | " + MemberForm(NameReader::kEngine, member) + " | -o | " + WorkSlash(c);
     if (quiet) t += "|-q";
     return Built(Backend::kUnzipEngine, t, "", false);
   }
   std::string options = c.pkzip_is_old ? "" : Joined(Pkware2Group(c.flags), false);
-  std::string t = Program(c, "pkunzip") + " " + options + " " + archive + " " + MemberCommandName(member, true) + " -o";
+  std::string t = Program(c, "pkunzip") + " " + options + " " + archive + " " + MemberForm(NameReader::kDos, member, true) + " -o";
   if (password) t += " -s" + *password;
   t += " " + WorkSlash(c);
   return Built(Backend::kRunner, t, " -T", quiet);
@@ -70,7 +60,7 @@ BuiltCommand ViewZipMember(const CommandContext& c, const std::string& archive, 
 
 BuiltCommand ViewArjMember(const CommandContext& c, const std::string& archive, const std::string& member,
                            const std::string* password) {
-  std::string t = Program(c, "ARJ E ") + archive + " " + MemberCommandName(member, true);
+  std::string t = Program(c, "ARJ E ") + archive + " " + MemberForm(NameReader::kArjFullPaths, member, true);
   if (password) t += " -g" + *password;
   t += " " + WorkSlash(c) + " -jyo -p";
   return Built(Backend::kRunner, t, " -T", QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
@@ -96,18 +86,18 @@ BuiltCommand RunZipMember(const CommandContext& c, const std::string& archive, c
     if (On(f, kSwExtractReverse)) options.push_back(" -er");
   }
   if (engine) {
-    std::string t = archive + "| " + MemberCommandName(member, false) + "| *.DLL| *.OVL||" + Joined(options, true);
+    std::string t = archive + "| " + MemberForm(NameReader::kEngine, member) + "| *.DLL| *.OVL||" + Joined(options, true);
     if (QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f)) t += "| -q";
     return Built(Backend::kUnzipEngine, t, "", false);
   }
-  std::string t = Program(c, "pkunzip") + " " + archive + " " + MemberCommandName(member, true) + " *.DLL *.OVL" +
+  std::string t = Program(c, "pkunzip") + " " + archive + " " + MemberForm(NameReader::kDos, member, true) + " *.DLL *.OVL" +
                   Joined(options, false) + " " + WorkSlash(c);
   return Built(Backend::kRunner, t, "", QuietFor(QuietRule::kSingleVolume, c.view_progress, f));
 }
 
 BuiltCommand RunArjMember(const CommandContext& c, const std::string& archive, const std::string& member,
                           const std::string* password) {
-  std::string t = Program(c, "ARJ E ") + archive + (password ? "  " : " ") + MemberCommandName(member, true) +
+  std::string t = Program(c, "ARJ E ") + archive + (password ? "  " : " ") + MemberForm(NameReader::kDos, member, true) +
                   " *.DLL *.OVL";
   if (password) t += " -g" + *password;
   t += " -jyo";

@@ -9,11 +9,9 @@
 
 namespace mgr {
 
-// ---- Member names inside a command. For the unzip engine the name is an exact spec, the
-// one stored member of that full name. For a DOS line it is one argument: a leading "-" or
-// "@" (and for ARJ "!") would make it an option or a list, so it becomes "?"; the line also
-// splits at blanks, so each blank becomes "?" (the member still matches).
-std::string MemberCommandName(const std::string& name, bool dos);
+// ---- A member inside a command is MemberForm's argument form (command_rules.h), checked by
+// the caller with ChooseMembers before anything runs.
+
 // The part after the last "\" or "/": the file the member becomes without its folders.
 // Only EXE and COM members are started.
 bool IsRunnableMember(const std::string& name);

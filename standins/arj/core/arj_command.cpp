@@ -209,9 +209,13 @@ std::string StoredName(const std::string& path, const std::string& spec_dir, Sto
 bool MemberMatches(const std::string& dos_name, const std::string& spec, bool full_paths) {
   std::string s = DosName(spec);
   if (s == "*" || s == "*.*") return true;  // ARJ's "*" takes names without an extension too
-  // A name without wildcards is one member's whole name: deleting "A.TXT" must not take SUB\A.TXT.
-  if (s.find_first_of("*?") == std::string::npos) return Upper(s) == Upper(dos_name);
-  if (full_paths && s.find('\\') == std::string::npos && dos_name.find('\\') != std::string::npos) return false;
+  if (full_paths) {
+    // -p: a name without wildcards is the one member of that whole name, and a mask without
+    // a folder takes the members outside any folder.
+    if (s.find_first_of("*?") == std::string::npos) return Upper(s) == Upper(dos_name);
+    if (s.find('\\') == std::string::npos && dos_name.find('\\') != std::string::npos) return false;
+  }
+  // Otherwise as DOS matches: a name or mask without a folder takes that name in every folder.
   return MatchWildcard(dos_name.c_str(), s.c_str()) != 0;
 }
 

@@ -72,9 +72,10 @@ bool SafeMemberPath(const std::string& dos_name);
 // drive, no "." or ".." components; empty when nothing is left.
 std::string StoredName(const std::string& path, const std::string& spec_dir, StorePaths rule);
 
-// Whether a member (its DOS name) is chosen by one pattern. A name without wildcards is
-// the member's whole name; a mask with a folder compares the whole name, one without compares
-// the base name (with full_paths, only of a member outside any folder); "*" and "?" as in DOS.
+// Whether a member (its DOS name) is chosen by one pattern, "*" and "?" as in DOS. A pattern
+// with a folder compares the whole name, one without the base name, in every folder. With
+// full_paths (-p, -p1) a name without wildcards is the member's whole name, and a mask without
+// a folder takes only members outside any folder.
 bool MemberMatches(const std::string& dos_name, const std::string& spec, bool full_paths = false);
 
 // DOS date << 16 | time, and back, for the listings and the newer-than tests.

@@ -49,11 +49,11 @@ AddResult MergeMember(std::vector<OutMember>* members, OutMember m, AddMode mode
 }
 
 size_t DeleteChosen(std::vector<OutMember>* members, const std::vector<std::string>& specs,
-                    const std::vector<std::string>& excludes) {
+                    const std::vector<std::string>& excludes, bool full_paths) {
   size_t before = members->size();
   std::vector<OutMember> kept;
   for (OutMember& m : *members)
-    if (!Chosen(m.header, specs, excludes)) kept.push_back(std::move(m));
+    if (!Chosen(m.header, specs, excludes, full_paths)) kept.push_back(std::move(m));
   *members = std::move(kept);
   return before - members->size();
 }

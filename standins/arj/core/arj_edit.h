@@ -33,9 +33,9 @@ enum class AddResult { kAdded, kReplaced, kSkipped };
 // a new one; F only replaces an older member.
 AddResult MergeMember(std::vector<OutMember>* members, OutMember m, AddMode mode);
 
-// Removes the chosen members; returns how many went.
+// Removes the chosen members (full_paths as MemberMatches reads it); returns how many went.
 size_t DeleteChosen(std::vector<OutMember>* members, const std::vector<std::string>& specs,
-                    const std::vector<std::string>& excludes);
+                    const std::vector<std::string>& excludes, bool full_paths = false);
 
 enum class RenameResult { kRenamed, kUnchanged, kUnsafe, kTaken };
 // Gives members[index] the DOS name `new_name` (stored with "/"); an empty or equal name leaves
