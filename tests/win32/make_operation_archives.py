@@ -9,10 +9,15 @@ same.zip: X.TXT at the root, SUB/X.TXT of the same name in a folder, and KEEP.TX
 picks.zip: X.TXT, the folder entry SUB/, and SUB/X.TXT with a member comment.
 many.zip: m000.txt to m599.txt (deflated), each holding its own name: an extraction long enough
 to pump messages many times.
+pair.zip: X.TXT and SUB/X.TXT alone.
+secret.zip: same.zip's members, each encrypted with the password "Secret42".
 """
 import os
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "installer"))
+import zip_raw  # noqa: E402
 
 
 def content(name):
@@ -39,6 +44,12 @@ def main():
         for i in range(600):
             name = "m%03d.txt" % i
             z.writestr(zipfile.ZipInfo(name, (2021, 3, 4, 5, 6, 8)), content(name), compress_type=zipfile.ZIP_DEFLATED)
+    with zipfile.ZipFile(os.path.join(out, "pair.zip"), "w") as z:
+        for name in ("X.TXT", "SUB/X.TXT"):
+            z.writestr(zipfile.ZipInfo(name, (2021, 3, 4, 5, 6, 8)), content(name), compress_type=zipfile.ZIP_DEFLATED)
+    with open(os.path.join(out, "secret.zip"), "wb") as f:
+        f.write(zip_raw.archive([zip_raw.deflated(n, content(n), password="Secret42")
+                                 for n in ("X.TXT", "SUB/X.TXT", "KEEP.TXT")]))
 
 
 main()

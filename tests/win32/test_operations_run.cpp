@@ -359,6 +359,124 @@ TEST(Operations, ExtractAndCommentsTakeOnlyTheChosenMember) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// A copy of a test archive in dir, opened in an archive window.
+ArchiveWindowSlot* OpenCopy(const std::string& from, const std::string& dir, const std::string& as,
+                            std::string* archive) {
+  *archive = dir + "\\" + as;
+  if (!CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\" + from).c_str(), archive->c_str(), FALSE)) return nullptr;
+  HWND w = OpenZipWindow(*archive);
+  return w ? SlotOf(w) : nullptr;
+}
+
+std::string Removed(const std::string& from, const std::string& member, const char* password = nullptr) {
+  return "{\"same_as\": \"" + UnixPath(std::string(TK_OPERATION_ARCHIVES) + "\\" + from) + "\", \"removed\": [\"" +
+         member + "\"]" + (password ? std::string(", \"password\": \"") + password + "\"" : "") + "}";
+}
+
+TEST(Operations, PkzipDeletesOnlyWhatItsNamesTake) {
+  std::string dir = testutil::ScratchDir("ops_pkzip_names_data");
+  UseJournal(dir);
+  Manager m("ops_pkzip_names", Ini(dir, "use_pkzip=On\r\n"));
+  AddPrograms(m);
+  std::string archive;
+  ArchiveWindowSlot* slot = OpenCopy("same.zip", dir, "same.zip", &archive);
+  ASSERT_TRUE(slot);
+  // PKZIP reads the root X.TXT as that name in every folder: refused, and SUB\X.TXT named,
+  // before anything runs.
+  const std::string before = ReadFile(archive);
+  Select(slot, {"X.TXT"});
+  pilot::Pilot p({pilot::Press("Tamrik", "SUB\\X.TXT", IDOK)});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_EQ(Journal().find("pkzip: line="), std::string::npos) << Journal();
+  // SUB\X.TXT has a name PKZIP reads as that one member: the rest stays byte for byte.
+  Select(slot, {"SUB/X.TXT"});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive, Removed("same.zip", "SUB/X.TXT"), dir), "");
+  EXPECT_EQ(ListCount(slot->ArchiveList), 2);
+
+  // With only X.TXT and SUB\X.TXT, the root's name would take both and empty the archive.
+  slot = OpenCopy("pair.zip", dir, "pair.zip", &archive);
+  ASSERT_TRUE(slot);
+  Select(slot, {"X.TXT"});
+  p.Add(pilot::Press("Tamrik", "Deleting all of the files", IDOK));
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(ReadFile(archive), ReadFile(std::string(TK_OPERATION_ARCHIVES) + "\\pair.zip"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Operations, DeleteFromEncryptedMembersTakesOnlyTheChosenAndTheEngineEmptiesNothing) {
+  std::string dir = testutil::ScratchDir("ops_secret_data");
+  UseJournal(dir);
+  Manager m("ops_secret", Ini(dir));
+  AddPrograms(m);
+  std::string archive;
+  ArchiveWindowSlot* slot = OpenCopy("secret.zip", dir, "secret.zip", &archive);
+  ASSERT_TRUE(slot);
+  // Encrypted members go to PKZIP with the password: the root X.TXT is refused before the
+  // password is asked.
+  Select(slot, {"X.TXT"});
+  pilot::Pilot p({pilot::Press("Tamrik", "SUB\\X.TXT", IDOK)});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(ReadFile(archive), ReadFile(std::string(TK_OPERATION_ARCHIVES) + "\\secret.zip"));
+  pilot::Step password = pilot::Press("Password Protection", "", IDOK);
+  password.type = {{IDC_PASSWORD_EDIT, "Secret42"}};
+  p.Add(password);
+  Select(slot, {"SUB/X.TXT"});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive, Removed("secret.zip", "SUB/X.TXT", "Secret42"), dir), "");
+  EXPECT_NE(Journal().find("pkzip: line="), std::string::npos) << Journal();
+
+  // The engine takes the root X.TXT alone, so deleting it empties nothing: no 3027.
+  slot = OpenCopy("pair.zip", dir, "pair.zip", &archive);
+  ASSERT_TRUE(slot);
+  Select(slot, {"X.TXT"});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive, Removed("pair.zip", "X.TXT"), dir), "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Operations, PkunzipAndPkzipCommentsTakeOnlyTheChosenMember) {
+  std::string out = testutil::ScratchDir("ops_pk_picks_out");
+  std::string dir = testutil::ScratchDir("ops_pk_picks_data");
+  Manager m("ops_pk_picks", Ini(out, "use_pkzip=On\r\n"));
+  AddPrograms(m);
+  std::string archive;
+  ArchiveWindowSlot* slot = OpenCopy("picks.zip", dir, "picks copy.zip", &archive);
+  ASSERT_TRUE(slot);
+  // SUB\X.TXT comes out alone, in its folder.
+  Select(slot, {"SUB/X.TXT"});
+  pilot::Pilot p;
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_EQ(ReadFile(out + "\\SUB\\X.TXT"), Content("SUB/X.TXT"));
+  EXPECT_FALSE(Exists(out + "\\X.TXT"));
+  // The root X.TXT cannot be named to PKUNZIP alone: nothing comes out.
+  Select(slot, {"X.TXT"});
+  p.Add(pilot::Press("Tamrik", "SUB\\X.TXT", IDOK));
+  m.Command(CMD_EXTRACT);
+  Pump(50);
+  EXPECT_FALSE(Exists(out + "\\X.TXT"));
+  // PKZIP asks for the folder member's comment only.
+  Select(slot, {"SUB/X.TXT"});
+  SetEnvironmentVariableA("TK_PKZIP_TYPED", "typed note");
+  m.Command(CMD_COMMENT_FILES);
+  SetEnvironmentVariableA("TK_PKZIP_TYPED", nullptr);
+  Pump(50);
+  EXPECT_EQ(CheckArchive(archive,
+                         "{\"names\": [\"X.TXT\", \"SUB/\", \"SUB/X.TXT\"], "
+                         "\"comments\": {\"X.TXT\": \"\", \"SUB/X.TXT\": \"typed note\"}}",
+                         dir),
+            "");
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(Operations, PasswordDeleteThroughPkzipLeavesNoPasswordBehind) {
   std::string dir = testutil::ScratchDir("ops_password_data");
   UseJournal(dir);

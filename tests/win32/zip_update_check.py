@@ -8,11 +8,11 @@ zipfile only stored and deflate) are left to the other reader and to the unzip e
 EXPECT holds:
   {"names": [...], "data": {name: hex}, "times": {name: [y, m, d, H, M, S]},
    "comments": {name: text}, "comment": text, "prefix": hex,
-   "same_as": path, "removed": [...]}
+   "same_as": path, "removed": [...], "password": text}
 With "same_as", an archive the run started from: the names are its names less "removed", then
 "names" (new ones; an old name there is written anew in its place), and every other old entry
 must keep its method, times, CRC, sizes and compressed bytes.
-Every key may be left out. Prints what differs; exit status 0 when all holds.
+With "password", both readers decrypt with it. Every key may be left out. Prints what differs; exit status 0 when all holds.
 """
 import json
 import struct
@@ -35,8 +35,9 @@ def raw_data(path, info):
         return f.read(info.compress_size)
 
 
-def seven_zip_problem(archive, methods):
-    r = subprocess.run(["7z", "t", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+def seven_zip_problem(archive, methods, password=None):
+    command = ["7z", "t", archive] + (["-p" + password] if password else [])
+    r = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     out = r.stdout.decode(errors="replace")
     if r.returncode == 0 and "Everything is Ok" in out:
         return None
@@ -55,10 +56,12 @@ def main():
     problems = []
     try:
         with zipfile.ZipFile(archive) as z:
+            if "password" in want:
+                z.setpassword(want["password"].encode())
             infos = z.infolist()
             names = [i.filename for i in infos]
             methods = {i.filename: i.compress_type for i in infos}
-            p = seven_zip_problem(archive, methods)
+            p = seven_zip_problem(archive, methods, want.get("password"))
             if p:
                 problems.append(p)
             for i in infos:
