@@ -374,8 +374,8 @@ namespace {
 // The work directory goes with the frame, but for the proved archive that a conversion could
 // not put in its source's place: it may be the only good copy, and the user was told where.
 void RemoveWorkDirectory(const std::string& work) {
-  const std::string proof = work + "\\" + mgr::kConvertProofArchive;
-  if (GetFileAttributesA(proof.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesA((work + "\\" + mgr::kConvertProofArchive).c_str()) == INVALID_FILE_ATTRIBUTES &&
+      GetFileAttributesA((work + "\\" + mgr::kConvertProofArj).c_str()) == INVALID_FILE_ATTRIBUTES) {
     DeleteTree(work.c_str());
     return;
   }
@@ -384,7 +384,7 @@ void RemoveWorkDirectory(const std::string& work) {
   if (h == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = fd.cFileName, path = work + "\\" + name;
-    if (name == "." || name == ".." || !lstrcmpiA(name.c_str(), mgr::kConvertProofArchive)) continue;
+    if (name == "." || name == ".." || mgr::IsConvertProof(name)) continue;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(path.c_str());
     else DeleteFileA(path.c_str());
   } while (FindNextFileA(h, &fd));

@@ -1,7 +1,8 @@
 // convert.cpp -- the Convert commands: the whole source archive is extracted into the folder
-// "tmp41720" of the work directory, then everything there is moved into a new archive beside
-// the source. A source that the conversion replaces (ZIP 1.x to 2.x) goes only once the new
-// archive has tested clean and carries every member of the old one.
+// "tmp41720" of the work directory, then everything there is moved into a new archive built
+// in the work directory, which takes its name beside the source once it is proved. A source
+// that the conversion replaces (ZIP 1.x to 2.x) goes only once the new archive has tested clean,
+// carries every member of the old one, and stands whole in its place.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/core/convert_rules.h"
+#include "manager/operations/drag_internal.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -110,9 +112,34 @@ bool DosTarget(HWND owner, const std::string& path, std::string* out) {
   return true;
 }
 
-// The new archive tests clean in the unzip engine and carries every member of the source.
-bool Proved(const std::string& source, const std::string& built, const std::string& work) {
-  if (!Exists(built)) return false;
+// A file phase 1 extracted: its path below the temporary folder, CRC-32 and length.
+struct ExtractedFile {
+  std::string name;
+  uint32_t crc = 0, size = 0;
+};
+bool ListExtracted(const std::string& folder, const std::string& below, std::vector<ExtractedFile>* out) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  bool ok = true;
+  do {
+    const std::string name = fd.cFileName, path = folder + "\\" + name;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (name != "." && name != "..") ok = ListExtracted(path, below + name + "\\", out) && ok;
+      continue;
+    }
+    ExtractedFile f;
+    f.name = below + name;
+    ok = drag::FileCrc(path, &f.crc, &f.size) && ok;
+    out->push_back(f);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return ok;
+}
+
+// The ZIP that replaces its source tests clean in the unzip engine and carries every member of
+// the source.
+bool TestsCleanAndCarriesTheSource(const std::string& source, const std::string& built, const std::string& work) {
   mgr::CommandContext c;
   c.flags = SwitchFlags;
   c.view_progress = true;
@@ -129,6 +156,10 @@ bool Proved(const std::string& source, const std::string& built, const std::stri
   return mgr::MissingAfterConversion(old_members, new_members).empty();
 }
 
+// Every conversion builds its new archive aside, in the work directory, and puts it in place
+// only once it holds whole what phase 1 extracted: an existing archive of the new name is
+// replaced only when the user says so, and a failed step stops the run with what it made
+// removed, but for a proved copy that a message names.
 class Conversion {
  public:
   Conversion(HWND owner, ArchiveWindowSlot* slot, const mgr::ConvertPlan& plan)
@@ -137,28 +168,37 @@ class Conversion {
   int Run();
 
  private:
-  // Removes the temporary folder with what it holds; the work directory is left current.
-  int Fail() {
+  // Removes what the run made: the temporary folder with what it holds, and the new archive
+  // it began, unless a message named it. The work directory is left current.
+  void Clean() {
     std::string folder = work_ + "\\" + mgr::kConvertFolder;
     if (Exists(folder)) DeleteTree(folder.c_str());
+    if (made_proof_ && !keep_proof_) DeleteFileA(ProofPath().c_str());
+  }
+  int Fail() {
+    Clean();
     return 0;
   }
   bool Choose();
-  bool TakesSourcesName() const {
-    return plan_.replaces_source &&
-           !lstrcmpiA(mgr::ConvertedArchivePath(source_, plan_.extension).c_str(), source_.c_str());
+  std::string ProofPath() const {
+    return work_ + "\\" + (plan_.target == mgr::ArchiveKind::kZip ? mgr::kConvertProofArchive : mgr::kConvertProofArj);
   }
-  std::string ProofPath() const { return work_ + "\\" + mgr::kConvertProofArchive; }
   bool KeepsLeftProof();
+  bool TargetMayBeReplaced();
   bool Extract();
   bool Pack();
-  void ReplaceSource();
+  bool Proved();
+  bool PutInPlace();
+  void StepFailed(const std::string& program) {
+    Say(ActiveArchiveWindow, IDS_CONVERT_STEP_FAILED, program, source_);
+  }
 
   HWND owner_;
   ArchiveWindowSlot* slot_;
   mgr::ConvertPlan plan_;
   std::string work_, temp_, dir_, name_, source_, new_path_, built_, password_;
-  bool engine_ = false, with_password_ = false;
+  std::vector<ExtractedFile> extracted_;
+  bool engine_ = false, with_password_ = false, takes_sources_name_ = false, made_proof_ = false, keep_proof_ = false;
 };
 
 // The first selected line of the directory list, of the kind the command reads.
@@ -186,15 +226,17 @@ bool Conversion::Choose() {
     Say(ActiveArchiveWindow, IDS_CONVERT_WRONG_KIND, mgr::KindText(plan_.source), source_);
     return false;
   }
+  new_path_ = mgr::ConvertedArchivePath(source_, plan_.extension);
+  takes_sources_name_ = plan_.replaces_source && !lstrcmpiA(new_path_.c_str(), source_.c_str());
   return true;
 }
 
-// A proved copy that an earlier conversion could not put in its source's place may be the
-// only good one: it goes only when the user says so.
+// A proved copy that an earlier conversion could not put in its place may be the only good
+// one: it goes only when the user says so.
 bool Conversion::KeepsLeftProof() {
-  if (!TakesSourcesName()) return false;
   const std::string proof = ProofPath();
   if (!Exists(proof)) return false;
+  keep_proof_ = true;
   std::string format = LoadStringText(IDS_CONVERT_PROOF_LEFT);
   std::vector<char> text(format.size() + proof.size() + 1);
   std::snprintf(text.data(), text.size(), format.c_str(), proof.c_str());
@@ -203,7 +245,24 @@ bool Conversion::KeepsLeftProof() {
     MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, proof.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return true;
   }
+  keep_proof_ = false;
   return false;
+}
+
+// An archive that already has the new name is the user's: it is replaced only after Yes, and
+// what cannot be replaced (a folder, a read-only file) is refused.
+bool Conversion::TargetMayBeReplaced() {
+  if (takes_sources_name_) return true;
+  const DWORD a = GetFileAttributesA(new_path_.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return true;
+  if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    Say(ActiveArchiveWindow, IDS_CONVERT_TARGET_REFUSED, new_path_);
+    return false;
+  }
+  std::string format = LoadStringText(IDS_CONVERT_TARGET_EXISTS);
+  std::vector<char> text(format.size() + new_path_.size() + 1);
+  std::snprintf(text.data(), text.size(), format.c_str(), new_path_.c_str());
+  return ShowMessageBox(ActiveArchiveWindow, text.data(), ProgramCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool Conversion::Extract() {
@@ -211,6 +270,7 @@ bool Conversion::Extract() {
   mgr::BuiltCommand b;
   const bool zip = plan_.source == mgr::ArchiveKind::kZip;
   const bool by_engine = zip && engine_ && !with_password_;
+  std::string program = by_engine ? "the unzip engine" : zip ? "PKUNZIP" : "ARJ";
   if (by_engine) {
     if (!ops::Context(owner_, false, &c)) return false;
     b = mgr::ConvertExtractZip(c, dir_, name_, temp_, true, nullptr, plan_.replaces_source);
@@ -222,8 +282,7 @@ bool Conversion::Extract() {
     size_t slash = dos_source.rfind('\\');
     std::string d = dos_source.substr(0, slash), n = dos_source.substr(slash + 1);
     const std::string* pw = with_password_ ? &password_ : nullptr;
-    std::string program;
-    {
+    if (plan_.source == mgr::ArchiveKind::kArc || plan_.source == mgr::ArchiveKind::kLzh) {
       SettingsLock s;
       if (s) program = plan_.source == mgr::ArchiveKind::kArc ? s->ArcProgram : s->LzhProgram;
     }
@@ -234,56 +293,97 @@ bool Conversion::Extract() {
       default: b = mgr::ConvertExtractLzh(c, program, d, n, dos_temp); break;
     }
   }
-  if (!ops::Run(&b)) return false;
+  const ops::Outcome outcome = ops::RunChecked(&b);
+  if (outcome == ops::Outcome::kNotRun) return false;
   SetCurrentDir((work_ + "\\" + mgr::kConvertFolder).c_str());
-  // Neither the engine's result nor the DOS program's says what arrived: the folder does.
+  // A program that stopped half-way leaves part of the members: they go into no archive.
+  if (outcome != ops::Outcome::kDone) {
+    StepFailed(program);
+    return false;
+  }
   if (CountFiles(temp_) == 0) {
     Say(ActiveArchiveWindow, IDS_CONVERT_NOTHING_EXTRACTED, source_);
+    return false;
+  }
+  if (!ListExtracted(temp_, "", &extracted_)) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, temp_.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return false;
   }
   return true;
 }
 
 bool Conversion::Pack() {
-  new_path_ = mgr::ConvertedArchivePath(source_, plan_.extension);
-  built_ = new_path_;
-  // A ZIP that takes its source's own name is made aside until it is proved; a copy left
-  // there by an earlier conversion went only with the user's leave (KeepsLeftProof).
-  if (TakesSourcesName()) {
-    built_ = ProofPath();
-    if (Exists(built_)) return false;
-  }
+  built_ = ProofPath();
+  if (Exists(built_)) return false;
+  made_proof_ = true;
   mgr::CommandContext c;
   mgr::BuiltCommand b;
+  std::string program = "ARJ";
   if (plan_.target == mgr::ArchiveKind::kZip && engine_) {
+    program = "the zip engine";
     if (!ops::Context(owner_, false, &c)) return false;
     b = mgr::ConvertMoveToZip(c, built_, true, plan_.replaces_source);
   } else {
     std::string dos_target;
     if (!ops::Context(owner_, true, &c) || !DosTarget(owner_, built_, &dos_target)) return false;
-    if (plan_.target == mgr::ArchiveKind::kZip)
+    if (plan_.target == mgr::ArchiveKind::kZip) {
+      program = "PKZIP";
       b = mgr::ConvertMoveToZip(c, dos_target, false, plan_.replaces_source);
-    else
+    } else {
       b = mgr::ConvertMoveToArj(c, dos_target, with_password_ ? &password_ : nullptr);
+    }
   }
   ops::Wipe(&password_);
-  return ops::Run(&b);
+  const ops::Outcome outcome = ops::RunChecked(&b);
+  if (outcome == ops::Outcome::kNotRun) return false;
+  if (outcome != ops::Outcome::kDone) {
+    StepFailed(program);
+    return false;
+  }
+  return true;
 }
 
-void Conversion::ReplaceSource() {
-  if (!Proved(source_, built_, work_)) {
-    Say(ActiveArchiveWindow, IDS_CONVERT_SOURCE_KEPT, source_);
-    if (built_ != new_path_) DeleteFileA(built_.c_str());
-    return;
+// The new archive reads back whole, holds every file phase 1 extracted, and, when it replaces
+// its source, tests clean and carries every member of the source.
+bool Conversion::Proved() {
+  const bool zip = plan_.target == mgr::ArchiveKind::kZip;
+  std::vector<mgr::HeldMember> held;
+  bool ok = Exists(built_) && drag::ReadHeld(built_, zip, true, &held);
+  for (size_t i = 0; ok && i < extracted_.size(); ++i) {
+    const ExtractedFile& f = extracted_[i];
+    ok = mgr::SafelyHeld(held, {f.name, mgr::MemberBaseName(f.name)}, f.crc, f.size);
   }
-  if (built_ != new_path_) {
-    // One step from the old archive to the new: the source is never gone before its copy is in place.
-    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
-    if (tk::win32::MoveReplacing(built_.c_str(), new_path_.c_str(), flags) != 0)
-      Say(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
-    return;
+  if (ok && plan_.replaces_source) ok = TestsCleanAndCarriesTheSource(source_, built_, work_);
+  if (!ok) Say(ActiveArchiveWindow, IDS_CONVERT_SOURCE_KEPT, source_);
+  return ok;
+}
+
+// The proved copy takes the new name in one step on that drive: renamed there when it lies on
+// the same one, else copied whole beside it first. On a failure the old file is checked: it
+// is called kept only when it is as it was.
+bool Conversion::PutInPlace() {
+  uint32_t crc = 0, size = 0;
+  const bool had = Exists(new_path_);
+  if (had && !drag::FileCrc(new_path_, &crc, &size)) {
+    MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, new_path_.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
   }
-  DeleteFileA(source_.c_str());
+  DWORD error = tk::win32::MoveReplacing(built_.c_str(), new_path_.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (error == ERROR_NOT_SAME_DEVICE) error = tk::win32::ReplaceByCopy(built_.c_str(), new_path_.c_str());
+  if (error != 0) {
+    keep_proof_ = true;
+    uint32_t now_crc = 0, now_size = 0;
+    const bool unchanged = had ? drag::FileCrc(new_path_, &now_crc, &now_size) && now_crc == crc && now_size == size
+                               : !Exists(new_path_);
+    if (!unchanged) Say(ActiveArchiveWindow, IDS_CONVERT_SOURCE_CHANGED, new_path_, built_);
+    else if (takes_sources_name_) Say(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
+    else Say(ActiveArchiveWindow, IDS_CONVERT_NOT_WRITTEN, new_path_, built_);
+    return false;
+  }
+  if (Exists(built_)) DeleteFileA(built_.c_str());
+  // A self-extractor made anew as a ZIP beside it goes once that is in place.
+  if (plan_.replaces_source && !takes_sources_name_) DeleteFileA(source_.c_str());
+  return true;
 }
 
 int Conversion::Run() {
@@ -292,15 +392,15 @@ int Conversion::Run() {
   if (temp_.empty()) return 0;
   with_password_ = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
   engine_ = !mgr::ZipUsesOutsideProgram(SwitchFlags) && !with_password_;
-  if (!Choose() || KeepsLeftProof()) return Fail();
+  if (!Choose() || KeepsLeftProof() || !TargetMayBeReplaced()) return Fail();
   // The password extracts the ZIP or ARJ source, and garbles an ARJ target; ARC and LZH
   // sources ask for it only for that.
   bool asks = with_password_ && (plan_.source == mgr::ArchiveKind::kZip || plan_.source == mgr::ArchiveKind::kArj ||
                                  plan_.target == mgr::ArchiveKind::kArj);
   if (!asks) with_password_ = false;
   if (asks && !ops::AskForPassword(owner_, &password_)) return Fail();
-  if (!Extract() || !Pack()) return Fail();
-  if (plan_.replaces_source) ReplaceSource();
+  if (!Extract() || !Pack() || !Proved() || !PutInPlace()) return Fail();
+  Clean();
   SetCurrentDir(SavedDirectory);
   RefreshDirList(slot_);
   return 1;

@@ -43,8 +43,8 @@ HMODULE Bind(const char* file, const char* export_name, Entry* entry) {
 // says nothing while the runner still runs (someone else may have taken it away); a runner
 // that ended and left it behind never ran the command. A quit message is kept and posted
 // again once the wait is over.
-bool WaitForRunner(HANDLE process, const std::string& cmndargs) {
-  WaitMilliseconds(1000);
+bool WaitForRunner(HANDLE process, const std::string& cmndargs, DWORD first_wait_ms) {
+  WaitMilliseconds(first_wait_ms);
   bool quit = false;
   WPARAM quit_code = 0;
   while (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
@@ -119,7 +119,8 @@ int CallZipEngine(const char* text) {
   return r;
 }
 
-bool RunDosCommand(const char* command, const char* runner_switch, bool background) {
+bool RunDosCommand(const char* command, const char* runner_switch, bool background, DWORD first_wait_ms,
+                   DWORD* exit_code) {
   std::string work = ops::WorkDirectory();
   std::string cmndargs = CommandFilePath();
   HANDLE f = CreateFileA(cmndargs.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -164,8 +165,10 @@ bool RunDosCommand(const char* command, const char* runner_switch, bool backgrou
   bool ran;
   {
     DirectoryPin pin;
-    ran = WaitForRunner(pi.hProcess, cmndargs);
+    ran = WaitForRunner(pi.hProcess, cmndargs, first_wait_ms);
   }
+  DWORD code = 0;
+  if (exit_code) *exit_code = GetExitCodeProcess(pi.hProcess, &code) ? code : ~0u;
   CloseHandle(pi.hProcess);
   SetEnvironmentVariableA("TKWORK", nullptr);
   return ran;
@@ -322,15 +325,30 @@ bool AskForPassword(HWND owner, std::string* password) {
   }
 }
 
-bool Run(mgr::BuiltCommand* c) {
-  bool ran = true;
+bool Run(mgr::BuiltCommand* c) { return RunChecked(c) != Outcome::kNotRun; }
+
+Outcome RunChecked(mgr::BuiltCommand* c) {
+  Outcome o = Outcome::kFailed;
+  int r = 0;
+  DWORD code = 0;
   switch (c->backend) {
-    case mgr::Backend::kUnzipEngine: ran = CallUnzipEngine(c->text.c_str()) != -1; break;
-    case mgr::Backend::kZipEngine: ran = CallZipEngine(c->text.c_str()) != -1; break;
-    case mgr::Backend::kRunner: ran = RunDosCommand(c->text.c_str(), c->runner_switch.c_str(), c->background); break;
+    case mgr::Backend::kUnzipEngine:
+      r = CallUnzipEngine(c->text.c_str());
+      o = r == -1 ? Outcome::kNotRun : r == 0 ? Outcome::kDone : Outcome::kFailed;
+      break;
+    case mgr::Backend::kZipEngine:
+      r = CallZipEngine(c->text.c_str());
+      o = r == -1 ? Outcome::kNotRun : r == 1 ? Outcome::kDone : Outcome::kFailed;
+      break;
+    case mgr::Backend::kRunner:
+      if (!RunDosCommand(c->text.c_str(), c->runner_switch.c_str(), c->background, mgr::kRunnerFirstWaitMs, &code))
+        o = Outcome::kNotRun;
+      else
+        o = code == 0 ? Outcome::kDone : Outcome::kFailed;
+      break;
   }
   Wipe(&c->text);
-  return ran;
+  return o;
 }
 
 ArchiveWindowSlot* ActiveSlot() { return ActiveArchiveWindow ? SlotOf(ActiveArchiveWindow) : nullptr; }

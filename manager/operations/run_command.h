@@ -15,10 +15,12 @@ struct ArchiveWindowSlot;
 // The engine's result, or -1 after 3057 / 3058 (nothing ran).
 int CallUnzipEngine(const char* text);
 int CallZipEngine(const char* text);
-// Writes "cmndargs", starts the runner and waits until it has ended. False when "cmndargs"
-// could not be written, the runner did not start, or it ended and left "cmndargs" behind
-// (with a message; "cmndargs" is gone either way).
-bool RunDosCommand(const char* command, const char* runner_switch, bool background);
+// Writes "cmndargs", starts the runner and waits until it has ended: first_wait_ms before the
+// first look, then pumping messages. False when "cmndargs" could not be written, the runner did
+// not start, or it ended and left "cmndargs" behind (with a message; "cmndargs" is gone either
+// way). exit_code, when given, receives the runner's exit code, which is the DOS program's.
+bool RunDosCommand(const char* command, const char* runner_switch, bool background,
+                   DWORD first_wait_ms = mgr::kRunnerFirstWaitMs, DWORD* exit_code = nullptr);
 // A "cmndargs" that a run which never finished left in the work directory, overwritten and
 // removed; nothing while an operation runs.
 void RemoveLeftoverCommandFile();
@@ -58,6 +60,10 @@ bool Context(HWND owner, bool dos, mgr::CommandContext* out);
 bool DosPath(HWND owner, const std::string& path, std::string* out);
 // Runs a built command on its back end; then wipes its text. False when nothing ran.
 bool Run(mgr::BuiltCommand* command);
+// The same, telling how it ended: not run (a message said why), failed, or done clean: the
+// unzip engine's 0, the zip engine's 1, or the DOS program's exit code 0.
+enum class Outcome { kNotRun, kFailed, kDone };
+Outcome RunChecked(mgr::BuiltCommand* command);
 // Asks for the password; false on Cancel. The copy is wiped by the caller through Wipe.
 bool AskForPassword(HWND owner, std::string* password);
 void Wipe(std::string* s);

@@ -88,7 +88,9 @@ inline std::string VolumeOf(const char* path) {
 // and only then the old one is deleted; a failing step puts the old one back. So the user never
 // has neither file. A target in use cannot move aside, and its error is returned as MoveFileEx
 // returns it on NT, with both files as they were; so is ERROR_NOT_SAME_DEVICE for a move to
-// another drive without MOVEFILE_COPY_ALLOWED. `move` is MoveFileExA but for tests.
+// another drive without MOVEFILE_COPY_ALLOWED. With it, NT copies into the old target where it
+// stands, and a copy that fails (a full disk) leaves it cut short: ReplaceByCopy below keeps
+// the promise across drives. `move` is MoveFileExA but for tests.
 inline DWORD MoveReplacing(const char* from, const char* to, DWORD flags = 0, MoveFileExFn move = MoveFileExA) {
   if (move(from, to, flags | MOVEFILE_REPLACE_EXISTING)) return 0;
   DWORD error = GetLastError();
@@ -118,6 +120,36 @@ inline DWORD MoveReplacing(const char* from, const char* to, DWORD flags = 0, Mo
   }
   DeleteFileA(aside);
   return 0;
+}
+
+// Puts a copy of `from` in `to`'s place, also from another drive: the copy is written whole
+// under a new name beside `to`, flushed, and only then renamed over it on that drive. 0 or the
+// error; on an error the copy is gone and `to` is as it was. `from` stays where it is.
+inline DWORD ReplaceByCopy(const char* from, const char* to, MoveFileExFn move = MoveFileExA) {
+  std::string folder(to);
+  size_t cut = folder.find_last_of("\\/:");
+  folder = cut == std::string::npos ? std::string(".") : folder.substr(0, cut + 1);
+  auto failed = [] { return GetLastError() ? GetLastError() : DWORD(ERROR_WRITE_FAULT); };
+  char copy[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "tk", 0, copy)) return failed();
+  DWORD error = CopyFileA(from, copy, FALSE) ? 0 : failed();
+  if (!error) {
+    HANDLE in = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = CreateFileA(copy, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    uint64_t want = 0, got = 1;
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !FileSize(in, &want) || !FileSize(out, &got) ||
+        !FlushFileBuffers(out))
+      error = failed();
+    if (!error && want != got) error = ERROR_HANDLE_DISK_FULL;
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  }
+  if (!error) error = MoveReplacing(copy, to, MOVEFILE_WRITE_THROUGH, move);
+  if (error) {
+    SetFileAttributesA(copy, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(copy);
+  }
+  return error;
 }
 
 }  // namespace tk::win32

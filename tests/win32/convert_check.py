@@ -6,6 +6,7 @@ must hold exactly the named files (by full stored name, any order; folder entrie
 with content(base name).
 Prints what differs; exit status 0 when all holds.
 """
+import hashlib
 import os
 import subprocess
 import sys
@@ -13,7 +14,14 @@ import zipfile
 
 
 def content(name):
-    """What every test member named name holds."""
+    """What every test member named name holds; a "noise" member 40,000 bytes that do not
+    compress, so that an archive of it is as large made anew as it was."""
+    if name.startswith("noise"):
+        out, seed = b"", name.encode()
+        while len(out) < 40000:
+            seed = hashlib.sha256(seed).digest()
+            out += seed
+        return out[:40000]
     return ("%s\n" % name * 40).encode() + bytes(range(256))
 
 

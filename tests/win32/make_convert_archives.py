@@ -8,6 +8,7 @@ sfx.exe: a small program stub with a ZIP of a.txt and b.txt appended, as a ZIP s
 crc.zip: good.txt, and bad.txt whose CRC-32 fields are wrong, so no extraction can prove it.
 conv.arc: one.txt and two.txt, stored (method 2) ARC members with their CRC-16.
 conv.lzh: three.txt and four.bin, stored ("-lh0-") LZH members with level-0 headers.
+big.zip: a.txt and noise.bin, 40,000 bytes that do not compress, stored.
 Every member holds content(base name), which convert_check.py recomputes.
 """
 import os
@@ -67,6 +68,9 @@ def main():
     at = raw.find(b"bad.txt", raw.find(b"PK\x01\x02"))  # its name in the central directory
     raw[at - 46 + 16:at - 46 + 20] = wrong
     open(path, "wb").write(bytes(raw))
+    with zipfile.ZipFile(os.path.join(out, "big.zip"), "w") as z:
+        for name in ("a.txt", "noise.bin"):
+            z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(name), compress_type=zipfile.ZIP_STORED)
     open(os.path.join(out, "conv.arc"), "wb").write(arc(["one.txt", "two.txt"]))
     open(os.path.join(out, "conv.lzh"), "wb").write(lzh(["three.txt", "four.bin"]))
 

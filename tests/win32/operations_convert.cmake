@@ -12,8 +12,19 @@ if(TARGET tk_arj)
 endif()
 tk_win32_test(test_operations_convert SOURCES test_operations_convert.cpp manager_fixture.cpp win32_util.cpp
               LIBS tk_manager_frame NEEDS ${convert_needs})
+# A small tmpfs as a full disk of its own, mounted when the system lets us (the test skips its
+# case otherwise).
+set(convert_small_drive ${CMAKE_CURRENT_BINARY_DIR}/convert_small_drive)
+string(REPLACE "/" "\\" convert_small_drive_dos "Z:${convert_small_drive}")
+add_test(NAME test_operations_convert_mount
+         COMMAND sh -c "mkdir -p '${convert_small_drive}' && (mountpoint -q '${convert_small_drive}' || mount -t tmpfs -o size=64k tmpfs '${convert_small_drive}' || true)")
+add_test(NAME test_operations_convert_unmount COMMAND sh -c "umount '${convert_small_drive}' 2>/dev/null || true")
+set_tests_properties(test_operations_convert_mount PROPERTIES FIXTURES_SETUP convert_drive)
+set_tests_properties(test_operations_convert_unmount PROPERTIES FIXTURES_CLEANUP convert_drive)
+set_tests_properties(test_operations_convert PROPERTIES FIXTURES_REQUIRED convert_drive)
 tk_manager_resources(test_operations_convert)
 target_compile_definitions(test_operations_convert PRIVATE "TK_CONVERT_ARCHIVES=R\"(${convert_archives_dos})\""
+                           "TK_CONVERT_SMALL_DRIVE=R\"(${convert_small_drive_dos})\""
                            "TK_CONVERT_CHECK=\"${CMAKE_CURRENT_SOURCE_DIR}/convert_check.py\"")
 if(TARGET tk_arj)
   target_compile_definitions(test_operations_convert PRIVATE TK_HAVE_ARJ=1)

@@ -151,7 +151,7 @@ TEST(Convert, Zip2xTakesTheSourcesPlaceOnlyOnceProvedAndArcAndLzhBecomeZips) {
   EXPECT_PILOT_CLEAN(p);
 }
 
-TEST(Convert, AFailedFirstPhaseOrTheWrongKindKeepsTheSource) {
+TEST(Convert, AFailedStepOrTheWrongKindKeepsTheSourceAndLeavesNothingBehind) {
   std::string dir = testutil::ScratchDir("convert_fail");
   std::string tools = Tools();
   Manager m("convert fail", Ini(tools));
@@ -169,11 +169,13 @@ TEST(Convert, AFailedFirstPhaseOrTheWrongKindKeepsTheSource) {
   pilot::Step progress = pilot::Leave("Unzipping");
   progress.repeat = true;
   p.Add(progress);
-  p.Add(pilot::Press("Tamrik", "was kept as it was", IDOK));
+  // The extraction stops there: good.txt, which came out, goes into no archive.
+  p.Add(pilot::Press("Tamrik", "the unzip engine\nstopped with an error", IDOK));
   SelectFile(s, "E.ZIP");
   m.Command(CMD_ZIP_TO_ZIP2);
   EXPECT_EQ(ReadFile(dir + "\\E.ZIP"), ReadFile(Archives() + "\\crc.zip"));
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.zip"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
 
   // ZIP data under an ARC name goes to no ARC program, and leaves no temporary folder.
   p.Add(pilot::Press("Tamrik", "holds no ARC archive", IDOK));
@@ -187,12 +189,107 @@ TEST(Convert, AFailedFirstPhaseOrTheWrongKindKeepsTheSource) {
     SettingsLock set;
     lstrcpyA(set->ArcProgram, (tools + "\\NOARC.EXE").c_str());
   }
-  p.Add(pilot::Press("Tamrik", "Nothing could be extracted", IDOK));
+  p.Add(pilot::Press("Tamrik", "NOARC.EXE\nstopped with an error", IDOK));
   SelectFile(s, "G.ARC");
   m.Command(CMD_ARC_TO_ZIP);
   EXPECT_FALSE(Exists(dir + "\\G.ZIP"));
   EXPECT_EQ(ReadFile(dir + "\\G.ARC"), ReadFile(Archives() + "\\conv.arc"));
+
+  // A packer that fails: the extracted members do not stay in the work directory.
+  DeleteFileA((m.folder() + "\\ARJ.EXE").c_str());
+  Put("conv.zip", dir, "H.ZIP");
+  p.Add(pilot::Press("Tamrik", "ARJ\nstopped with an error", IDOK));
+  SelectFile(s, "H.ZIP");
+  m.Command(CMD_ZIP_TO_ARJ);
+  EXPECT_FALSE(Exists(dir + "\\H.ARJ"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.arj"));
+  EXPECT_EQ(ReadFile(dir + "\\H.ZIP"), ReadFile(Archives() + "\\conv.zip"));
   EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Convert, AnArchiveOfTheNewNameIsReplacedOnlyAfterYes) {
+  std::string dir = testutil::ScratchDir("convert_taken");
+  Manager m("convert taken", Ini(Tools()));
+  AddPrograms(m);
+  Put("sfx.exe", dir, "D.EXE");
+  Put("conv.zip", dir, "D.ZIP");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Step progress = pilot::Leave("Unzipping");
+  progress.repeat = true;
+  pilot::Pilot p({progress, pilot::Press("Tamrik", "D.ZIP\nalready exists", IDNO)});
+  // No: neither the self-extractor nor the ZIP of its name changes, and nothing is left behind.
+  SelectFile(s, "D.EXE");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(ReadFile(dir + "\\D.EXE"), ReadFile(Archives() + "\\sfx.exe"));
+  EXPECT_EQ(ReadFile(dir + "\\D.ZIP"), ReadFile(Archives() + "\\conv.zip"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.zip"));
+  // Yes: D.ZIP is the self-extractor's members alone, not a merge, and the program goes.
+  p.Add(pilot::Press("Tamrik", "D.ZIP\nalready exists", IDYES));
+  SelectFile(s, "D.EXE");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(CheckArchive(dir + "\\D.ZIP", "a.txt,b.txt", dir), "");
+  EXPECT_FALSE(Exists(dir + "\\D.EXE"));
+  // A folder of the new name cannot be replaced: refused before anything runs.
+  Put("conv.zip", dir, "F.ZIP");
+  ASSERT_TRUE(CreateDirectoryA((dir + "\\F.ARJ").c_str(), nullptr));
+  p.Add(pilot::Press("Tamrik", "cannot be replaced", IDOK));
+  SelectFile(s, "F.ZIP");
+  m.Command(CMD_ZIP_TO_ARJ);
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// The small drive's files, so that each run starts from an empty one.
+void EmptyFolder(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + fd.cFileName).c_str());
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+TEST(Convert, OnAFullDiskTheSourceStaysAsItWasAndTheProvedCopyIsNamed) {
+  const std::string small = TK_CONVERT_SMALL_DRIVE;
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExA((small + "\\").c_str(), nullptr, &total, nullptr) || total.QuadPart > 1024 * 1024)
+    GTEST_SKIP() << "no small drive at " << small << " (mounting a tmpfs failed)";
+  EmptyFolder(small);
+  Manager m("convert full", Ini(Tools()));
+  AddPrograms(m);
+  // The archive fills most of the drive: its converted copy, built in the work directory on
+  // another drive, cannot be written beside it.
+  Put("big.zip", small, "C.ZIP");
+  const std::string source = small + "\\C.ZIP", original = ReadFile(source);
+  const std::string proof = m.folder() + "\\TK5TEMP\\tmp41720.zip";
+  ArchiveWindowSlot* s = OpenIn(small);
+  ASSERT_TRUE(s);
+  pilot::Step progress = pilot::Leave("Unzipping");
+  progress.repeat = true;
+  pilot::Pilot p({progress, pilot::Press("Tamrik", "could not take its place. It is in\n" + proof, IDOK)});
+  SelectFile(s, "C.ZIP");
+  m.Command(CMD_ZIP_TO_ZIP2);
+  EXPECT_EQ(ReadFile(source), original);
+  EXPECT_EQ(CheckArchive(proof, "a.txt,noise.bin", m.folder()), "");
+  // Nothing of the attempt is left on the full drive.
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((small + "\\*.*").c_str(), &fd);
+  int files = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    do files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  EXPECT_EQ(files, 1);
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+  EXPECT_PILOT_CLEAN(p);
+  SetCurrentDirectoryA(m.folder().c_str());
+  m.Close();
+  EmptyFolder(small);
 }
 
 TEST(Convert, AProvedCopyThatCannotTakeItsPlaceIsKeptAndGoesOnlyWhenTheUserSays) {

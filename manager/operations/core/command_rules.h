@@ -98,6 +98,13 @@ bool SelectionListName(const std::string& line, bool directory_list, bool short_
 // control character or redirection. Refused rather than quoted: PKZIP and ARJ take no quotes.
 bool PasswordFitsDosLine(const std::string& password);
 
+// ---- The runner's first wait, before the manager first looks whether it has ended: the drive
+// scan's is shorter.
+constexpr unsigned long kRunnerFirstWaitMs = 1000;
+constexpr unsigned long kDriveScanFirstWaitMs = 500;
+// After an engine run, the add of dropped files waits as long before it rereads the archive.
+constexpr unsigned long kEngineAddSettleMs = 1000;
+
 // ---- The runner's command line: runner, " ", work directory, then " -T"/" -V", then " -B".
 std::string RunnerLine(const std::string& runner, const std::string& work_dir, const std::string& runner_switch,
                        bool background);

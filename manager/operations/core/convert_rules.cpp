@@ -48,6 +48,10 @@ std::string Trimmed(const std::string& s) {
 
 }  // namespace
 
+bool IsConvertProof(const std::string& file_name) {
+  return SameNoCase(file_name, kConvertProofArchive) || SameNoCase(file_name, kConvertProofArj);
+}
+
 bool ConvertPlanFor(int command, ConvertPlan* plan) {
   ConvertPlan p;
   switch (command) {
@@ -259,10 +263,11 @@ BuiltCommand ScanExtractZip(const CommandContext& c, const std::string& archive,
   const uint32_t f = c.flags;
   if (password) engine = false;
   Line l(engine, "");
+  // Every member in its folder: a namesake elsewhere must not take its place unscanned.
   if (engine)
-    l.text() = archive + "| -o";
+    l.text() = archive + "| -o| -d";
   else
-    l.text() = Program(c, "pkunzip") + " " + archive + " -o" + (password ? " -s" + *password : "");
+    l.text() = Program(c, "pkunzip") + " " + archive + " -o -d" + (password ? " -s" + *password : "");
   if (!c.pkzip_is_old || engine)
     for (const std::string& t : Pkware2Group(f)) l.Add(t);
   if (engine) return Engine(Backend::kUnzipEngine, l.text(), QuietFor(QuietRule::kOverwriteAndSingleVolume, c.view_progress, f));
@@ -270,7 +275,7 @@ BuiltCommand ScanExtractZip(const CommandContext& c, const std::string& archive,
 }
 
 BuiltCommand ScanExtractArj(const CommandContext& c, const std::string& archive, const std::string* password) {
-  std::string t = Program(c, "ARJ") + " E " + archive + (password ? " -g" + *password : "") + " -jyo";
+  std::string t = Program(c, "ARJ") + " X " + archive + (password ? " -g" + *password : "") + " -jyo";
   return Runner(t, QuietFor(QuietRule::kProgressOnly, c.view_progress, c.flags));
 }
 

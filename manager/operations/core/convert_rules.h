@@ -14,8 +14,12 @@ namespace mgr {
 
 // The temporary folder of a conversion, inside the work directory.
 constexpr const char* kConvertFolder = "tmp41720";
-// Where a ZIP that replaces its own source is built until it is proved.
+// Where the new archive is built, in the work directory, until it is proved and takes its
+// name: "tmp41720.zip" or "tmp41720.arj" by the target's kind.
 constexpr const char* kConvertProofArchive = "tmp41720.zip";
+constexpr const char* kConvertProofArj = "tmp41720.arj";
+// Whether a work directory's file is such a proved copy, which a conversion kept for the user.
+bool IsConvertProof(const std::string& file_name);
 
 enum class ArchiveKind { kUnknown, kZip, kArj, kArc, kLzh };
 
@@ -90,8 +94,8 @@ bool IsWindowsScanner(const std::string& win_env);
 // "cmndargs" of a DOS scan: "<scanner> <dir>\*.*"; of a drive scan: "<scanner> <letter>:".
 std::string DirectoryScanLine(const std::string& scanner, const std::string& dir);
 std::string DriveScanLine(const std::string& scanner, char letter);
-// The archive scan's extraction into the current directory (the work directory): ARJ E, or
-// the unzip engine / PKUNZIP with " -o".
+// The archive scan's extraction into the current directory (the scan folder), every member in
+// its stored folder: ARJ X, or the unzip engine / PKUNZIP with " -o -d".
 BuiltCommand ScanExtractZip(const CommandContext& c, const std::string& archive, bool engine,
                             const std::string* password);
 BuiltCommand ScanExtractArj(const CommandContext& c, const std::string& archive, const std::string* password);
