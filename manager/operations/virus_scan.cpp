@@ -121,7 +121,7 @@ int ScanDriveForVirus(HWND dialog) {
   if (windows)
     StartWindowsScanner(owner, line, scanner);
   else
-    RunDosCommand(line.c_str(), " -V", false);
+    RunDosCommand(line.c_str(), " -V", false, mgr::kDriveScanFirstWaitMs);
   return 1;
 }
 
@@ -193,20 +193,14 @@ LRESULT ScanArchiveForVirus(HWND, UINT, WPARAM, LPARAM) {
   const std::string* pw = with_password ? &password : nullptr;
   b = zip ? mgr::ScanExtractZip(c, path, engine, pw) : mgr::ScanExtractArj(c, path, pw);
   ops::Wipe(&password);
-  // The members come out into the scan folder, the current directory.
-  bool extracted = true;
-  if (b.backend == mgr::Backend::kUnzipEngine) {
-    int result = CallUnzipEngine(b.text.c_str());
-    ops::Wipe(&b.text);
-    if (result == -1) return 1;  // the engine is missing, and said so
-    extracted = result == 0;
-  } else if (!ops::Run(&b)) {
-    return 1;
-  }
+  // The members come out into the scan folder, the current directory, each in its folder:
+  // namesakes would overwrite each other, and the scanner would see only the last.
+  const ops::Outcome outcome = ops::RunChecked(&b);
+  if (outcome == ops::Outcome::kNotRun) return 1;  // and said why
   SetCurrentDir(folder.c_str());
   // A failed extraction must not end in a clean report: the scanner never sees what did not
-  // come out. Neither the DOS program nor the runner says; the folder does.
-  if (!extracted || !HoldsFiles(folder)) {
+  // come out. The engine's result or the DOS program's exit code says so, or an empty folder.
+  if (outcome != ops::Outcome::kDone || !HoldsFiles(folder)) {
     MsgBoxIdFormat(ActiveArchiveWindow, IDS_SCAN_NOT_EXTRACTED, archive.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return 1;
   }

@@ -1,11 +1,55 @@
 // dosscan.cpp -- the SCANDOS.EXE stand-in, a DOS virus scanner: "SCANDOS <folder>\*.*" or
-// "SCANDOS <drive>:". It journals what it was asked to scan, the folder it ran in and the
-// files it found there, and writes "SCANDOS.REP" beside itself with the same lines.
+// "SCANDOS <drive>:". It scans the folder and the folders below it, as such scanners do unless
+// told not to (a drive in its root alone: under Wine a drive may be the whole system). It journals what it was asked to scan, the folder it ran in, the files it found
+// (below the folder, by their paths from it) and those that hold the test signature
+// "TK-SCAN-TEST-SIGNATURE", and writes "SCANDOS.REP" beside itself with the same lines. It
+// ends with 1 when it found the signature, else 0.
 #include <windows.h>
 
 #include <string>
 
 #include "standins/common/journal.h"
+
+namespace {
+
+bool Infected(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  std::string bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+  CloseHandle(f);
+  return bytes.find("TK-SCAN-TEST-SIGNATURE") != std::string::npos;
+}
+
+// The files of folder matching mask, then those of its folders (every file there), by their
+// paths below the first folder.
+void Scan(const std::string& folder, const std::string& below, const std::string& mask, bool deep,
+          std::string* files, std::string* infected) {
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA((folder + mask).c_str(), &fd);
+  if (f != INVALID_HANDLE_VALUE) {
+    do {
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      const std::string name = below + fd.cFileName;
+      *files += std::string(files->empty() ? "" : ",") + name;
+      if (Infected(folder + fd.cFileName)) *infected += std::string(infected->empty() ? "" : ",") + name;
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+  }
+  if (!deep) return;
+  f = FindFirstFileA((folder + "*.*").c_str(), &fd);
+  if (f == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string n = fd.cFileName;
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && n != "." && n != "..")
+      Scan(folder + n + "\\", below + n + "\\", "*.*", true, files, infected);
+  } while (FindNextFileA(f, &fd));
+  FindClose(f);
+}
+
+}  // namespace
 
 int main() {
   const char* line = GetCommandLineA();
@@ -15,18 +59,14 @@ int main() {
   char cwd[MAX_PATH] = "";
   GetCurrentDirectoryA(sizeof cwd, cwd);
   std::string pattern = target;
-  if (pattern.size() == 2 && pattern[1] == ':') pattern += "\\*.*";
+  const bool drive = pattern.size() == 2 && pattern[1] == ':';
+  if (drive) pattern += "\\*.*";
   if (pattern.empty()) pattern = "*.*";
-  std::string files;
-  WIN32_FIND_DATAA fd;
-  HANDLE f = FindFirstFileA(pattern.c_str(), &fd);
-  if (f != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files += std::string(files.empty() ? "" : ",") + fd.cFileName;
-    } while (FindNextFileA(f, &fd));
-    FindClose(f);
-  }
-  std::string report = "target [" + target + "] folder [" + cwd + "] files [" + files + "]";
+  size_t cut = pattern.find_last_of("\\:");
+  std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  std::string files, infected;
+  Scan(folder, "", pattern.substr(folder.size()), !drive, &files, &infected);
+  std::string report = "target [" + target + "] folder [" + cwd + "] files [" + files + "] infected [" + infected + "]";
   standin::Journal("scandos", report);
   char self[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, self, sizeof self);
@@ -39,5 +79,5 @@ int main() {
     WriteFile(out, report.data(), static_cast<DWORD>(report.size()), &put, nullptr);
     CloseHandle(out);
   }
-  return 0;
+  return infected.empty() ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 // one without against the name behind the member's last folder, in every folder. The members
 // picked reach the engine each by its exact stored name; names that pick none end the run with
 // PKUNZIP's 11 ("no files found") or PKZIP's 12 ("nothing to do"), and nothing is done.
+// Errors end the run with the engine's code; the DOS programs print them and ask nothing, so
+// the engine's question whether to show its error log is answered No.
 #include <windows.h>
 
 #include <string>
@@ -92,6 +94,23 @@ bool StoredNames(const std::string& archive, std::vector<std::string>* out) {
   return true;
 }
 
+// The engine's question after errors, answered No: a DOS program asks nothing.
+BOOL CALLBACK HoldsErrorsQuestion(HWND child, LPARAM found) {
+  char text[128] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::string(text).find("Errors Have Been Found") != std::string::npos) *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+LRESULT CALLBACK DeclineErrorLog(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wparam);
+    bool found = false;
+    EnumChildWindows(box, HoldsErrorsQuestion, reinterpret_cast<LPARAM>(&found));
+    if (found) PostMessageA(box, WM_COMMAND, IDNO, 0);
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 }  // namespace
 
 int main() {
@@ -158,6 +177,7 @@ int main() {
     }
   }
   text += "|-q";
+  SetWindowsHookExA(WH_CBT, DeclineErrorLog, nullptr, GetCurrentThreadId());
   standin::TypeCommentsFromEnvironment();
   HMODULE lib = LoadLibraryA((OwnFolder() + "\\" + TK_PKWARE_ENGINE).c_str());
   if (!lib) return 9;

@@ -278,14 +278,14 @@ TEST(ConvertRules, ScannerLines) {
     bool background;
   } cases[] = {
       {"zip by the engine", ScanExtractZip(Ctx(kSwOverwriteExisting), "C:\\X\\A.ZIP", true, nullptr),
-       Backend::kUnzipEngine, "C:\\X\\A.ZIP| -o| -)| -3| -+| --|-q", false},
+       Backend::kUnzipEngine, "C:\\X\\A.ZIP| -o| -d| -)| -3| -+| --|-q", false},
       {"zip by pkunzip", ScanExtractZip(Ctx(kQuietGroup, true), "C:\\X\\A.ZIP", false, nullptr), Backend::kRunner,
-       "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -o -+ --", false},
+       "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -o -d -+ --", false},
       {"zip with the password", ScanExtractZip(Ctx(kQuietGroup, false, true), "C:\\X\\A.ZIP", true, &pw),
-       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -o -ssesame", true},
-      {"arj", ScanExtractArj(Ctx(0), "C:\\X\\B.ARJ", nullptr), Backend::kRunner, "C:\\TOOLS\\ARJ E C:\\X\\B.ARJ -jyo", true},
+       Backend::kRunner, "C:\\TOOLS\\pkunzip C:\\X\\A.ZIP -o -d -ssesame", true},
+      {"arj", ScanExtractArj(Ctx(0), "C:\\X\\B.ARJ", nullptr), Backend::kRunner, "C:\\TOOLS\\ARJ X C:\\X\\B.ARJ -jyo", true},
       {"arj with the password", ScanExtractArj(Ctx(0), "C:\\X\\B.EXE", &pw), Backend::kRunner,
-       "C:\\TOOLS\\ARJ E C:\\X\\B.EXE -gsesame -jyo", true},
+       "C:\\TOOLS\\ARJ X C:\\X\\B.EXE -gsesame -jyo", true},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(k.got.backend, k.backend) << k.what;

@@ -9,6 +9,7 @@ crc.zip: good.txt, and bad.txt whose CRC-32 fields are wrong, so no extraction c
 conv.arc: one.txt and two.txt, stored (method 2) ARC members with their CRC-16.
 conv.lzh: three.txt and four.bin, stored ("-lh0-") LZH members with level-0 headers.
 big.zip: a.txt and noise.bin, 40,000 bytes that do not compress, stored.
+namesakes.zip: X.TXT, which carries the DOS scanner's test signature, then a clean SUB/X.TXT.
 Every member holds content(base name), which convert_check.py recomputes.
 """
 import os
@@ -71,6 +72,9 @@ def main():
     with zipfile.ZipFile(os.path.join(out, "big.zip"), "w") as z:
         for name in ("a.txt", "noise.bin"):
             z.writestr(zipfile.ZipInfo(name, (2020, 5, 6, 7, 8, 10)), content(name), compress_type=zipfile.ZIP_STORED)
+    with zipfile.ZipFile(os.path.join(out, "namesakes.zip"), "w") as z:
+        z.writestr(zipfile.ZipInfo("X.TXT", (2020, 5, 6, 7, 8, 10)), b"TK-SCAN-TEST-SIGNATURE\r\n")
+        z.writestr(zipfile.ZipInfo("SUB/X.TXT", (2020, 5, 6, 7, 8, 10)), b"clean\r\n")
     open(os.path.join(out, "conv.arc"), "wb").write(arc(["one.txt", "two.txt"]))
     open(os.path.join(out, "conv.lzh"), "wb").write(lzh(["three.txt", "four.bin"]))
 

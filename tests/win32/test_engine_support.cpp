@@ -264,6 +264,30 @@ TEST(FileCalls, ReplacingWithoutMoveFileExAlwaysLeavesOneOfTheFiles) {
   EXPECT_EQ("a", testutil::ReadFile(dir + "\\B"));
 }
 
+TEST(FileCalls, ReplaceByCopyWritesBesideTheTargetFirst) {
+  // From another folder (another drive's stand-in): the target takes the whole copy, the source stays.
+  std::string from_dir = testutil::ScratchDir("replace_by_copy_from"), dir = testutil::ScratchDir("replace_by_copy");
+  const std::string from = from_dir + "\\PROVED.ZIP", to = dir + "\\ARCHIVE.ZIP";
+  testutil::WriteFile(from, "new");
+  testutil::WriteFile(to, "old");
+  EXPECT_EQ(0u, tk::win32::ReplaceByCopy(from.c_str(), to.c_str()));
+  EXPECT_EQ("new", testutil::ReadFile(to));
+  EXPECT_EQ("new", testutil::ReadFile(from));
+  EXPECT_EQ(1, FilesIn(dir)) << "no copy left beside it";
+  // The last step refused (a target in use where MoveFileEx is missing): the old file stays
+  // whole, and the copy made beside it is gone.
+  testutil::WriteFile(to, "old");
+  HANDLE held = CreateFileA(to.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(0u, tk::win32::ReplaceByCopy(from.c_str(), to.c_str(), NoMoveFileEx));
+  CloseHandle(held);
+  EXPECT_EQ("old", testutil::ReadFile(to));
+  EXPECT_EQ(1, FilesIn(dir)) << "no copy left beside it";
+  // A source that cannot be read: nothing is made.
+  EXPECT_NE(0u, tk::win32::ReplaceByCopy((from_dir + "\\GONE.ZIP").c_str(), to.c_str()));
+  EXPECT_EQ("old", testutil::ReadFile(to));
+  EXPECT_EQ(1, FilesIn(dir));
+}
+
 TEST(FileCalls, SizesAndSeeksKeepTheHighWord) {
   std::string dir = testutil::ScratchDir("file_calls_big");
   std::string name = dir + "\\BIG.BIN";

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/core/settings_rules.h"
 #include "manager/manager_state.h"
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
@@ -478,6 +479,38 @@ TEST(Scan, OnlyThisArchivesMembersAreScannedAndAFailedExtractionScansNothing) {
   for (const char* f : {"a.txt", "b.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
   EXPECT_EQ(last.find("c.txt"), std::string::npos) << last;
   EXPECT_EQ(Journal().find("arj:"), std::string::npos) << Journal();
+  EXPECT_PILOT_CLEAN(p);
+}
+
+TEST(Scan, NamesakesInFoldersAreEachScannedAndAHalfDoneDosExtractionScansNothing) {
+  std::string dir = testutil::ScratchDir("scan_namesakes");
+  UseJournal(dir);
+  std::string tools = Tools();
+  Manager m("scan namesakes", Ini(tools, "Virus Detector=" + tools + "\\SCANDOS.EXE\r\nWinEnv=False\r\n"));
+  AddPrograms(m);
+  Put("namesakes.zip", dir, "N.ZIP");
+  Put("crc.zip", dir, "E.ZIP");
+  ArchiveWindowSlot* s = OpenIn(dir);
+  ASSERT_TRUE(s);
+  pilot::Pilot p;
+  // The clean SUB\X.TXT does not take the place of the infected X.TXT at the root.
+  SelectFile(s, "N.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  std::string j = Journal();
+  EXPECT_NE(j.find("files [X.TXT,SUB\\X.TXT] infected [X.TXT]"), std::string::npos) << j;
+
+  // PKUNZIP stops at the damaged member: what came out before it is not scanned as the whole.
+  SwitchFlags |= mgr::kSwUsePkzip;
+  pilot::Step errors = pilot::Press("", "Would You Like To View Them", IDNO);
+  errors.repeat = true;
+  p.Add(errors);
+  p.Add(pilot::Press("Tamrik", "could not all be extracted", IDOK));
+  SelectFile(s, "E.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  SwitchFlags &= ~mgr::kSwUsePkzip;
+  j = Journal();
+  EXPECT_NE(j.find("pkunzip: line="), std::string::npos) << j;
+  EXPECT_EQ(testutil::Occurrences(j, "scandos:"), 1) << j;
   EXPECT_PILOT_CLEAN(p);
 }
 
