@@ -8,6 +8,7 @@
 #include <string>
 
 #include "manager/common/file_dialogs.h"
+#include "manager/common/operation_guard.h"
 #include "manager/common/printing.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialogs.h"
@@ -148,7 +149,10 @@ LRESULT ArchiveSelectAll(HWND f, UINT m, WPARAM w, LPARAM l) {
 
 // Express Extract: the archive is picked from the Express file directory (never a floppy's).
 LRESULT ExpressExtractCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
-  // Its own copy: the operation it starts writes SavedDirectory for itself.
+  // Not under a running operation; from the picker on the frame stays open under this one. Its
+  // own copy of the directory: the operation it starts writes SavedDirectory for itself.
+  if (opguard::RefusedWhileRunning(f)) return 0;
+  opguard::Asking asking;
   char saved[MAX_PATH + 1] = "";
   GetCurrentDirectoryA(sizeof saved, saved);
   std::string dir = ProfileIni(IniFilePath()).Get("Express File Dir", "ExpFileDir", "", 259);
@@ -162,6 +166,8 @@ LRESULT ExpressExtractCommand(HWND f, UINT m, WPARAM w, LPARAM l) {
 // Express self-extractors and repairs: the archive is picked from the Express archive
 // directory, which then follows the folder it was picked in.
 LRESULT ExpressArchivePick(HWND f, UINT m, WPARAM w, LPARAM l, Handler operation) {
+  if (opguard::RefusedWhileRunning(f)) return 0;
+  opguard::Asking asking;
   std::string source;
   {
     SettingsLock s;

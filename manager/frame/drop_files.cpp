@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/frame/frame.h"
 #include "manager/manager_state.h"
@@ -60,7 +61,7 @@ void BackToActiveDirectory() {
 
 LRESULT DropFilesFromOutside(HWND frame, HDROP drop) {
   // "tk5files" belongs to the running operation until its program has read it.
-  if (ops::OperationRunning()) {
+  if (opguard::Busy()) {
     DragFinish(drop);
     MsgBoxId(frame, IDS_DROP_WHILE_RUNNING);
     return 0;

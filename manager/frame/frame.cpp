@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "manager/common/operation_guard.h"
 #include "manager/common/printing.h"
 #include "manager/common/shared_routines.h"
 #include "manager/core/layout.h"
@@ -353,9 +354,9 @@ LRESULT FrameClose(HWND frame) {
     MsgBoxId(frame, IDS_SHELL_OPEN);
     return 0;
   }
-  // The running operation's wait delivered this close: its windows, its work directory and
-  // the settings must outlive it.
-  if (ops::OperationRunning()) {
+  // The running operation's wait, or a question it asks before it starts, delivered this close:
+  // its windows, its work directory and the settings must outlive it.
+  if (opguard::Busy()) {
     MsgBoxId(frame, IDS_CLOSE_WHILE_RUNNING);
     return 0;
   }
@@ -522,6 +523,13 @@ LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lp
       break;
     case WM_CLOSE:
       return FrameClose(frame);
+    case WM_QUERYENDSESSION:
+      // An operation under way would be cut off, its program or its archive half done.
+      if (opguard::Busy()) {
+        MsgBoxId(frame, IDS_CLOSE_WHILE_RUNNING);
+        return FALSE;
+      }
+      break;
     case WM_DRAWITEM:
       if (wparam == IDC_DRIVE_COMBO) DrawListItem(frame, reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
       return TRUE;

@@ -2,6 +2,7 @@
 // has written them into "tk5files"; the zip engine, PKZIP or ARJ adds them.
 #include <string>
 
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
@@ -17,6 +18,9 @@ LRESULT AddDroppedFilesToArchive(HWND owner, UINT message, WPARAM kind_param, LP
   ArchiveWindowSlot* slot = SlotOf(GetParent(list));
   if (!slot) return 0;
   int kind = static_cast<int>(kind_param);
+  // From the New Archive question on, the frame stays open under the operation.
+  if (opguard::RefusedWhileRunning(owner)) return 0;
+  opguard::Asking asking;
   if (!slot->ArchivePath[0]) {
     NewArchiveDialog(owner, message, CMD_NEW_ARCHIVE, list_param);
     if (DialogCancelled) return 1;
@@ -60,7 +64,11 @@ LRESULT AddDroppedFilesToArchive(HWND owner, UINT message, WPARAM kind_param, LP
     char root[4] = {cwd[0], ':', '\\', 0};
     SetCurrentDir(root);
   }
+  const bool engine = b.backend == mgr::Backend::kZipEngine;
   if (!ops::Run(&b)) return 0;
+  // The runner's wait has its first second; after the engine the add waits as long before it
+  // reads the archive again.
+  if (engine) WaitMilliseconds(mgr::kEngineAddSettleMs);
   SetCurrentDir(SavedDirectory);
   ReloadArchiveList(ops::SlotNumber(slot));
   return 1;

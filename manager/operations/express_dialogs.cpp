@@ -4,6 +4,7 @@
 #include <string>
 
 #include "manager/common/file_dialogs.h"
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
@@ -196,6 +197,12 @@ INT_PTR CALLBACK ExtractOptionsProc(HWND dialog, UINT message, WPARAM wparam, LP
 
 LRESULT ExpressNewArchive(HWND owner, UINT, WPARAM wparam, LPARAM) {
   const int command = LOWORD(wparam);
+  // From the first question on, the frame stays open under the operation.
+  if (opguard::RefusedWhileRunning(owner)) {
+    DialogCancelled = 1;
+    return 0;
+  }
+  opguard::Asking asking;
   if (command == CMD_EXPRESS_NEW) {
     SelFilesCancelled = 1;
     INT_PTR r = RunManagerDialog(owner, "NEW_ARCHIVE", ExpressNewProc, 0);
@@ -241,6 +248,11 @@ LRESULT ExpressNewArchive(HWND owner, UINT, WPARAM wparam, LPARAM) {
 }
 
 LRESULT ShowExtractOptionsDialog(HWND owner, UINT, WPARAM, LPARAM) {
+  if (opguard::RefusedWhileRunning(owner)) {
+    DialogCancelled = 1;
+    return 0;
+  }
+  opguard::Asking asking;
   if (ExpressKindOf(FileNameBuf) == mgr::ExpressKind::kNone) {
     MsgBoxId(nullptr, IDS_ZIP_INVALID);
     return 0;

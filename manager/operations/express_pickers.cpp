@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "manager/common/file_dialogs.h"
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/dialogs/dialogs.h"
@@ -326,6 +327,12 @@ INT_PTR ShowExtractPartDialog(HWND owner, int selected_only) {
 }
 
 LRESULT ShowDeleteFilesDialog(HWND owner, UINT, WPARAM, LPARAM) {
+  // From the first question on, the frame stays open under the operation.
+  if (opguard::RefusedWhileRunning(owner)) {
+    DialogCancelled = 1;
+    return IDCANCEL;
+  }
+  opguard::Asking asking;
   std::string source;
   {
     SettingsLock s;

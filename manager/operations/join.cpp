@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/manager_state.h"
@@ -19,7 +20,8 @@ namespace {
 constexpr DWORD kJoinHelpContext = 7089;
 constexpr int kTargetChars = 260;
 
-// OK's work: 1 when the command ran or there was nothing to do, 0 when it gave up.
+// OK's work: 1 when the command ran or there was nothing to do, 0 when it gave up, -1 when the
+// name typed cannot be used: the dialog stays open for another.
 int RunJoinArjFiles(HWND dialog) {
   ArchiveWindowSlot* slot = ops::ActiveSlot();
   if (!slot) return 0;
@@ -42,11 +44,11 @@ int RunJoinArjFiles(HWND dialog) {
   // (or read as a switch) is refused.
   if (target.empty()) {
     MsgBoxId(dialog, IDS_NEED_FILENAME);
-    return 0;
+    return -1;
   }
   if (!mgr::NameFitsDosLine(target)) {
     MsgBoxIdFormat(dialog, IDS_ARCHIVE_NOT_CREATED, target.c_str(), MB_ICONEXCLAMATION);
-    return 0;
+    return -1;
   }
   std::string password;
   bool with_password = (SwitchFlags & mgr::kSwPassword) || ops::WindowLong(slot->ChildWindow, kLongHasEncrypted);
@@ -74,7 +76,10 @@ INT_PTR CALLBACK JoinArjFilesDlgProc(HWND dialog, UINT message, WPARAM wparam, L
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK:
-          RunJoinArjFiles(dialog);
+          if (RunJoinArjFiles(dialog) < 0) {
+            SetFocus(GetDlgItem(dialog, IDC_JOIN_NEW_NAME));
+            return TRUE;
+          }
           EndDialog(dialog, 1);
           return TRUE;
         case IDCANCEL:
@@ -90,7 +95,7 @@ INT_PTR CALLBACK JoinArjFilesDlgProc(HWND dialog, UINT message, WPARAM wparam, L
 
 LRESULT JoinArjFiles(HWND, UINT, WPARAM, LPARAM) {
   ArchiveWindowSlot* slot = ActiveArchiveWindow && IsWindow(ActiveArchiveWindow) ? ops::ActiveSlot() : nullptr;
-  if (!slot || ops::OperationRunning()) {
+  if (!slot || opguard::RefusedWhileRunning(FrameWindow)) {
     DialogCancelled = 1;
     return 2;
   }
@@ -106,5 +111,6 @@ LRESULT JoinArjFiles(HWND, UINT, WPARAM, LPARAM) {
       DialogCancelled = 1;
       return 2;
     }
+  opguard::Asking asking;
   return RunManagerDialog(FrameWindow, "JOIN_ARJ_FILES", JoinArjFilesDlgProc, 0);
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-int Running = 0;
-
 HWND Owner() { return ActiveArchiveWindow ? ActiveArchiveWindow : FrameWindow; }
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -220,12 +218,8 @@ int WriteSelectionListFile() {
 namespace ops {
 
 OperationScope::OperationScope() {
-  if (Running) {
-    MessageBeep(MB_ICONEXCLAMATION);
-    return;
-  }
-  ++Running;
-  ok_ = true;
+  if (opguard::RefusedWhileRunning(ActiveArchiveWindow)) return;
+  running_.emplace();
   std::memset(PathBuf, 0, sizeof PathBuf);
   std::memset(SavedDirectory, 0, sizeof SavedDirectory);
   std::memset(SelectionIndexes, 0, sizeof SelectionIndexes);
@@ -237,16 +231,15 @@ OperationScope::OperationScope() {
 }
 
 OperationScope::~OperationScope() {
-  if (!ok_) return;
+  if (!running_) return;
   // SavedDirectory is the operation's own (an Express pick moves where it ends); nothing
   // else writes it any more. The scope's copy stands in when it was emptied.
   const char* back = SavedDirectory[0] ? SavedDirectory : saved_;
   if (back[0]) SetCurrentDir(back);
   ReleaseCurrentDirectory();
-  --Running;
 }
 
-bool OperationRunning() { return Running != 0; }
+bool OperationRunning() { return opguard::Running(); }
 
 void RemoveCommandFile(const std::string& path) {
   // It may carry a password: its bytes are overwritten before the name goes.

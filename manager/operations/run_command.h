@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "manager/common/operation_guard.h"
 #include "manager/operations/core/command_rules.h"
 
 struct ArchiveWindowSlot;
@@ -33,19 +35,19 @@ int WaitMilliseconds(DWORD ms);
 namespace ops {
 
 // One operation at a time: "tk5files", "cmndargs" and "TKWORK" are shared. The scope refuses
-// (beep, ok() false) while another runs, saves the current directory into SavedDirectory
-// (which belongs to the operations alone), holds it for the operation (HoldCurrentDirectory)
-// and makes SavedDirectory current again at its end.
+// while another runs (it says so; ok() false, and the caller stops), saves the current
+// directory into SavedDirectory (which belongs to the operations alone), holds it for the
+// operation (HoldCurrentDirectory) and makes SavedDirectory current again at its end.
 class OperationScope {
  public:
   OperationScope();
   ~OperationScope();
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
-  bool ok() const { return ok_; }
+  bool ok() const { return running_.has_value(); }
 
  private:
-  bool ok_ = false;
+  std::optional<opguard::RunningScope> running_;
   char saved_[MAX_PATH + 1] = "";
 };
 bool OperationRunning();

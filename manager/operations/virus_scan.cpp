@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/dialogs/dialog_run.h"
 #include "manager/manager_state.h"
@@ -229,6 +230,11 @@ LRESULT ScanDirectoryForVirus(HWND, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT ShowScanDrvDialog(HWND owner, UINT, WPARAM, LPARAM) {
+  if (opguard::RefusedWhileRunning(owner)) {
+    DialogCancelled = 1;
+    return 2;
+  }
+  opguard::Asking asking;
   // Nothing to scan with: say so before a drive is asked for.
   if (ReadyScanner(owner).empty()) {
     DialogCancelled = 1;

@@ -2,9 +2,11 @@
 // transfer or delete that fits its source and target; and the Add, Move and Delete commands
 // that feed it.
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "manager/common/free_space.h"
+#include "manager/common/operation_guard.h"
 #include "manager/common/shared_routines.h"
 #include "manager/core/list_lines.h"
 #include "manager/dialogs/dialogs.h"
@@ -98,6 +100,8 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
       target_slot = SlotOf(GetParent(target));
       if (!target_kind || !target_slot) return Stop();
       if (target_kind != kListDirectory && !target_slot->ArchivePath[0]) {
+        if (opguard::RefusedWhileRunning(owner)) return Stop();
+        opguard::Asking asking;
         NewArchiveDialog(owner, message, CMD_NEW_ARCHIVE, reinterpret_cast<LPARAM>(target));
         if (DialogCancelled) return Stop();
         target_kind = NewWindowKind;
@@ -105,6 +109,14 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
       }
     }
   }
+
+  // An archive operation starts only when none runs, and from its first question on the frame
+  // stays open under it.
+  const mgr::DropAction action = mgr::DropActionFor(source_kind, target_kind);
+  const bool archive_operation = action != mgr::DropAction::CopyFiles && action != mgr::DropAction::DeleteFiles;
+  if (archive_operation && opguard::RefusedWhileRunning(owner)) return Stop();
+  std::optional<opguard::Asking> asking;
+  if (archive_operation) asking.emplace();
 
   std::vector<std::string> lines = SelectedLines(source);
   if (source_kind == kListDirectory && target_kind == kListDirectory) {
@@ -174,7 +186,6 @@ LRESULT DispatchDrop(HWND owner, UINT message, WPARAM wparam, DropRecord* record
     }
   }
 
-  const mgr::DropAction action = mgr::DropActionFor(source_kind, target_kind);
   LRESULT result = Run(action, owner, message, wparam, record);
   switch (action) {
     case mgr::DropAction::CopyFiles:

@@ -203,6 +203,9 @@ TEST(OperationRules, QuietRulesAndRunnerLine) {
   EXPECT_TRUE(ZipUsesOutsideProgram(kSwUsePkzip));
   EXPECT_TRUE(ZipUsesOutsideProgram(kSwMultiVolume));
   EXPECT_FALSE(ZipUsesOutsideProgram(kSwPassword));
+  // The runner's first wait: a second, but half of one for a drive scan.
+  EXPECT_EQ(kRunnerFirstWaitMs, 1000u);
+  EXPECT_EQ(kDriveScanFirstWaitMs, 500u);
 }
 
 TEST(OperationRules, PasswordsOnDosLines) {

@@ -132,6 +132,29 @@ void CALLBACK DriveTick(HWND, UINT, UINT_PTR id, DWORD) {
 }
 }  // namespace
 
+namespace {
+CloseTries* g_tries = nullptr;
+HWND g_dialog = nullptr;
+int g_press = 0;
+void CALLBACK TryClosing(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_tries->close = SendMessageA(FrameWindow, WM_CLOSE, 0, 0);
+  g_tries->query_end = SendMessageA(FrameWindow, WM_QUERYENDSESSION, 0, 0);
+  PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(g_press, BN_CLICKED), 0);
+}
+}  // namespace
+
+pilot::Step TryClosingUnder(const std::string& caption, int then_press, CloseTries* out) {
+  pilot::Step s = pilot::Leave(caption);
+  s.before = [caption, then_press, out] {
+    g_tries = out;
+    g_dialog = FindWindowA("#32770", caption.c_str());
+    g_press = then_press;
+    SetTimer(nullptr, 0, 50, TryClosing);
+  };
+  return s;
+}
+
 void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open) {
   Driver driver;
   driver.actions = std::move(actions);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pilot.h"
+
 namespace manager_test {
 
 std::string WindowText(HWND w);
@@ -48,6 +50,13 @@ class JournalFile {
 // inside the dialog's own loop; an action that opens a box (answered by the pilot) finishes
 // before the next begins.
 void Driven(std::vector<std::function<void()>> actions, const std::function<void()>& open);
+
+// What a close of the frame and an end of the session got while a dialog was up. Both are tried
+// from a timer in the dialog's own loop (the caption given whole), which then presses then_press.
+struct CloseTries {
+  LRESULT close = -1, query_end = -1;
+};
+pilot::Step TryClosingUnder(const std::string& caption, int then_press, CloseTries* out);
 
 // WinHelp's requests while a catcher lives: a window of the help program's class takes them.
 struct HelpCall {

@@ -310,6 +310,38 @@ TEST(Express, ChosenRootMemberIsNotItsNamesakeInAFolder) {
   EXPECT_PILOT_CLEAN(p);
 }
 
+// The Express dialogs keep the frame open under them, and PKZIP is given only a name that takes
+// the chosen member alone.
+TEST(Express, DialogsHoldTheFrameAndPkzipTakesNoNamesake) {
+  const std::string root = testutil::ScratchDir("express_guard_data");
+  const std::string archive = root + "\\same.zip";
+  ASSERT_TRUE(CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\same.zip").c_str(), archive.c_str(), FALSE));
+  Manager m("express_guard",
+            "[switches]\r\nMode=Express\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\n"
+            "use_pkzip=On\r\n[Express File Dir]\r\nExpArcDir=" + root + "\r\n");
+  for (const char* f : {"TK53NTI2.DLL", "PKZIP.EXE"})
+    CopyFileA((testutil::ProgramFolder() + "\\" + f).c_str(), (m.folder() + "\\" + f).c_str(), FALSE);
+  ASSERT_TRUE(m.frame());
+  const std::string before = ReadFile(archive);
+  CloseTries tries;
+  pilot::Step del = TryClosingUnder("Select Files To Delete From This Archive", IDOK, &tries);
+  auto try_closing = del.before;
+  del.before = [try_closing] {
+    Choose(Dialog("Select Files To Delete From This Archive"), "X.TXT");
+    try_closing();
+  };
+  pilot::Step refused = pilot::Press("Tamrik", "can be closed when it has finished", IDOK);
+  refused.repeat = true;
+  pilot::Pilot p({PickArchive(archive), del, refused, pilot::Press("Tamrik", "SUB\\X.TXT", IDOK)});
+  m.Command(CMD_EXPRESS_DELETE);
+  Pump(50);
+  EXPECT_EQ(tries.close, 0);
+  EXPECT_EQ(tries.query_end, FALSE);
+  EXPECT_TRUE(IsWindow(m.frame()));
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(Express, TestTestsThePickedArchiveByEnginePkunzipOrArj) {
   const std::string root = testutil::ScratchDir("express_test_data");
   const std::string arcs = root + "\\archives", other = root + "\\elsewhere";

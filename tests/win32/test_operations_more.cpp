@@ -116,6 +116,38 @@ pilot::Step Type(const std::string& caption, int edit, const std::string& text) 
   return s;
 }
 
+// A box about the name typed in a dialog: OK, and then, in the dialog still open, another name
+// and OK, or Cancel when the name is empty.
+HWND& AskedAgain() {
+  static HWND dialog;
+  return dialog;
+}
+std::string& NextName() {
+  static std::string name;
+  return name;
+}
+void CALLBACK TypeAgain(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND d = AskedAgain();
+  if (!IsWindow(d)) return;
+  if (NextName().empty()) {
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  SetDlgItemTextA(d, IDC_JOIN_NEW_NAME, NextName().c_str());
+  PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+pilot::Step ThenInTheDialog(const std::string& text, const std::string& next_name) {
+  pilot::Step s = pilot::Press("Tamrik", text, IDOK);
+  s.before = [next_name] {
+    AskedAgain() = FindWindowA(nullptr, "Join Arj Files");
+    NextName() = next_name;
+    // The timer comes once the box has gone: its OK is posted before.
+    SetTimer(nullptr, 0, 0, TypeAgain);
+  };
+  return s;
+}
+
 TEST(OperationsMore, ZipCommentsByTheEngineReadBackByZipfile) {
   std::string dir = testutil::ScratchDir("more comment engine");
   Manager m("more_comment_engine", Ini(dir));
@@ -342,17 +374,23 @@ TEST(OperationsMore, ArjJoinRenameCommentRepairAndSelfExtractor) {
   std::string t = SevenZipTest(dir + "\\ALL.ARJ", dir);
   for (const char* n : {"T one.txt", "T two.txt", "T three.txt", "Everything is Ok"})
     EXPECT_NE(t.find(n), std::string::npos) << n << "\n" << t << Journal();
-  // A typed name that would split the DOS line is refused; nothing runs.
+  // A typed name that would split the DOS line is refused; nothing runs, and the dialog stays
+  // for another name (here none: Cancel).
   Select(slot, slot->DirectoryList, {"A.ARJ", "B.ARJ"});
   p.Add(Type("Join Arj Files", IDC_JOIN_NEW_NAME, "NEW.ARJ !X"));
-  p.Add(pilot::Press("Tamrik", "NEW.ARJ !X", IDOK));
-  m.Command(CMD_JOIN_ARJ);
-  // An empty name would leave ARJ without its target: asked for, nothing runs.
-  Select(slot, slot->DirectoryList, {"A.ARJ", "B.ARJ"});
-  p.Add(Type("Join Arj Files", IDC_JOIN_NEW_NAME, ""));
-  p.Add(pilot::Press("Tamrik", "Please enter a filename", IDOK));
+  p.Add(ThenInTheDialog("NEW.ARJ !X", ""));
   m.Command(CMD_JOIN_ARJ);
   EXPECT_EQ(Occurrences(Journal(), " J "), 2) << Journal();  // the runner's and ARJ's lines of the first
+  // An empty name would leave ARJ without its target: asked for, and the name typed next in the
+  // dialog still open joins them.
+  Select(slot, slot->DirectoryList, {"A.ARJ", "B.ARJ"});
+  p.Add(Type("Join Arj Files", IDC_JOIN_NEW_NAME, ""));
+  p.Add(ThenInTheDialog("Please enter a filename", "AB.ARJ"));
+  m.Command(CMD_JOIN_ARJ);
+  Pump(50);
+  t = SevenZipTest(dir + "\\AB.ARJ", dir);
+  for (const char* n : {"T one.txt", "T two.txt", "Everything is Ok"})
+    EXPECT_NE(t.find(n), std::string::npos) << n << "\n" << t << Journal();
   // A name that is no ARJ archive stops before the dialog.
   Select(slot, slot->DirectoryList, {"A.ARJ", "one.txt"});
   p.Add(pilot::Press("Tamrik", "Only ARJ files", IDOK));

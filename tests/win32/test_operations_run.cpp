@@ -546,9 +546,10 @@ TEST(Operations, SecondOperationAndQuitDuringAWait) {
   HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
   ASSERT_TRUE(w);
   Select(SlotOf(w), {"a.txt"});
-  // Both arrive while the first extraction waits for its runner.
+  // Both arrive while the first extraction waits for its runner: the second is told to wait.
   PostMessageA(m.frame(), WM_COMMAND, CMD_EXTRACT, 0);
   PostQuitMessage(7);
+  pilot::Pilot p({pilot::Press("Tamrik", "still running", IDOK)});
   SetEnvironmentVariableA("TK_RUNNER_FAULT", "slow");
   m.Command(CMD_EXTRACT);
   SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
@@ -566,6 +567,69 @@ TEST(Operations, SecondOperationAndQuitDuringAWait) {
   EXPECT_TRUE(quit);
   EXPECT_EQ(Occurrences(Journal(), "tkkbdtrp: "), 1) << Journal();
   EXPECT_EQ(ReadFile(dir + "\\a.txt"), Content("a.txt"));
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// What the timer found while an extraction waited: a session end, and a drag of the archive's
+// members onto the directory list.
+struct DuringTheWait {
+  HWND window = nullptr;
+  LRESULT query_end = -1, drag = -1;
+} g_wait;
+void CALLBACK TryDuringTheWait(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  // The first message the wait pumps, not one before it.
+  if (!ops::OperationRunning()) {
+    SetTimer(nullptr, 0, 20, TryDuringTheWait);
+    return;
+  }
+  g_wait.query_end = SendMessageA(FrameWindow, WM_QUERYENDSESSION, 0, 0);
+  ArchiveWindowSlot* slot = SlotOf(g_wait.window);
+  DropRecord drag = {slot->ArchiveList, slot->DirectoryList};
+  g_wait.drag = DispatchDrop(g_wait.window, kListDropMessage, 0, &drag);
+}
+
+TEST(Operations, NothingClosesTheFrameOrStartsWhileAnOperationAsksOrRuns) {
+  std::string dir = testutil::ScratchDir("ops_guard_data");
+  UseJournal(dir);
+  std::string ini = Ini(dir, "use_pkzip=On\r\n");
+  ini.replace(ini.find("drag_n_drop=False"), 17, "drag_n_drop=True");
+  Manager m("ops_guard", ini);
+  AddPrograms(m);
+  HWND w = OpenZipWindow(std::string(TK_OPERATION_ARCHIVES) + "\\ops.zip");
+  ASSERT_TRUE(w);
+  ArchiveWindowSlot* slot = SlotOf(w);
+  // While the drag asks its confirmation, a close and a session end are refused; No then
+  // leaves all as it was.
+  Select(slot, {"a.txt"});
+  CloseTries tries;
+  pilot::Step refused = pilot::Press("Tamrik", "can be closed when it has finished", IDOK);
+  refused.repeat = true;
+  pilot::Pilot p({TryClosingUnder("Confirm Mouse Action", IDC_CONFIRM_NO, &tries), refused});
+  DropRecord drag = {slot->ArchiveList, slot->DirectoryList};
+  DispatchDrop(w, kListDropMessage, 0, &drag);
+  Pump(50);
+  EXPECT_EQ(tries.close, 0);
+  EXPECT_EQ(tries.query_end, FALSE);
+  EXPECT_TRUE(IsWindow(m.frame()));
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_EQ(Journal().find("tkkbdtrp: "), std::string::npos) << Journal();
+
+  // While an extraction waits for its runner the session does not end under it, and a drag is
+  // told to wait and goes no further.
+  p.Add(pilot::Press("Tamrik", "still running", IDOK));
+  g_wait.window = w;
+  SetTimer(nullptr, 0, 0, TryDuringTheWait);
+  SetEnvironmentVariableA("TK_RUNNER_FAULT", "slow");
+  m.Command(CMD_EXTRACT);
+  SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
+  Pump(50);
+  EXPECT_EQ(g_wait.query_end, FALSE);
+  EXPECT_EQ(g_wait.drag, 0);
+  EXPECT_EQ(Occurrences(Journal(), "tkkbdtrp: "), 1) << Journal();
+  EXPECT_EQ(ReadFile(dir + "\\a.txt"), Content("a.txt"));
+  EXPECT_TRUE(IsWindow(m.frame()));
+  EXPECT_PILOT_CLEAN(p);
 }
 
 TEST(Operations, CloseDropAndAVanishedCommandFileDuringAWait) {
@@ -666,7 +730,10 @@ TEST(Operations, FilesDroppedOnTheArchiveListOrTheWorkspace) {
   };
   ASSERT_EQ(slot->ArchiveList, over(slot->ArchiveList));
   pilot::Pilot p;
+  // The quiet engine run is followed by the protocol's one second before the list is read again.
+  const DWORD start = GetTickCount();
   SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({src + "\\listed.txt"})), 0);
+  EXPECT_GE(GetTickCount() - start, 1000u);
   Pump(50);
   EXPECT_EQ(CheckArchive(archive,
                          "{\"names\": [\"a.txt\", \"b.txt\", \"sub/c.txt\", \"-o\", \"listed.txt\"], "
