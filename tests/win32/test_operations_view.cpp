@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/dialogs/dialogs.h"
+#include "manager/core/settings_rules.h"
 #include "manager/manager_state.h"
 #include "manager/operations/operations.h"
 #include "manager/res/manager_res.h"
@@ -219,6 +220,21 @@ TEST(OperationsView, ViewedRootMemberIsNotItsNamesakeInAFolder) {
   std::string root_copy;
   for (int i = 0; i < 10; ++i) root_copy += "root copy ";
   EXPECT_EQ(ReadFile(work + "\\readme.tkv"), root_copy);
+
+  // PKUNZIP reads the root's name as that name in every folder: refused, nothing opened; the
+  // folder's member has a name it takes alone.
+  SwitchFlags |= mgr::kSwUsePkzip;
+  UseJournal(dir);
+  p.Add(pilot::Press("Tamrik", "sub\\readme.tkv", IDOK));
+  DoubleClick(SlotOf(w), "readme.tkv");
+  EXPECT_EQ(Journal(), "");
+  DoubleClick(SlotOf(w), "sub/readme.tkv");
+  std::string j = AwaitRecorder();
+  SwitchFlags &= ~mgr::kSwUsePkzip;
+  std::string folder_copy;
+  for (int i = 0; i < 10; ++i) folder_copy += "folder copy ";
+  EXPECT_NE(j.find("pkunzip: line="), std::string::npos) << j;
+  EXPECT_EQ(ReadFile(work + "\\readme.tkv"), folder_copy);
   EXPECT_PILOT_CLEAN(p);
 }
 
