@@ -16,11 +16,7 @@ tk_win32_test(test_operations_convert SOURCES test_operations_convert.cpp manage
 # case otherwise).
 set(convert_small_drive ${CMAKE_CURRENT_BINARY_DIR}/convert_small_drive)
 string(REPLACE "/" "\\" convert_small_drive_dos "Z:${convert_small_drive}")
-add_test(NAME test_operations_convert_mount
-         COMMAND sh -c "mkdir -p '${convert_small_drive}' && (mountpoint -q '${convert_small_drive}' || mount -t tmpfs -o size=64k tmpfs '${convert_small_drive}' || true)")
-add_test(NAME test_operations_convert_unmount COMMAND sh -c "umount '${convert_small_drive}' 2>/dev/null || true")
-set_tests_properties(test_operations_convert_mount PROPERTIES FIXTURES_SETUP convert_drive)
-set_tests_properties(test_operations_convert_unmount PROPERTIES FIXTURES_CLEANUP convert_drive)
+tk_small_drive(test_operations_convert convert_drive ${convert_small_drive} 64k)
 set_tests_properties(test_operations_convert PROPERTIES FIXTURES_REQUIRED convert_drive)
 tk_manager_resources(test_operations_convert)
 target_compile_definitions(test_operations_convert PRIVATE "TK_CONVERT_ARCHIVES=R\"(${convert_archives_dos})\""

@@ -245,13 +245,7 @@ TEST(Convert, AnArchiveOfTheNewNameIsReplacedOnlyAfterYes) {
 
 // The small drive's files, so that each run starts from an empty one.
 void EmptyFolder(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + fd.cFileName).c_str());
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+  for (const std::string& f : testutil::FilesIn(dir)) DeleteFileA((dir + "\\" + f).c_str());
 }
 
 TEST(Convert, OnAFullDiskTheSourceStaysAsItWasAndTheProvedCopyIsNamed) {
@@ -277,15 +271,7 @@ TEST(Convert, OnAFullDiskTheSourceStaysAsItWasAndTheProvedCopyIsNamed) {
   EXPECT_EQ(ReadFile(source), original);
   EXPECT_EQ(CheckArchive(proof, "a.txt,noise.bin", m.folder()), "");
   // Nothing of the attempt is left on the full drive.
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((small + "\\*.*").c_str(), &fd);
-  int files = 0;
-  if (h != INVALID_HANDLE_VALUE) {
-    do files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(testutil::FilesIn(small), std::vector<std::string>{"C.ZIP"});
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
   EXPECT_PILOT_CLEAN(p);
   SetCurrentDirectoryA(m.folder().c_str());
