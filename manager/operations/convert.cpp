@@ -3,7 +3,6 @@
 // in the work directory, which takes its name beside the source once it is proved. A source
 // that the conversion replaces (ZIP 1.x to 2.x) goes only once the new archive has tested clean,
 // carries every member of the old one, and stands whole in its place.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,7 @@ std::string WithoutSlash(std::string dir) {
   return dir;
 }
 
-// A message with two texts filled in.
-void Say(HWND owner, UINT id, const std::string& a, const std::string& b = "") {
-  std::string format = LoadStringText(id);
-  std::vector<char> text(format.size() + a.size() + b.size() + 1);
-  std::snprintf(text.data(), text.size(), format.c_str(), a.c_str(), b.c_str());
-  ShowMessageBox(owner, text.data(), ProgramCaption, MB_ICONEXCLAMATION);
-}
+using ops::ShowFilled;
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>* out) {
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -190,7 +183,7 @@ class Conversion {
   bool Proved();
   bool PutInPlace();
   void StepFailed(const std::string& program) {
-    Say(ActiveArchiveWindow, IDS_CONVERT_STEP_FAILED, program, source_);
+    ShowFilled(ActiveArchiveWindow, IDS_CONVERT_STEP_FAILED, program, source_);
   }
 
   HWND owner_;
@@ -223,7 +216,7 @@ bool Conversion::Choose() {
   // The command decides which program extracts: a file of another kind would be handed to
   // the wrong one, and a replacing conversion would then lose it.
   if (by_name != plan_.source || KindOfFile(source_) != plan_.source) {
-    Say(ActiveArchiveWindow, IDS_CONVERT_WRONG_KIND, mgr::KindText(plan_.source), source_);
+    ShowFilled(ActiveArchiveWindow, IDS_CONVERT_WRONG_KIND, mgr::KindText(plan_.source), source_);
     return false;
   }
   new_path_ = mgr::ConvertedArchivePath(source_, plan_.extension);
@@ -237,10 +230,7 @@ bool Conversion::KeepsLeftProof() {
   const std::string proof = ProofPath();
   if (!Exists(proof)) return false;
   keep_proof_ = true;
-  std::string format = LoadStringText(IDS_CONVERT_PROOF_LEFT);
-  std::vector<char> text(format.size() + proof.size() + 1);
-  std::snprintf(text.data(), text.size(), format.c_str(), proof.c_str());
-  if (ShowMessageBox(ActiveArchiveWindow, text.data(), ProgramCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
+  if (ShowFilled(ActiveArchiveWindow, IDS_CONVERT_PROOF_LEFT, proof, "", MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
   if (!DeleteFileA(proof.c_str())) {
     MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, proof.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return true;
@@ -256,13 +246,10 @@ bool Conversion::TargetMayBeReplaced() {
   const DWORD a = GetFileAttributesA(new_path_.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return true;
   if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    Say(ActiveArchiveWindow, IDS_CONVERT_TARGET_REFUSED, new_path_);
+    ShowFilled(ActiveArchiveWindow, IDS_CONVERT_TARGET_REFUSED, new_path_);
     return false;
   }
-  std::string format = LoadStringText(IDS_CONVERT_TARGET_EXISTS);
-  std::vector<char> text(format.size() + new_path_.size() + 1);
-  std::snprintf(text.data(), text.size(), format.c_str(), new_path_.c_str());
-  return ShowMessageBox(ActiveArchiveWindow, text.data(), ProgramCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return ShowFilled(ActiveArchiveWindow, IDS_CONVERT_TARGET_EXISTS, new_path_, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool Conversion::Extract() {
@@ -302,7 +289,7 @@ bool Conversion::Extract() {
     return false;
   }
   if (CountFiles(temp_) == 0) {
-    Say(ActiveArchiveWindow, IDS_CONVERT_NOTHING_EXTRACTED, source_);
+    ShowFilled(ActiveArchiveWindow, IDS_CONVERT_NOTHING_EXTRACTED, source_);
     return false;
   }
   if (!ListExtracted(temp_, "", &extracted_)) {
@@ -354,7 +341,7 @@ bool Conversion::Proved() {
     ok = mgr::SafelyHeld(held, {f.name, mgr::MemberBaseName(f.name)}, f.crc, f.size);
   }
   if (ok && plan_.replaces_source) ok = TestsCleanAndCarriesTheSource(source_, built_, work_);
-  if (!ok) Say(ActiveArchiveWindow, IDS_CONVERT_SOURCE_KEPT, source_);
+  if (!ok) ShowFilled(ActiveArchiveWindow, IDS_CONVERT_SOURCE_KEPT, source_);
   return ok;
 }
 
@@ -375,9 +362,9 @@ bool Conversion::PutInPlace() {
     uint32_t now_crc = 0, now_size = 0;
     const bool unchanged = had ? drag::FileCrc(new_path_, &now_crc, &now_size) && now_crc == crc && now_size == size
                                : !Exists(new_path_);
-    if (!unchanged) Say(ActiveArchiveWindow, IDS_CONVERT_SOURCE_CHANGED, new_path_, built_);
-    else if (takes_sources_name_) Say(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
-    else Say(ActiveArchiveWindow, IDS_CONVERT_NOT_WRITTEN, new_path_, built_);
+    if (!unchanged) ShowFilled(ActiveArchiveWindow, IDS_CONVERT_SOURCE_CHANGED, new_path_, built_);
+    else if (takes_sources_name_) ShowFilled(ActiveArchiveWindow, IDS_CONVERT_NOT_REPLACED, source_, built_);
+    else ShowFilled(ActiveArchiveWindow, IDS_CONVERT_NOT_WRITTEN, new_path_, built_);
     return false;
   }
   if (Exists(built_)) DeleteFileA(built_.c_str());

@@ -1,11 +1,10 @@
 // exact_members.cpp -- checking what the chosen members' names take before a command runs.
 #include "manager/operations/exact_members.h"
 
-#include <cstdio>
-
 #include "manager/common/shared_routines.h"
 #include "manager/manager_state.h"
 #include "manager/operations/drag_internal.h"
+#include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
 
 namespace ops {
@@ -19,13 +18,6 @@ std::string NameLines(const std::vector<std::string>& names) {
     text += names[i] + (i + 1 < names.size() ? "\n" : "");
   }
   return text;
-}
-
-void Say(HWND owner, UINT id, const std::string& a, const std::string& b = "") {
-  std::string format = LoadStringText(id);
-  std::vector<char> text(format.size() + a.size() + b.size() + 1);
-  std::snprintf(text.data(), text.size(), format.c_str(), a.c_str(), b.c_str());
-  ShowMessageBox(owner, text.data(), ProgramCaption, MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -47,7 +39,7 @@ bool NameExactly(HWND owner, const std::string& archive, bool zip, const MemberR
                  const std::vector<std::string>& chosen, bool refuse_emptying, std::vector<std::string>* forms) {
   std::vector<mgr::HeldMember> held;
   if (!drag::ReadHeld(archive, zip, false, &held)) {
-    Say(owner, IDS_MEMBERS_UNREADABLE, archive);
+    ShowFilled(owner, IDS_MEMBERS_UNREADABLE, archive);
     return false;
   }
   std::vector<std::string> members;
@@ -63,11 +55,11 @@ bool NameExactly(HWND owner, const std::string& archive, bool zip, const MemberR
     return false;
   }
   if (!c.others.empty()) {
-    Say(owner, IDS_MEMBERS_TAKE_OTHERS, r.program, NameLines(c.others));
+    ShowFilled(owner, IDS_MEMBERS_TAKE_OTHERS, r.program, NameLines(c.others));
     return false;
   }
   if (!c.unnamed.empty()) {
-    Say(owner, IDS_MEMBERS_NOT_NAMED, r.program, NameLines(c.unnamed));
+    ShowFilled(owner, IDS_MEMBERS_NOT_NAMED, r.program, NameLines(c.unnamed));
     return false;
   }
   *forms = c.forms;

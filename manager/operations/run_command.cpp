@@ -1,6 +1,7 @@
 // run_command.cpp -- binding the engines, the runner protocol and its wait, and the list file.
 #include "manager/operations/run_command.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engines/common/engine_api.h"
@@ -294,6 +295,13 @@ bool Context(HWND owner, bool dos, mgr::CommandContext* out) {
   out->program_dir = program;
   out->work_dir = work;
   return true;
+}
+
+int ShowFilled(HWND owner, UINT id, const std::string& a, const std::string& b, UINT flags) {
+  std::string format = LoadStringText(id);
+  std::vector<char> text(format.size() + a.size() + b.size() + 1);
+  std::snprintf(text.data(), text.size(), format.c_str(), a.c_str(), b.c_str());
+  return ShowMessageBox(owner, text.data(), ProgramCaption, flags);
 }
 
 void Wipe(std::string* s) {

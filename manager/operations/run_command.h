@@ -66,6 +66,9 @@ bool Run(mgr::BuiltCommand* command);
 // unzip engine's 0, the zip engine's 1, or the DOS program's exit code 0.
 enum class Outcome { kNotRun, kFailed, kDone };
 Outcome RunChecked(mgr::BuiltCommand* command);
+// A string-table format with up to two texts filled in, shown with the exclamation icon (or
+// the icon and buttons of flags); the button pressed.
+int ShowFilled(HWND owner, UINT id, const std::string& a, const std::string& b = "", UINT flags = MB_ICONEXCLAMATION);
 // Asks for the password; false on Cancel. The copy is wiped by the caller through Wipe.
 bool AskForPassword(HWND owner, std::string* password);
 void Wipe(std::string* s);

@@ -7,20 +7,17 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "standins/common/journal.h"
+#include "standins/common/member_out.h"
 
 namespace {
 
 bool Infected(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  std::string bytes;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-  CloseHandle(f);
-  return bytes.find("TK-SCAN-TEST-SIGNATURE") != std::string::npos;
+  std::vector<uint8_t> bytes;
+  if (!standin::ReadWholeFile(path, &bytes)) return false;
+  return std::string(bytes.begin(), bytes.end()).find("TK-SCAN-TEST-SIGNATURE") != std::string::npos;
 }
 
 // The files of folder matching mask, then those of its folders (every file there), by their

@@ -24,6 +24,7 @@
 #include "shared/wildcard.h"
 #include "standins/common/journal.h"
 #include "standins/common/mask.h"
+#include "standins/common/member_out.h"
 #include "standins/pkware/typed_comment.h"
 
 namespace {
@@ -49,17 +50,10 @@ std::string OwnFolder() {
 }
 
 bool ReadWhole(const std::string& path, std::string* out) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0, size = GetFileSize(f, &high);
-  bool ok = high == 0 && size != INVALID_FILE_SIZE;
-  if (ok) {
-    out->resize(size);
-    DWORD got = 0;
-    ok = size == 0 || (ReadFile(f, &(*out)[0], size, &got, nullptr) && got == size);
-  }
-  CloseHandle(f);
-  return ok;
+  std::vector<uint8_t> bytes;
+  if (!standin::ReadWholeFile(path, &bytes)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 std::string Backslashed(std::string s) {
@@ -83,9 +77,9 @@ void AddListNames(const std::string& text, std::vector<std::string>* names) {
 
 // The archive's stored names; false when it cannot be read.
 bool StoredNames(const std::string& archive, std::vector<std::string>* out) {
-  std::string bytes;
-  if (!ReadWhole(archive, &bytes)) return false;
-  tk::zip::MemorySource source(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  std::vector<uint8_t> bytes;
+  if (!standin::ReadWholeFile(archive, &bytes)) return false;
+  tk::zip::MemorySource source(std::move(bytes));
   tk::zip::ZipEntryList list;
   tk::zip::ZipArchiveInfo info;
   if (tk::zip::ReadExistingArchive(source, archive, &list, &info, [](const std::string&, const std::string&) {}) != 0)

@@ -111,6 +111,13 @@ int FilesIn(const std::string& dir) {
   return n;
 }
 
+// The unzip engine's window while it tests a converted archive: it closes itself.
+pilot::Step UnzippingWindow() {
+  pilot::Step s = pilot::Leave("Unzipping");
+  s.repeat = true;
+  return s;
+}
+
 TEST(Convert, Zip2xTakesTheSourcesPlaceOnlyOnceProvedAndArcAndLzhBecomeZips) {
   std::string dir = testutil::ScratchDir("convert_ok");
   Manager m("convert ok", Ini(Tools()));
@@ -163,13 +170,10 @@ TEST(Convert, AFailedStepOrTheWrongKindKeepsTheSourceAndLeavesNothingBehind) {
   ArchiveWindowSlot* s = OpenIn(dir);
   ASSERT_TRUE(s);
   pilot::Pilot p;
-  // bad.txt does not extract clean: the engine says so, and the new archive cannot carry it.
+  // bad.txt does not extract clean: the engine says so.
   pilot::Step errors = pilot::Press("", "Would You Like To View Them", IDNO);
   errors.repeat = true;
   p.Add(errors);
-  pilot::Step progress = pilot::Leave("Unzipping");
-  progress.repeat = true;
-  p.Add(progress);
   // The extraction stops there: good.txt, which came out, goes into no archive.
   p.Add(pilot::Press("Tamrik", "the unzip engine\nstopped with an error", IDOK));
   SelectFile(s, "E.ZIP");
@@ -217,9 +221,7 @@ TEST(Convert, AnArchiveOfTheNewNameIsReplacedOnlyAfterYes) {
   Put("conv.zip", dir, "D.ZIP");
   ArchiveWindowSlot* s = OpenIn(dir);
   ASSERT_TRUE(s);
-  pilot::Step progress = pilot::Leave("Unzipping");
-  progress.repeat = true;
-  pilot::Pilot p({progress, pilot::Press("Tamrik", "D.ZIP\nalready exists", IDNO)});
+  pilot::Pilot p({UnzippingWindow(), pilot::Press("Tamrik", "D.ZIP\nalready exists", IDNO)});
   // No: neither the self-extractor nor the ZIP of its name changes, and nothing is left behind.
   SelectFile(s, "D.EXE");
   m.Command(CMD_ZIP_TO_ZIP2);
@@ -263,9 +265,7 @@ TEST(Convert, OnAFullDiskTheSourceStaysAsItWasAndTheProvedCopyIsNamed) {
   const std::string proof = m.folder() + "\\TK5TEMP\\tmp41720.zip";
   ArchiveWindowSlot* s = OpenIn(small);
   ASSERT_TRUE(s);
-  pilot::Step progress = pilot::Leave("Unzipping");
-  progress.repeat = true;
-  pilot::Pilot p({progress, pilot::Press("Tamrik", "could not take its place. It is in\n" + proof, IDOK)});
+  pilot::Pilot p({UnzippingWindow(), pilot::Press("Tamrik", "could not take its place. It is in\n" + proof, IDOK)});
   SelectFile(s, "C.ZIP");
   m.Command(CMD_ZIP_TO_ZIP2);
   EXPECT_EQ(ReadFile(source), original);
@@ -288,9 +288,7 @@ TEST(Convert, AProvedCopyThatCannotTakeItsPlaceIsKeptAndGoesOnlyWhenTheUserSays)
   const std::string proof = m.folder() + "\\TK5TEMP\\tmp41720.zip";
   ArchiveWindowSlot* s = OpenIn(dir);
   ASSERT_TRUE(s);
-  pilot::Step progress = pilot::Leave("Unzipping");
-  progress.repeat = true;
-  pilot::Pilot p({progress, pilot::Press("Tamrik", "could not take its place", IDOK)});
+  pilot::Pilot p({UnzippingWindow(), pilot::Press("Tamrik", "could not take its place", IDOK)});
   // Open without leave to delete: the new archive cannot replace it.
   HANDLE held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             0, nullptr);
