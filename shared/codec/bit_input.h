@@ -78,7 +78,9 @@ struct BitInput {
   }
 
   // Makes at least n (<= kBitBufBits - 8) bits valid; false once too many phantom bytes were needed.
-  bool Need(unsigned n) {
+  bool Need(unsigned n) { return bc >= n || NeedMore(n); }
+
+  bool NeedMore(unsigned n) {
     while (bc < n) {
       if (p == end && !TopUp()) {
         if (++phantom > kMaxPhantom) return false;

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "shared/codec/bit_input.h"
-#include "shared/codec/huffman_table.h"
+#include "shared/codec/huffman_table.h"  // the results of table builds
 
 namespace tk::codec {
 namespace {
@@ -16,32 +16,176 @@ namespace {
 constexpr size_t kHistory = 32768;
 constexpr size_t kFlushAt = kHistory + 4 * kHistory;
 // A copy starting just below kFlushAt may run 258 bytes past it, and word-wide copies write up to
-// 16 bytes past their end.
+// 32 bytes past their end.
 constexpr size_t kWindowSize = kFlushAt + 258 + 64;
 
 constexpr size_t kInBufSize = 16384;
 // The fast loop reads whole words and needs this many input bytes ahead of it.
 constexpr ptrdiff_t kFastInput = 16;
 
-constexpr unsigned kLitWidth = 9;
-constexpr unsigned kDistWidth = 6;
-constexpr unsigned kCodeLenWidth = 7;
-constexpr size_t kLitCapacity = 2048;  // a 9-bit first level with its sub-tables needs at most 852
-constexpr size_t kDistCapacity = 2048;  // a 6-bit first level with its sub-tables needs at most 592
-constexpr size_t kCodeLenCapacity = 128;
+// Decoding tables. The first level is indexed by the next kLitBits (kDistBits) bits, wide enough
+// that nearly every code is found in one lookup; longer codes go on to a sub-table. An entry is
+// 32 bits:
+//   bits 0-7    the bits the entry takes at its level: the code's own and its extra bits
+//               (a link to a sub-table: the first level's bits)
+//   bits 8-11   the code's own bits at its level, where its extra bits start (a link: the
+//               sub-table's index bits)
+//   bit 13      end of block
+//   bit 14      link to a sub-table
+//   bit 15      set on every entry that is neither a literal nor a length or distance: links,
+//               end of block, and codes that do not exist
+//   bits 16-30  the literal byte, the length or distance base, or the sub-table's first entry
+//   bit 31      literal
+// so that the fast loop tests one bit per case, and takes a code with its extra bits in one shift.
+constexpr unsigned kLitBits = 11;
+constexpr unsigned kDistBits = 8;
+constexpr unsigned kMaxCodeBits = 15;
+constexpr uint32_t kEntryLiteral = 0x80000000u;
+constexpr uint32_t kEntrySpecial = 0x8000u;
+constexpr uint32_t kEntryLink = 0x4000u;
+constexpr uint32_t kEntryEnd = 0x2000u;
+constexpr uint32_t kEntryInvalid = kEntrySpecial;
+
+inline unsigned Taken(uint32_t e) { return e & 0xFF; }
+inline unsigned CodeBits(uint32_t e) { return (e >> 8) & 0xF; }
+inline unsigned ExtraBits(uint32_t e) { return Taken(e) - CodeBits(e); }
+inline unsigned Base(uint32_t e) { return (e >> 16) & 0x7FFF; }
+
+// A complete code's sub-table holds at least two codes and at most 2^(15 - first level) entries,
+// so these bound every table built (incomplete codes are refused before they are built, but for
+// the fixed distance code, which has no long codes).
+constexpr size_t kLitCapacity = (size_t(1) << kLitBits) + 288 / 2 * (size_t(1) << (kMaxCodeBits - kLitBits));
+constexpr size_t kDistCapacity = (size_t(1) << kDistBits) + 32 / 2 * (size_t(1) << (kMaxCodeBits - kDistBits));
+constexpr unsigned kCodeLenBits = 7;  // code-length codes are at most 7 bits long
 
 constexpr unsigned kMaxLitCodes = 286;
 constexpr unsigned kMaxDistCodes = 30;
 
-// Lengths of codes 257 to 287; 286 and 287 exist only in the fixed code and decode as invalid.
-constexpr uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
-                                      35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, kOpInvalid, kOpInvalid};
-constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// Each symbol's entry before its code length is added: literals, the end of block, the lengths
+// of codes 257 to 285 with their extra bits; 286 and 287 exist only in the fixed code and decode
+// as invalid.
+struct SymbolEntries {
+  uint32_t lit[288];
+  uint32_t dist[32];
+  uint32_t codelen[19];
+};
+
+constexpr SymbolEntries MakeSymbolEntries() {
+  constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  SymbolEntries t{};
+  for (unsigned s = 0; s < 256; ++s) t.lit[s] = kEntryLiteral | uint32_t(s) << 16;
+  t.lit[256] = kEntrySpecial | kEntryEnd;
+  for (unsigned s = 257; s < 286; ++s) t.lit[s] = uint32_t(kLengthBase[s - 257]) << 16 | kLengthExtra[s - 257];
+  t.lit[286] = t.lit[287] = kEntryInvalid;
+  for (unsigned s = 0; s < 30; ++s) t.dist[s] = uint32_t(kDistBase[s]) << 16 | kDistExtra[s];
+  t.dist[30] = t.dist[31] = kEntryInvalid;
+  for (unsigned s = 0; s < 19; ++s) t.codelen[s] = uint32_t(s) << 16;
+  return t;
+}
+constexpr SymbolEntries kSymbols = MakeSymbolEntries();
+
+// Builds the table of the canonical code with the given lengths (each 0 to 15) over count symbols
+// whose entries are symbols[], with a first level of root bits, into table (capacity entries).
+// Results as BuildHuffmanTable's: an over-subscribed code builds nothing; an incomplete one (but
+// for a single code of length 1) builds nothing unless build_incomplete, and then its missing
+// codes decode as invalid entries; an empty code (all lengths 0) is complete, every entry invalid.
+int BuildDecodeTable(const uint16_t* lengths, unsigned count, const uint32_t* symbols, unsigned root,
+                     uint32_t* table, size_t capacity, bool build_incomplete) {
+  unsigned cnt[kMaxCodeBits + 1] = {};
+  for (unsigned i = 0; i < count; ++i) ++cnt[lengths[i]];
+  int left = 1;
+  for (unsigned l = 1; l <= kMaxCodeBits; ++l) {
+    left = (left << 1) - int(cnt[l]);
+    if (left < 0) return kHuffmanOverSubscribed;
+  }
+  const size_t size = size_t(1) << root;
+  if (cnt[0] == count) {
+    for (size_t i = 0; i < size; ++i) table[i] = kEntryInvalid;
+    return kHuffmanComplete;
+  }
+  unsigned maxl = kMaxCodeBits;
+  while (cnt[maxl] == 0) --maxl;
+  const int result = (left > 0 && maxl != 1) ? kHuffmanIncomplete : kHuffmanComplete;
+  if (result == kHuffmanIncomplete && !build_incomplete) return result;
+  if (left > 0)
+    for (size_t i = 0; i < size; ++i) table[i] = kEntryInvalid;
+
+  uint16_t offs[kMaxCodeBits + 2];
+  offs[1] = 0;
+  for (unsigned l = 1; l <= kMaxCodeBits; ++l) offs[l + 1] = uint16_t(offs[l] + cnt[l]);
+  uint16_t sorted[288];
+  for (unsigned s = 0; s < count; ++s)
+    if (lengths[s]) sorted[offs[lengths[s]]++] = uint16_t(s);
+
+  // Codes are taken in canonical order; rev is the current code as the stream sends it (first
+  // bit lowest), advanced by adding one at its last bit and carrying towards the first. Codes up
+  // to the first level's width are each written once, at their length, into a table of 2^l
+  // entries, which doubles (its upper half a copy of the lower) before the next length.
+  uint32_t rev = 0;
+  unsigned k = 0;
+  unsigned l = 1;
+  for (; l <= root; ++l) {
+    for (unsigned i = 0; i < cnt[l]; ++i) {
+      table[rev] = symbols[sorted[k++]] + (l << 8) + l;
+      uint32_t bit = 1u << (l - 1);
+      while (rev & bit) {
+        rev ^= bit;
+        bit >>= 1;
+      }
+      rev |= bit;
+    }
+    if (l < root) std::memcpy(table + (size_t(1) << l), table, sizeof *table << l);
+  }
+  if (maxl <= root) return result;
+
+  // Sub-tables get the smallest width that holds all codes sharing their first-level prefix.
+  unsigned remaining[kMaxCodeBits + 1];
+  for (unsigned i = 0; i <= kMaxCodeBits; ++i) remaining[i] = cnt[i];
+  size_t next = size;
+  uint32_t sub_prefix = ~0u;
+  size_t sub_start = 0;
+  unsigned sub_bits = 0;
+  for (; l <= maxl; ++l) {
+    for (unsigned i = 0; i < cnt[l]; ++i, --remaining[l]) {
+      const uint32_t prefix = rev & uint32_t(size - 1);
+      if (prefix != sub_prefix) {
+        unsigned sb = l - root;
+        int room = 1 << sb;
+        while (sb + root < maxl) {
+          room -= int(remaining[sb + root]);
+          if (room <= 0) break;
+          ++sb;
+          room <<= 1;
+        }
+        sub_prefix = prefix;
+        sub_start = next;
+        sub_bits = sb;
+        next += size_t(1) << sb;
+        if (next > capacity) return kHuffmanNoMemory;
+        if (left > 0)
+          for (size_t j = sub_start; j < next; ++j) table[j] = kEntryInvalid;
+        table[prefix] = kEntrySpecial | kEntryLink | uint32_t(sub_start) << 16 | sb << 8 | root;
+      }
+      const unsigned sl = l - root;
+      const uint32_t e = symbols[sorted[k++]] + (sl << 8) + sl;
+      for (size_t j = rev >> root; j < (size_t(1) << sub_bits); j += size_t(1) << sl) table[sub_start + j] = e;
+      uint32_t bit = 1u << (l - 1);
+      while (rev & bit) {
+        rev ^= bit;
+        bit >>= 1;
+      }
+      rev |= bit;
+    }
+  }
+  return result;
+}
 
 enum : int { kContinue = -1 };
 
@@ -49,13 +193,10 @@ struct State {
   BitInput in;
   size_t pos;      // write position in window
   size_t flushed;  // window[flushed, pos) is not yet written out
-  bool fixed_built;
-  unsigned fixed_lit_width, fixed_dist_width;
+  bool tables_fixed;  // lit and dist hold the fixed code's tables
   uint32_t lit[kLitCapacity];
   uint32_t dist[kDistCapacity];
-  uint32_t codelen[kCodeLenCapacity];
-  uint32_t fixed_lit[512];
-  uint32_t fixed_dist[64];
+  uint32_t codelen[size_t(1) << kCodeLenBits];
   uint8_t inbuf[kInBufSize];
   uint8_t window[kWindowSize];
 };
@@ -68,7 +209,7 @@ class Inflater {
     s_.in.Init(&src_, s_.inbuf, kInBufSize);
     s_.pos = 0;
     s_.flushed = 0;
-    s_.fixed_built = false;
+    s_.tables_fixed = false;
     int r;
     bool last = false;
     do {
@@ -142,25 +283,19 @@ class Inflater {
   }
 
   int InflateFixed() {
-    if (!s_.fixed_built) {
+    if (!s_.tables_fixed) {
       uint16_t lengths[288];
       for (unsigned i = 0; i < 144; ++i) lengths[i] = 8;
       for (unsigned i = 144; i < 256; ++i) lengths[i] = 9;
       for (unsigned i = 256; i < 280; ++i) lengths[i] = 7;
       for (unsigned i = 280; i < 288; ++i) lengths[i] = 8;
-      size_t used;
-      s_.fixed_lit_width = kLitWidth;
-      BuildHuffmanTableInto(lengths, 288, 257, kLengthBase, kLengthExtra, s_.fixed_lit, 512, &used,
-                            &s_.fixed_lit_width);
-      for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
+      BuildDecodeTable(lengths, 288, kSymbols.lit, kLitBits, s_.lit, kLitCapacity, false);
       // 30 of the 32 five-bit codes: incomplete, which the fixed code is allowed to be.
-      s_.fixed_dist_width = kDistWidth;
-      BuildHuffmanTableInto(lengths, 30, 0, kDistBase, kDistExtra, s_.fixed_dist, 64, &used, &s_.fixed_dist_width);
-      WidenRoot(s_.fixed_lit, &s_.fixed_lit_width, kLitWidth);
-      WidenRoot(s_.fixed_dist, &s_.fixed_dist_width, kDistWidth);
-      s_.fixed_built = true;
+      for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
+      BuildDecodeTable(lengths, 30, kSymbols.dist, kDistBits, s_.dist, kDistCapacity, true);
+      s_.tables_fixed = true;
     }
-    return InflateCodes(s_.fixed_lit, s_.fixed_lit_width, s_.fixed_dist, s_.fixed_dist_width);
+    return InflateCodes();
   }
 
   int InflateDynamic() {
@@ -177,19 +312,17 @@ class Inflater {
       if (!in.Read(3, &v)) return kInflateBadData;
       cl[kCodeLenOrder[i]] = uint16_t(v);
     }
-    unsigned clw = kCodeLenWidth;
-    size_t used;
-    int r = BuildHuffmanTableInto(cl, 19, 19, nullptr, nullptr, s_.codelen, kCodeLenCapacity, &used, &clw);
+    int r = BuildDecodeTable(cl, 19, kSymbols.codelen, kCodeLenBits, s_.codelen, sizeof s_.codelen / 4, false);
     if (r != kHuffmanComplete) return r;
 
     const unsigned n = nlit + ndist;
     unsigned prev = 0;
     for (unsigned i = 0; i < n;) {
-      if (!in.Need(clw)) return kInflateBadData;
-      uint32_t e = s_.codelen[in.bb & LowBits(clw)];
-      if (EntryOp(e) != kOpLiteral) return kInflateBadData;
-      in.Drop(EntryBits(e));
-      unsigned sym = EntryValue(e);
+      if (!in.Need(kCodeLenBits)) return kInflateBadData;
+      uint32_t e = s_.codelen[in.bb & LowBits(kCodeLenBits)];
+      if (e & kEntrySpecial) return kInflateBadData;
+      in.Drop(CodeBits(e));
+      unsigned sym = Base(e);
       unsigned repeat, value;
       uint32_t v;
       if (sym < 16) {
@@ -217,62 +350,48 @@ class Inflater {
     }
     if (in.PhantomConsumed()) return kInflateBadData;
 
-    unsigned lw = kLitWidth;
-    r = BuildHuffmanTableInto(lengths, nlit, 257, kLengthBase, kLengthExtra, s_.lit, kLitCapacity, &used, &lw);
+    s_.tables_fixed = false;
+    r = BuildDecodeTable(lengths, nlit, kSymbols.lit, kLitBits, s_.lit, kLitCapacity, false);
     if (r == kHuffmanIncomplete) return kInflateIncompleteLiteralTree;
     if (r != kHuffmanComplete) return r;
-    WidenRoot(s_.lit, &lw, kLitWidth);
-    unsigned dw = kDistWidth;
-    r = BuildHuffmanTableInto(lengths + nlit, ndist, 0, kDistBase, kDistExtra, s_.dist, kDistCapacity, &used, &dw);
+    r = BuildDecodeTable(lengths + nlit, ndist, kSymbols.dist, kDistBits, s_.dist, kDistCapacity, false);
     if (r == kHuffmanIncomplete) return kInflateIncompleteDistanceTree;
     if (r != kHuffmanComplete) return r;
-    WidenRoot(s_.dist, &dw, kDistWidth);
-    return InflateCodes(s_.lit, lw, s_.dist, dw);
-  }
-
-  // A table whose first level came out narrower than the lookup width (no code that long) is
-  // repeated up to it, so that the fast loop masks with a constant. Such a table has no sub-tables.
-  static void WidenRoot(uint32_t* t, unsigned* w, unsigned want) {
-    if (*w >= want) return;
-    const size_t have = size_t(1) << *w;
-    for (size_t i = have; i < (size_t(1) << want); ++i) t[i] = t[i & (have - 1)];
-    *w = want;
+    return InflateCodes();
   }
 
   // Decodes literals and copies up to the end of the block. The fast loop runs while enough input
   // is buffered and the window has room; the careful one handles the member's last bytes.
-  int InflateCodes(const uint32_t* lt, unsigned lw, const uint32_t* dt, unsigned dw) {
+  int InflateCodes() {
     BitInput& in = s_.in;
-    const bool fast = lw == kLitWidth && dw == kDistWidth;
     for (;;) {
       if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
       if (in.end - in.p < kFastInput) in.TopUp();
       int r;
-      if (fast && in.end - in.p >= kFastInput)
-        r = FastCodes(lt, dt);
+      if (in.end - in.p >= kFastInput)
+        r = s_.pos >= kHistory ? FastCodes<false>(s_) : FastCodes<true>(s_);
       else
-        r = CarefulCode(lt, lw, dt, dw);
+        r = CarefulCode();
       if (r != kContinue) return r;
     }
   }
 
   // Decodes one symbol with every bit counted; kContinue after a literal or a copy.
-  int CarefulCode(const uint32_t* lt, unsigned lw, const uint32_t* dt, unsigned dw) {
+  int CarefulCode() {
     BitInput& in = s_.in;
     uint32_t e;
-    if (!Decode(lt, lw, &e)) return kInflateBadData;
-    unsigned op = EntryOp(e);
-    if (op == kOpLiteral) {
-      s_.window[s_.pos++] = uint8_t(EntryValue(e));
+    if (!Decode(s_.lit, kLitBits, &e)) return kInflateBadData;
+    if (e & kEntryLiteral) {
+      s_.window[s_.pos++] = uint8_t(e >> 16);
       return kContinue;
     }
-    if (op == kOpEndOfBlock) return kInflateOk;
+    if (e & kEntrySpecial) return kInflateOk;  // Decode lets only the end of block through
     uint32_t extra;
-    if (!in.Read(op, &extra)) return kInflateBadData;
-    size_t len = EntryValue(e) + extra;
-    if (!Decode(dt, dw, &e)) return kInflateBadData;
-    if (!in.Read(EntryOp(e), &extra)) return kInflateBadData;
-    size_t dist = EntryValue(e) + extra;
+    if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
+    size_t len = Base(e) + extra;
+    if (!Decode(s_.dist, kDistBits, &e)) return kInflateBadData;
+    if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
+    size_t dist = Base(e) + extra;
     if (dist > s_.pos) return kInflateBadData;
     uint8_t* d = s_.window + s_.pos;
     const uint8_t* src = d - dist;
@@ -281,215 +400,241 @@ class Inflater {
     return kContinue;
   }
 
-  // One code through the first level and, for long codes, a sub-table.
-  bool Decode(const uint32_t* t, unsigned w, uint32_t* out) {
+  // One code through the first level and, for long codes, a sub-table; its extra bits are left.
+  bool Decode(const uint32_t* t, unsigned root, uint32_t* out) {
     BitInput& in = s_.in;
-    if (!in.Need(w)) return false;
-    uint32_t e = t[in.bb & LowBits(w)];
-    unsigned op = EntryOp(e);
-    if (op > kOpLiteral && op != kOpInvalid) {
-      in.Drop(EntryBits(e));
-      unsigned sub = op - kOpLiteral;
+    if (!in.Need(root)) return false;
+    uint32_t e = t[in.bb & LowBits(root)];
+    if (e & kEntryLink) {
+      in.Drop(root);
+      unsigned sub = CodeBits(e);
       if (!in.Need(sub)) return false;
-      e = t[EntryValue(e) + (in.bb & LowBits(sub))];
-      op = EntryOp(e);
+      e = t[Base(e) + (in.bb & LowBits(sub))];
     }
-    if (op > kOpLiteral) return false;
-    in.Drop(EntryBits(e));
+    if ((e & kEntrySpecial) && !(e & kEntryEnd)) return false;
+    in.Drop(CodeBits(e));
     *out = e;
     return !in.PhantomConsumed();
   }
 
-  // Tables must have the full lookup widths (see WidenRoot).
-  int FastCodes(const uint32_t* lt, const uint32_t* dt);
+  template <bool kCheckDistance>
+  static int FastCodes(State& s);
 
   ByteSource& src_;
   OutputSink& out_;
   State& s_;
 };
 
-// Both words are read before either is written: the source ends at least 16 bytes back.
-inline void Copy16(uint8_t* d, const uint8_t* s) {
-  uint64_t a, b;
-  std::memcpy(&a, s, 8);
-  std::memcpy(&b, s + 8, 8);
-  std::memcpy(d, &a, 8);
-  std::memcpy(d + 8, &b, 8);
+// Word copies; each word is read before it is written, so a source at least a word back is safe.
+inline void CopyWord(uint8_t* d, const uint8_t* s) {
+  BitBuf w;
+  std::memcpy(&w, s, sizeof w);
+  std::memcpy(d, &w, sizeof w);
 }
 
-// The inner loop. The bit buffer is refilled a word at a time without branches: after a refill it
-// holds at least kBitBufBits - 8 bits (56 or 24), and the bits above the count are the stream's
-// next bits, so a refill may OR them in again. 56 bits cover a length code with its extra bits and
-// a distance code with its extra bits; the 32-bit build refills between them.
-int Inflater::FastCodes(const uint32_t* lt, const uint32_t* dt) {
-  BitInput& bi = s_.in;
+// The inner loop, without bounds checks: it runs while kFastInput bytes of input are buffered and
+// the window has room for a copy. The bit buffer is refilled a word at a time without branches:
+// after a refill it holds at least kBitBufBits - 8 bits (56 or 24), and every bit of the word is
+// the stream's (the bits above the count are the next ones, so a refill may OR them in again and
+// a lookup may read them). A refill is ORed in before the next code's bits are dropped, so that
+// it does not wait for the entry. 56 bits cover a length with its extra bits and a distance with
+// its extra bits, or three literals; the 32-bit build refills between a length and its distance.
+//
+// The bit count is kept in the low byte of bits: whole entries are subtracted from it (their low
+// byte is the bits they take), and shifts take the entry or the count as they are, since the
+// machine's shifts use only their low bits.
+template <bool kCheckDistance>
+int Inflater::FastCodes(State& s) {
+  BitInput& bi = s.in;
   const uint8_t* in = bi.p;
   const uint8_t* const in_stop = bi.end - kFastInput;
-  uint8_t* const win = s_.window;
-  uint8_t* out = win + s_.pos;
-  uint8_t* const out_stop = win + kFlushAt;
+  uint8_t* out = s.window + s.pos;
+  // No distance reaches past 32 KB of history: once the window holds that much, it is not checked.
+  uint8_t* const out_stop = s.window + (kCheckDistance ? kHistory : kFlushAt);
   BitBuf bb = bi.bb;
-  unsigned bc = bi.bc;
-  constexpr BitBuf lmask = (BitBuf(1) << kLitWidth) - 1, dmask = (BitBuf(1) << kDistWidth) - 1;
+  uint32_t bits = bi.bc;
+  constexpr unsigned kShift = kBitBufBits - 1;
+  constexpr BitBuf lmask = (BitBuf(1) << kLitBits) - 1, dmask = (BitBuf(1) << kDistBits) - 1;
   constexpr bool kWide = kBitBufBits == 64;
+  constexpr size_t W = sizeof(BitBuf);
   int result = kContinue;
 
-#define TK_REFILL()                               \
-  do {                                            \
-    bb |= LoadWord(in) << bc;                     \
-    in += (kBitBufBits - 1 - bc) >> 3;            \
-    bc |= kBitBufBits - 8;                        \
+#define TK_REFILL()                                     \
+  do {                                                  \
+    const BitBuf word_ = LoadWord(in);                  \
+    in += W - 1 - ((bits >> 3) & (W - 1));              \
+    bb |= word_ << (bits & kShift);                     \
+    bits |= kBitBufBits - 8;                            \
   } while (0)
-#define TK_DROP(n) \
-  do {             \
-    unsigned n_ = (n); \
-    bb >>= n_;     \
-    bc -= n_;      \
+#define TK_DROP_ENTRY(e)     \
+  do {                       \
+    bb >>= (e) & kShift;     \
+    bits -= (e);             \
   } while (0)
+// A length's or distance's value: the base plus the extra bits that follow the code, taken from
+// the buffer as it was before the entry's bits were dropped.
+#define TK_VALUE(e, saved) (((e) >> 16) + size_t(((saved) ^ (bb << ((e) & kShift))) >> (((e) >> 8) & kShift)))
+#define TK_LITERAL()            \
+  do {                          \
+    TK_DROP_ENTRY(e);           \
+    *out++ = uint8_t(e >> 16);  \
+  } while (0)
+#define TK_STOP() (in > in_stop || out >= out_stop)
 
-  // At the top of the loop the bit buffer is refilled and e is the entry of its low bits: the next
-  // entry is looked up before a copy is made, so the two overlap.
+  // e is always the entry of the bit buffer's low bits, looked up before a copy is made so that
+  // the two overlap.
   TK_REFILL();
-  uint32_t e = lt[bb & lmask];
+  uint32_t e = s.lit[bb & lmask];
   for (;;) {
-    if (e & kLiteralFlag) {
-      TK_DROP(EntryBits(e));
-      *out++ = uint8_t(e >> 16);
-      e = lt[bb & lmask];
-      if (e & kLiteralFlag) {
-        TK_DROP(EntryBits(e));
-        *out++ = uint8_t(e >> 16);
+    // 64 bits: the refill of this round. After a round the buffer holds at least 8 bits by count
+    // and 16 of the stream's, enough for the entry looked up at its end.
+    if (kWide) TK_REFILL();
+    if (e & kEntryLiteral) {
+      TK_LITERAL();
+      e = s.lit[bb & lmask];
+      if (e & kEntryLiteral) {
+        TK_LITERAL();
         if (kWide) {
-          // Four first-level literals take at most 36 of the 56 bits and leave 9 for the lookup.
-          e = lt[bb & lmask];
-          if (e & kLiteralFlag) {
-            TK_DROP(EntryBits(e));
-            *out++ = uint8_t(e >> 16);
-            e = lt[bb & lmask];
-            if (e & kLiteralFlag) {
-              TK_DROP(EntryBits(e));
-              *out++ = uint8_t(e >> 16);
-              e = lt[bb & lmask];
-            }
+          // First-level literals take at most 11 bits each.
+          e = s.lit[bb & lmask];
+          if (e & kEntryLiteral) {
+            TK_LITERAL();
+            e = s.lit[bb & lmask];
           }
         } else {
           TK_REFILL();
-          e = lt[bb & lmask];
+          e = s.lit[bb & lmask];
         }
+      } else if (!kWide) {
+        TK_REFILL();
       }
-      TK_REFILL();
-      if (in > in_stop || out >= out_stop) break;
+      if (TK_STOP()) break;
       continue;
     }
-    unsigned op = EntryOp(e);
-    if (op > kOpLiteral) {
-      if (op == kOpInvalid) {
-        result = kInflateBadData;
+    BitBuf saved = bb;
+    if (e & kEntrySpecial) {
+      if (!(e & kEntryLink)) {
+        if (e & kEntryEnd) {
+          TK_DROP_ENTRY(e);
+          result = kInflateOk;
+        } else {
+          result = kInflateBadData;
+        }
         break;
       }
-      TK_DROP(EntryBits(e));
-      e = lt[EntryValue(e) + (bb & LowBits(op - kOpLiteral))];
-      op = EntryOp(e);
-      if (op == kOpLiteral) {
-        TK_DROP(EntryBits(e));
-        *out++ = uint8_t(e >> 16);
-        TK_REFILL();
-        e = lt[bb & lmask];
-        if (in > in_stop || out >= out_stop) break;
+      TK_DROP_ENTRY(e);
+      e = s.lit[Base(e) + (bb & LowBits(CodeBits(e)))];
+      saved = bb;
+      if (e & kEntryLiteral) {
+        TK_LITERAL();
+        if (!kWide) TK_REFILL();
+        e = s.lit[bb & lmask];
+        if (TK_STOP()) break;
         continue;
       }
-      if (op > kOpLiteral) {
-        result = kInflateBadData;
+      if (e & kEntrySpecial) {
+        if (e & kEntryEnd) {
+          TK_DROP_ENTRY(e);
+          result = kInflateOk;
+        } else {
+          result = kInflateBadData;
+        }
         break;
       }
     }
-    if (op == kOpEndOfBlock) {
-      TK_DROP(EntryBits(e));
-      result = kInflateOk;
-      break;
-    }
-    unsigned n = EntryBits(e);
-    size_t len = EntryValue(e) + size_t((bb >> n) & LowBits(op));
-    TK_DROP(n + op);
+    // A length: its code and extra bits at once.
+    TK_DROP_ENTRY(e);
+    const size_t len = TK_VALUE(e, saved);
+    e = s.dist[bb & dmask];
     if (!kWide) TK_REFILL();
-
-    e = dt[bb & dmask];
-    op = EntryOp(e);
-    if (op > kOpExtraMax) {
-      if (op == kOpInvalid) {
+    saved = bb;
+    if (e & kEntrySpecial) {
+      if (!(e & kEntryLink)) {
         result = kInflateBadData;
         break;
       }
-      TK_DROP(EntryBits(e));
-      e = dt[EntryValue(e) + (bb & LowBits(op - kOpLiteral))];
-      op = EntryOp(e);
-      if (op > kOpExtraMax) {
+      TK_DROP_ENTRY(e);
+      e = s.dist[Base(e) + (bb & LowBits(CodeBits(e)))];
+      saved = bb;
+      if (e & kEntrySpecial) {
         result = kInflateBadData;
         break;
       }
     }
-    n = EntryBits(e);
-    if (!kWide) {
-      TK_DROP(n);
+    size_t dist;
+    if (kWide || Taken(e) <= (bits & 0xFF)) {
+      TK_DROP_ENTRY(e);
+      dist = TK_VALUE(e, saved);
+    } else {
+      // A long distance code with many extra bits can pass the 24 bits of the 32-bit build.
+      const unsigned code = CodeBits(e), n = ExtraBits(e);
+      bb >>= code;
+      bits -= code;
       TK_REFILL();
-      n = 0;
+      dist = Base(e) + size_t(bb & LowBits(n));
+      bb >>= n;
+      bits -= n;
     }
-    size_t dist = EntryValue(e) + size_t((bb >> n) & LowBits(op));
-    TK_DROP(n + op);
-    if (dist > size_t(out - win)) {
+    if (kCheckDistance && dist > size_t(out - s.window)) {
       result = kInflateBadData;
       break;
     }
-    TK_REFILL();
-    e = lt[bb & lmask];
+    if (!kWide) TK_REFILL();
+    e = s.lit[bb & lmask];
 
     uint8_t* d = out;
     const uint8_t* src = out - dist;
     out += len;
-    if (dist >= 16) {
-      do {
-        Copy16(d, src);
-        d += 16;
-        src += 16;
-      } while (d < out);
-    } else if (dist >= 8) {
-      do {
-        uint64_t w;
-        std::memcpy(&w, src, 8);
-        std::memcpy(d, &w, 8);
-        d += 8;
-        src += 8;
-      } while (d < out);
+    if (dist >= W) {
+      // Most copies are short: the first words go unconditionally.
+      CopyWord(d, src);
+      CopyWord(d + W, src + W);
+      CopyWord(d + 2 * W, src + 2 * W);
+      CopyWord(d + 3 * W, src + 3 * W);
+      if (kWide) CopyWord(d + 4 * W, src + 4 * W);
+      constexpr size_t kFirst = kWide ? 5 * W : 4 * W;
+      if (len > kFirst) {
+        d += kFirst;
+        src += kFirst;
+        do {
+          CopyWord(d, src);
+          CopyWord(d + W, src + W);
+          d += 2 * W;
+          src += 2 * W;
+        } while (d < out);
+      }
     } else if (dist == 1) {
-      uint64_t v = 0x0101010101010101ull * *src;
+      const BitBuf v = BitBuf(0x0101010101010101ull) * *src;
       do {
-        std::memcpy(d, &v, 8);
-        std::memcpy(d + 8, &v, 8);
-        d += 16;
+        std::memcpy(d, &v, W);
+        std::memcpy(d + W, &v, W);
+        d += 2 * W;
       } while (d < out);
     } else {
-      // Spread the pattern over the first 8 bytes, then copy words from a whole number of
-      // periods back, at least 8 bytes behind.
-      for (int i = 0; i < 8; ++i) d[i] = src[i];
-      const size_t step = dist * ((8 + dist - 1) / dist);
-      src = d + 8 - step;
-      d += 8;
+      // Spread the pattern over the first word, then copy words from a whole number of periods
+      // back, at least a word behind.
+      for (size_t i = 0; i < W; ++i) d[i] = src[i];
+      const size_t step = dist * ((W + dist - 1) / dist);
+      src = d + W - step;
+      d += W;
       while (d < out) {
-        uint64_t w;
-        std::memcpy(&w, src, 8);
-        std::memcpy(d, &w, 8);
-        d += 8;
-        src += 8;
+        CopyWord(d, src);
+        d += W;
+        src += W;
       }
     }
-    if (in > in_stop || out >= out_stop) break;
+    if (TK_STOP()) break;
   }
 #undef TK_REFILL
-#undef TK_DROP
+#undef TK_DROP_ENTRY
+#undef TK_VALUE
+#undef TK_LITERAL
+#undef TK_STOP
 
   // Hand back an exact bit buffer: whole bytes read ahead go back to the input as far as the
   // buffer still holds them (bytes taken before a top-up stay in the bit buffer), and the bits
   // above the count are cleared.
+  unsigned bc = bits & 0xFF;
   size_t back = bc >> 3;
   if (back > size_t(in - bi.buf)) back = size_t(in - bi.buf);
   in -= back;
@@ -498,7 +643,7 @@ int Inflater::FastCodes(const uint32_t* lt, const uint32_t* dt) {
   bi.p = in;
   bi.bb = bb;
   bi.bc = bc;
-  s_.pos = size_t(out - win);
+  s.pos = size_t(out - s.window);
   return result;
 }
 
