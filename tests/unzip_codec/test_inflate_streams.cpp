@@ -190,17 +190,78 @@ TEST(InflateStreams, BlocksWithoutDistanceCodesDecodeTheirLiterals) {
   EXPECT_TRUE(r.out == Bytes{'k'});
 }
 
+Bytes Cut(Bytes b, size_t keep) {
+  b.resize(keep);
+  return b;
+}
+
+TEST(InflateStreams, CodesOfEveryLengthUpToFifteenBits) {
+  // Two maximally skewed codes, lengths 1 to 15 (the last twice), so that literals, lengths, the
+  // end of block and distances sit at every depth: in the first level of the tables, and past it,
+  // with and without extra bits, up to a 15-bit distance code with 12 extra bits. Enough symbols
+  // for the fast loop, which then hands the last ones to the careful loop.
+  const unsigned lit_order[16] = {'a', 257, 'b', 268, 'c', 284, 'd', 285, 'e', 270, 'f', 266, 'g', 272, 256, 'h'};
+  const unsigned dist_order[16] = {0, 3, 10, 4, 20, 5, 25, 6, 29, 1, 27, 2, 28, 7, 26, 24};
+  std::vector<unsigned> lit(286, 0), dist(30, 0);
+  for (unsigned i = 0; i < 16; ++i) {
+    lit[lit_order[i]] = i < 15 ? i + 1 : 15;
+    dist[dist_order[i]] = i < 15 ? i + 1 : 15;
+  }
+  static const unsigned lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const unsigned lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const unsigned dbase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  const unsigned len_syms[] = {257, 268, 284, 285, 270, 266, 272};
+  Deflater d;
+  d.BeginDynamic(true, lit, dist);
+  Bytes expect;
+  uint32_t seed = 5;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  while (expect.size() < 300000) {
+    if (expect.size() < 40000 || next(3) == 0) {
+      const unsigned sym = "abcdefgh"[next(8)];
+      d.Literal(sym);
+      expect.push_back(uint8_t(sym));
+      continue;
+    }
+    const unsigned ls = len_syms[next(7)] - 257;
+    const unsigned len = lbase[ls] + next(1u << lextra[ls]);
+    unsigned ds;
+    do ds = dist_order[next(16)];
+    while (dbase[ds] > expect.size());
+    const unsigned dextra = ds < 4 ? 0 : (ds - 2) / 2;
+    const unsigned dist_value = std::min<size_t>(dbase[ds] + next(1u << dextra), expect.size());
+    d.Copy(len, dist_value);
+    for (unsigned k = 0; k < len; ++k) expect.push_back(expect[expect.size() - dist_value]);
+  }
+  d.End();
+  const Bytes stream = d.Finish();
+  Bytes control;
+  ASSERT_TRUE(ZlibInflate(stream, &control));
+  ASSERT_TRUE(control == expect);
+  for (size_t piece : {SIZE_MAX, size_t(7), size_t(1)}) {
+    Decoded r = RunInflate(stream, piece);
+    EXPECT_EQ(r.result, 0) << "piece " << piece;
+    EXPECT_TRUE(r.out == expect) << "piece " << piece;
+  }
+  // Cut anywhere, the stream gives damaged data and only bytes it really holds.
+  for (size_t keep : {stream.size() - 1, stream.size() - 5, stream.size() / 2, size_t(100)}) {
+    Decoded r = RunInflate(Cut(stream, keep));
+    EXPECT_EQ(r.result, kInflateBadData) << keep;
+    EXPECT_TRUE(r.out.size() <= expect.size() && std::equal(r.out.begin(), r.out.end(), expect.begin())) << keep;
+  }
+}
+
 struct Damaged {
   const char* name;
   Bytes stream;
   int result;
   int message;  // 0: none
 };
-
-Bytes Cut(Bytes b, size_t keep) {
-  b.resize(keep);
-  return b;
-}
 
 std::vector<Damaged> DamagedStreams() {
   std::vector<Damaged> v;
