@@ -5,10 +5,11 @@ set -euo pipefail
 # Each package the build or the tests use is named: with --no-install-recommends nothing comes by chance.
 # libclang-rt-14-dev: clang's sanitizer and libFuzzer runtimes, which clang only recommends.
 # libarchive-tools: bsdtar, the independent reader of the tar, gzip and LZH test archives.
+# libdeflate-dev: the native benchmark's second inflate yardstick; no deliverable links it.
 packages=(cmake ninja-build make g++ clang libclang-rt-14-dev libarchive-tools
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
-  googletest libgtest-dev libbenchmark-dev zlib1g-dev
+  googletest libgtest-dev libbenchmark-dev zlib1g-dev libdeflate-dev
   libz-mingw-w64-dev p7zip-full python3)
 
 missing=()

@@ -1,8 +1,12 @@
-// bench_inflate.cpp -- inflate speed against zlib over the corpus.
+// bench_inflate.cpp -- inflate speed against zlib (and libdeflate, where the build has it) over the corpus.
 //
-// The corpus is deflated once as one run (zlib level 6, raw), then decoded by both, alternating,
-// for several rounds; each side's best round counts. MB/s are of uncompressed bytes.
+// The corpus is deflated once as one run (zlib level 6, raw), then decoded by each, in turn, for
+// several rounds; each one's best round counts. Each decoding sets up its decoder afresh, as one
+// member's does. MB/s are of uncompressed bytes.
 #include <zlib.h>
+#ifdef HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <cstdio>
 #include <vector>
@@ -43,6 +47,19 @@ bool ZlibInflate(const std::vector<uint8_t>& z, std::vector<uint8_t>& out) {
   return r == Z_STREAM_END && s.total_out == out.size();
 }
 
+#ifdef HAVE_LIBDEFLATE
+bool LibdeflateInflate(const std::vector<uint8_t>& z, std::vector<uint8_t>& out) {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (!d) return false;
+  size_t got = 0;
+  const bool ok = libdeflate_deflate_decompress(d, z.data(), z.size(), out.data(), out.size(), &got) ==
+                      LIBDEFLATE_SUCCESS &&
+                  got == out.size();
+  libdeflate_free_decompressor(d);
+  return ok;
+}
+#endif
+
 #ifdef HAVE_TK_UNZIP_CODEC
 // The suite's one inflate core, as the unzip engine, the gzip module and the installer call it.
 bool OurInflate(const std::vector<uint8_t>& z, std::vector<uint8_t>& out) {
@@ -63,6 +80,14 @@ void RunInflate(const std::vector<uint8_t>& corpus) {
     std::fprintf(stderr, "inflate: decoded data differs from the corpus\n");
     return;
   }
+#ifdef HAVE_LIBDEFLATE
+  std::vector<uint8_t> out_libdeflate(corpus.size());
+  if (!LibdeflateInflate(z, out_libdeflate) || out_libdeflate != corpus) {
+    std::fprintf(stderr, "inflate: libdeflate's output differs from the corpus\n");
+    return;
+  }
+  double best_libdeflate = 1e30;
+#endif
   const double mb = double(corpus.size()) / 1e6;
   double best_ours = 1e30, best_zlib = 1e30;
   for (int round = 0; round < 15; ++round) {
@@ -73,9 +98,19 @@ void RunInflate(const std::vector<uint8_t>& corpus) {
     double t2 = NowSeconds();
     if (t1 - t0 < best_ours) best_ours = t1 - t0;
     if (t2 - t1 < best_zlib) best_zlib = t2 - t1;
+#ifdef HAVE_LIBDEFLATE
+    LibdeflateInflate(z, out_libdeflate);
+    double t3 = NowSeconds();
+    if (t3 - t2 < best_libdeflate) best_libdeflate = t3 - t2;
+#endif
   }
   const double ours = mb / best_ours, zlib = mb / best_zlib;
-  std::printf("inflate ours_MBps=%.1f zlib_MBps=%.1f ratio=%.2f\n", ours, zlib, ours / zlib);
+  std::printf("inflate ours_MBps=%.1f zlib_MBps=%.1f ratio=%.2f", ours, zlib, ours / zlib);
+#ifdef HAVE_LIBDEFLATE
+  const double libdeflate = mb / best_libdeflate;
+  std::printf(" libdeflate_MBps=%.1f ours/libdeflate=%.2f", libdeflate, ours / libdeflate);
+#endif
+  std::printf("\n");
 #else
   (void)corpus;
   std::fprintf(stderr, "inflate: tk_unzip_codec is not part of this build\n");
