@@ -1,6 +1,7 @@
 // inflate.cpp -- deflate decoding: stored, fixed and dynamic blocks, table-driven with a fast inner loop.
 #include "shared/codec/inflate.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -201,230 +202,6 @@ struct State {
   uint8_t window[kWindowSize];
 };
 
-class Inflater {
- public:
-  Inflater(ByteSource& in, OutputSink& out, State& s) : src_(in), out_(out), s_(s) {}
-
-  int Run() {
-    s_.in.Init(&src_, s_.inbuf, kInBufSize);
-    s_.pos = 0;
-    s_.flushed = 0;
-    s_.tables_fixed = false;
-    int r;
-    bool last = false;
-    do {
-      r = InflateBlock(&last);
-    } while (r == kInflateOk && !last);
-    if (r == kInflateOk && s_.in.PhantomConsumed()) r = kInflateBadData;
-    if (r == kDecodeWriteFailed) return r;
-    if (!FlushWindow()) return kDecodeWriteFailed;
-    return r;
-  }
-
- private:
-  bool FlushWindow() {
-    if (s_.pos > s_.flushed && !out_.Write(s_.window + s_.flushed, s_.pos - s_.flushed)) return false;
-    s_.flushed = s_.pos;
-    return true;
-  }
-
-  // Writes out the new data and keeps the last 32 KB as history at the window's start.
-  bool Slide() {
-    if (!FlushWindow()) return false;
-    std::memmove(s_.window, s_.window + s_.pos - kHistory, kHistory);
-    s_.pos = s_.flushed = kHistory;
-    return true;
-  }
-
-  int InflateBlock(bool* last) {
-    BitInput& in = s_.in;
-    if (!in.Need(3)) return kInflateBadData;
-    *last = in.bb & 1;
-    unsigned type = (in.bb >> 1) & 3;
-    in.Drop(3);
-    switch (type) {
-      case 0:
-        return InflateStored();
-      case 1:
-        return InflateFixed();
-      case 2:
-        return InflateDynamic();
-      default:
-        return kInflateBadCode;
-    }
-  }
-
-  int InflateStored() {
-    BitInput& in = s_.in;
-    in.Drop(in.bc & 7);
-    uint32_t len, nlen;
-    if (!in.Read(16, &len) || !in.Read(16, &nlen)) return kInflateBadData;
-    if (len != (~nlen & 0xFFFF)) return kInflateBadData;
-    // The bit buffer may still hold whole bytes; they come first.
-    while (len && in.bc >= 8) {
-      if (in.bc - 8 < in.phantom * 8) return kInflateBadData;
-      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
-      s_.window[s_.pos++] = uint8_t(in.bb);
-      in.Drop(8);
-      --len;
-    }
-    while (len) {
-      if (in.p == in.end && !in.TopUp()) return kInflateBadData;
-      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
-      size_t n = len;
-      if (n > size_t(in.end - in.p)) n = size_t(in.end - in.p);
-      if (n > kFlushAt - s_.pos) n = kFlushAt - s_.pos;
-      std::memcpy(s_.window + s_.pos, in.p, n);
-      in.p += n;
-      s_.pos += n;
-      len -= uint32_t(n);
-    }
-    return kInflateOk;
-  }
-
-  int InflateFixed() {
-    if (!s_.tables_fixed) {
-      uint16_t lengths[288];
-      for (unsigned i = 0; i < 144; ++i) lengths[i] = 8;
-      for (unsigned i = 144; i < 256; ++i) lengths[i] = 9;
-      for (unsigned i = 256; i < 280; ++i) lengths[i] = 7;
-      for (unsigned i = 280; i < 288; ++i) lengths[i] = 8;
-      BuildDecodeTable(lengths, 288, kSymbols.lit, kLitBits, s_.lit, kLitCapacity, false);
-      // 30 of the 32 five-bit codes: incomplete, which the fixed code is allowed to be.
-      for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
-      BuildDecodeTable(lengths, 30, kSymbols.dist, kDistBits, s_.dist, kDistCapacity, true);
-      s_.tables_fixed = true;
-    }
-    return InflateCodes();
-  }
-
-  int InflateDynamic() {
-    BitInput& in = s_.in;
-    uint32_t hlit, hdist, hclen;
-    if (!in.Read(5, &hlit) || !in.Read(5, &hdist) || !in.Read(4, &hclen)) return kInflateBadData;
-    unsigned nlit = hlit + 257, ndist = hdist + 1, nclen = hclen + 4;
-    if (nlit > kMaxLitCodes || ndist > kMaxDistCodes) return kInflateBadData;
-
-    uint16_t lengths[kMaxLitCodes + kMaxDistCodes];
-    uint16_t cl[19] = {};
-    for (unsigned i = 0; i < nclen; ++i) {
-      uint32_t v;
-      if (!in.Read(3, &v)) return kInflateBadData;
-      cl[kCodeLenOrder[i]] = uint16_t(v);
-    }
-    int r = BuildDecodeTable(cl, 19, kSymbols.codelen, kCodeLenBits, s_.codelen, sizeof s_.codelen / 4, false);
-    if (r != kHuffmanComplete) return r;
-
-    const unsigned n = nlit + ndist;
-    unsigned prev = 0;
-    for (unsigned i = 0; i < n;) {
-      if (!in.Need(kCodeLenBits)) return kInflateBadData;
-      uint32_t e = s_.codelen[in.bb & LowBits(kCodeLenBits)];
-      if (e & kEntrySpecial) return kInflateBadData;
-      in.Drop(CodeBits(e));
-      unsigned sym = Base(e);
-      unsigned repeat, value;
-      uint32_t v;
-      if (sym < 16) {
-        lengths[i++] = uint16_t(sym);
-        prev = sym;
-        continue;
-      } else if (sym == 16) {
-        if (i == 0) return kInflateBadData;  // a repeat with no length before it to repeat
-        if (!in.Read(2, &v)) return kInflateBadData;
-        repeat = 3 + v;
-        value = prev;
-      } else if (sym == 17) {
-        if (!in.Read(3, &v)) return kInflateBadData;
-        repeat = 3 + v;
-        value = 0;
-        prev = 0;
-      } else {
-        if (!in.Read(7, &v)) return kInflateBadData;
-        repeat = 11 + v;
-        value = 0;
-        prev = 0;
-      }
-      if (i + repeat > n) return kInflateBadData;
-      while (repeat--) lengths[i++] = uint16_t(value);
-    }
-    if (in.PhantomConsumed()) return kInflateBadData;
-
-    s_.tables_fixed = false;
-    r = BuildDecodeTable(lengths, nlit, kSymbols.lit, kLitBits, s_.lit, kLitCapacity, false);
-    if (r == kHuffmanIncomplete) return kInflateIncompleteLiteralTree;
-    if (r != kHuffmanComplete) return r;
-    r = BuildDecodeTable(lengths + nlit, ndist, kSymbols.dist, kDistBits, s_.dist, kDistCapacity, false);
-    if (r == kHuffmanIncomplete) return kInflateIncompleteDistanceTree;
-    if (r != kHuffmanComplete) return r;
-    return InflateCodes();
-  }
-
-  // Decodes literals and copies up to the end of the block. The fast loop runs while enough input
-  // is buffered and the window has room; the careful one handles the member's last bytes.
-  int InflateCodes() {
-    BitInput& in = s_.in;
-    for (;;) {
-      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
-      if (in.end - in.p < kFastInput) in.TopUp();
-      int r;
-      if (in.end - in.p >= kFastInput)
-        r = s_.pos >= kHistory ? FastCodes<false>(s_) : FastCodes<true>(s_);
-      else
-        r = CarefulCode();
-      if (r != kContinue) return r;
-    }
-  }
-
-  // Decodes one symbol with every bit counted; kContinue after a literal or a copy.
-  int CarefulCode() {
-    BitInput& in = s_.in;
-    uint32_t e;
-    if (!Decode(s_.lit, kLitBits, &e)) return kInflateBadData;
-    if (e & kEntryLiteral) {
-      s_.window[s_.pos++] = uint8_t(e >> 16);
-      return kContinue;
-    }
-    if (e & kEntrySpecial) return kInflateOk;  // Decode lets only the end of block through
-    uint32_t extra;
-    if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
-    size_t len = Base(e) + extra;
-    if (!Decode(s_.dist, kDistBits, &e)) return kInflateBadData;
-    if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
-    size_t dist = Base(e) + extra;
-    if (dist > s_.pos) return kInflateBadData;
-    uint8_t* d = s_.window + s_.pos;
-    const uint8_t* src = d - dist;
-    for (size_t i = 0; i < len; ++i) d[i] = src[i];
-    s_.pos += len;
-    return kContinue;
-  }
-
-  // One code through the first level and, for long codes, a sub-table; its extra bits are left.
-  bool Decode(const uint32_t* t, unsigned root, uint32_t* out) {
-    BitInput& in = s_.in;
-    if (!in.Need(root)) return false;
-    uint32_t e = t[in.bb & LowBits(root)];
-    if (e & kEntryLink) {
-      in.Drop(root);
-      unsigned sub = CodeBits(e);
-      if (!in.Need(sub)) return false;
-      e = t[Base(e) + (in.bb & LowBits(sub))];
-    }
-    if ((e & kEntrySpecial) && !(e & kEntryEnd)) return false;
-    in.Drop(CodeBits(e));
-    *out = e;
-    return !in.PhantomConsumed();
-  }
-
-  template <bool kCheckDistance>
-  static int FastCodes(State& s);
-
-  ByteSource& src_;
-  OutputSink& out_;
-  State& s_;
-};
-
 // Word copies; each word is read before it is written, so a source at least a word back is safe.
 inline void CopyWord(uint8_t* d, const uint8_t* s) {
   BitBuf w;
@@ -444,12 +221,12 @@ inline void CopyWord(uint8_t* d, const uint8_t* s) {
 // byte is the bits they take), and shifts take the entry or the count as they are, since the
 // machine's shifts use only their low bits.
 template <bool kCheckDistance>
-int Inflater::FastCodes(State& s) {
+inline __attribute__((always_inline)) int FastLoop(State& s) {
   BitInput& bi = s.in;
   const uint8_t* in = bi.p;
   const uint8_t* const in_stop = bi.end - kFastInput;
   uint8_t* out = s.window + s.pos;
-  // No distance reaches past 32 KB of history: once the window holds that much, it is not checked.
+  // With the distance check, the loop stops where the window comes to hold 32 KB.
   uint8_t* const out_stop = s.window + (kCheckDistance ? kHistory : kFlushAt);
   BitBuf bb = bi.bb;
   uint32_t bits = bi.bc;
@@ -647,7 +424,261 @@ int Inflater::FastCodes(State& s) {
   return result;
 }
 
+// The fast loop as the build targets the processor and, on x86, once more with the BMI2 shifts,
+// which take their count from any register; which one runs is chosen per call, not per symbol.
+template <bool kCheckDistance>
+int FastLoopPlain(State& s) {
+  return FastLoop<kCheckDistance>(s);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kCheckDistance>
+__attribute__((target("bmi2"))) int FastLoopBmi2(State& s) {
+  return FastLoop<kCheckDistance>(s);
+}
+
+bool HaveBmi2() {
+  static const bool have = __builtin_cpu_supports("bmi2");
+  return have;
+}
+#endif
+
+std::atomic<bool> g_fast_shifts{true};
+
+// No distance reaches past 32 KB of history: once the window holds that much, none is checked.
+int FastCodes(State& s) {
+  const bool check = s.pos < kHistory;
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_fast_shifts.load(std::memory_order_relaxed) && HaveBmi2())
+    return check ? FastLoopBmi2<true>(s) : FastLoopBmi2<false>(s);
+#endif
+  return check ? FastLoopPlain<true>(s) : FastLoopPlain<false>(s);
+}
+
+class Inflater {
+ public:
+  Inflater(ByteSource& in, OutputSink& out, State& s) : src_(in), out_(out), s_(s) {}
+
+  int Run() {
+    s_.in.Init(&src_, s_.inbuf, kInBufSize);
+    s_.pos = 0;
+    s_.flushed = 0;
+    s_.tables_fixed = false;
+    int r;
+    bool last = false;
+    do {
+      r = InflateBlock(&last);
+    } while (r == kInflateOk && !last);
+    if (r == kInflateOk && s_.in.PhantomConsumed()) r = kInflateBadData;
+    if (r == kDecodeWriteFailed) return r;
+    if (!FlushWindow()) return kDecodeWriteFailed;
+    return r;
+  }
+
+ private:
+  bool FlushWindow() {
+    if (s_.pos > s_.flushed && !out_.Write(s_.window + s_.flushed, s_.pos - s_.flushed)) return false;
+    s_.flushed = s_.pos;
+    return true;
+  }
+
+  // Writes out the new data and keeps the last 32 KB as history at the window's start.
+  bool Slide() {
+    if (!FlushWindow()) return false;
+    std::memmove(s_.window, s_.window + s_.pos - kHistory, kHistory);
+    s_.pos = s_.flushed = kHistory;
+    return true;
+  }
+
+  int InflateBlock(bool* last) {
+    BitInput& in = s_.in;
+    if (!in.Need(3)) return kInflateBadData;
+    *last = in.bb & 1;
+    unsigned type = (in.bb >> 1) & 3;
+    in.Drop(3);
+    switch (type) {
+      case 0:
+        return InflateStored();
+      case 1:
+        return InflateFixed();
+      case 2:
+        return InflateDynamic();
+      default:
+        return kInflateBadCode;
+    }
+  }
+
+  int InflateStored() {
+    BitInput& in = s_.in;
+    in.Drop(in.bc & 7);
+    uint32_t len, nlen;
+    if (!in.Read(16, &len) || !in.Read(16, &nlen)) return kInflateBadData;
+    if (len != (~nlen & 0xFFFF)) return kInflateBadData;
+    // The bit buffer may still hold whole bytes; they come first.
+    while (len && in.bc >= 8) {
+      if (in.bc - 8 < in.phantom * 8) return kInflateBadData;
+      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
+      s_.window[s_.pos++] = uint8_t(in.bb);
+      in.Drop(8);
+      --len;
+    }
+    while (len) {
+      if (in.p == in.end && !in.TopUp()) return kInflateBadData;
+      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
+      size_t n = len;
+      if (n > size_t(in.end - in.p)) n = size_t(in.end - in.p);
+      if (n > kFlushAt - s_.pos) n = kFlushAt - s_.pos;
+      std::memcpy(s_.window + s_.pos, in.p, n);
+      in.p += n;
+      s_.pos += n;
+      len -= uint32_t(n);
+    }
+    return kInflateOk;
+  }
+
+  int InflateFixed() {
+    if (!s_.tables_fixed) {
+      uint16_t lengths[288];
+      for (unsigned i = 0; i < 144; ++i) lengths[i] = 8;
+      for (unsigned i = 144; i < 256; ++i) lengths[i] = 9;
+      for (unsigned i = 256; i < 280; ++i) lengths[i] = 7;
+      for (unsigned i = 280; i < 288; ++i) lengths[i] = 8;
+      BuildDecodeTable(lengths, 288, kSymbols.lit, kLitBits, s_.lit, kLitCapacity, false);
+      // 30 of the 32 five-bit codes: incomplete, which the fixed code is allowed to be.
+      for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
+      BuildDecodeTable(lengths, 30, kSymbols.dist, kDistBits, s_.dist, kDistCapacity, true);
+      s_.tables_fixed = true;
+    }
+    return InflateCodes();
+  }
+
+  int InflateDynamic() {
+    BitInput& in = s_.in;
+    uint32_t hlit, hdist, hclen;
+    if (!in.Read(5, &hlit) || !in.Read(5, &hdist) || !in.Read(4, &hclen)) return kInflateBadData;
+    unsigned nlit = hlit + 257, ndist = hdist + 1, nclen = hclen + 4;
+    if (nlit > kMaxLitCodes || ndist > kMaxDistCodes) return kInflateBadData;
+
+    uint16_t lengths[kMaxLitCodes + kMaxDistCodes];
+    uint16_t cl[19] = {};
+    for (unsigned i = 0; i < nclen; ++i) {
+      uint32_t v;
+      if (!in.Read(3, &v)) return kInflateBadData;
+      cl[kCodeLenOrder[i]] = uint16_t(v);
+    }
+    int r = BuildDecodeTable(cl, 19, kSymbols.codelen, kCodeLenBits, s_.codelen, sizeof s_.codelen / 4, false);
+    if (r != kHuffmanComplete) return r;
+
+    const unsigned n = nlit + ndist;
+    unsigned prev = 0;
+    for (unsigned i = 0; i < n;) {
+      if (!in.Need(kCodeLenBits)) return kInflateBadData;
+      uint32_t e = s_.codelen[in.bb & LowBits(kCodeLenBits)];
+      if (e & kEntrySpecial) return kInflateBadData;
+      in.Drop(CodeBits(e));
+      unsigned sym = Base(e);
+      unsigned repeat, value;
+      uint32_t v;
+      if (sym < 16) {
+        lengths[i++] = uint16_t(sym);
+        prev = sym;
+        continue;
+      } else if (sym == 16) {
+        if (i == 0) return kInflateBadData;  // a repeat with no length before it to repeat
+        if (!in.Read(2, &v)) return kInflateBadData;
+        repeat = 3 + v;
+        value = prev;
+      } else if (sym == 17) {
+        if (!in.Read(3, &v)) return kInflateBadData;
+        repeat = 3 + v;
+        value = 0;
+        prev = 0;
+      } else {
+        if (!in.Read(7, &v)) return kInflateBadData;
+        repeat = 11 + v;
+        value = 0;
+        prev = 0;
+      }
+      if (i + repeat > n) return kInflateBadData;
+      while (repeat--) lengths[i++] = uint16_t(value);
+    }
+    if (in.PhantomConsumed()) return kInflateBadData;
+
+    s_.tables_fixed = false;
+    r = BuildDecodeTable(lengths, nlit, kSymbols.lit, kLitBits, s_.lit, kLitCapacity, false);
+    if (r == kHuffmanIncomplete) return kInflateIncompleteLiteralTree;
+    if (r != kHuffmanComplete) return r;
+    r = BuildDecodeTable(lengths + nlit, ndist, kSymbols.dist, kDistBits, s_.dist, kDistCapacity, false);
+    if (r == kHuffmanIncomplete) return kInflateIncompleteDistanceTree;
+    if (r != kHuffmanComplete) return r;
+    return InflateCodes();
+  }
+
+  // Decodes literals and copies up to the end of the block. The fast loop runs while enough input
+  // is buffered and the window has room; the careful one handles the member's last bytes.
+  int InflateCodes() {
+    BitInput& in = s_.in;
+    for (;;) {
+      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
+      if (in.end - in.p < kFastInput) in.TopUp();
+      int r;
+      if (in.end - in.p >= kFastInput)
+        r = FastCodes(s_);
+      else
+        r = CarefulCode();
+      if (r != kContinue) return r;
+    }
+  }
+
+  // Decodes one symbol with every bit counted; kContinue after a literal or a copy.
+  int CarefulCode() {
+    BitInput& in = s_.in;
+    uint32_t e;
+    if (!Decode(s_.lit, kLitBits, &e)) return kInflateBadData;
+    if (e & kEntryLiteral) {
+      s_.window[s_.pos++] = uint8_t(e >> 16);
+      return kContinue;
+    }
+    if (e & kEntrySpecial) return kInflateOk;  // Decode lets only the end of block through
+    uint32_t extra;
+    if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
+    size_t len = Base(e) + extra;
+    if (!Decode(s_.dist, kDistBits, &e)) return kInflateBadData;
+    if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
+    size_t dist = Base(e) + extra;
+    if (dist > s_.pos) return kInflateBadData;
+    uint8_t* d = s_.window + s_.pos;
+    const uint8_t* src = d - dist;
+    for (size_t i = 0; i < len; ++i) d[i] = src[i];
+    s_.pos += len;
+    return kContinue;
+  }
+
+  // One code through the first level and, for long codes, a sub-table; its extra bits are left.
+  bool Decode(const uint32_t* t, unsigned root, uint32_t* out) {
+    BitInput& in = s_.in;
+    if (!in.Need(root)) return false;
+    uint32_t e = t[in.bb & LowBits(root)];
+    if (e & kEntryLink) {
+      in.Drop(root);
+      unsigned sub = CodeBits(e);
+      if (!in.Need(sub)) return false;
+      e = t[Base(e) + (in.bb & LowBits(sub))];
+    }
+    if ((e & kEntrySpecial) && !(e & kEntryEnd)) return false;
+    in.Drop(CodeBits(e));
+    *out = e;
+    return !in.PhantomConsumed();
+  }
+
+  ByteSource& src_;
+  OutputSink& out_;
+  State& s_;
+};
+
 }  // namespace
+
+void SetInflateFastShifts(bool allowed) { g_fast_shifts.store(allowed, std::memory_order_relaxed); }
 
 int Inflate(ByteSource& in, OutputSink& out, Allocator& alloc, uint64_t* consumed) {
   if (consumed) *consumed = 0;

@@ -28,4 +28,9 @@ enum InflateResult : int {
 // Returns an InflateResult or kDecodeWriteFailed.
 int Inflate(ByteSource& in, OutputSink& out, Allocator& alloc, uint64_t* consumed = nullptr);
 
+// On x86 the inner loop has a second build for processors with the BMI2 shifts, taken where the
+// processor has them. Tests and fuzzers pass false to run the loop older processors run; the
+// output is the same either way.
+void SetInflateFastShifts(bool allowed);
+
 }  // namespace tk::codec

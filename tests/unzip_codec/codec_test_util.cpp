@@ -1,6 +1,8 @@
 // codec_test_util.cpp -- the decoder tests' helpers.
 #include "codec_test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -98,7 +100,15 @@ Decoded DecodeMethod(int method, uint16_t flags, const uint8_t* data, size_t siz
 }
 
 Decoded RunInflate(const Bytes& stream, size_t piece) {
-  return DecodeMethod(8, 0, stream.data(), stream.size(), 0, piece);
+  // Both builds of the inner loop where there are two (see SetInflateFastShifts): they must agree.
+  tk::codec::SetInflateFastShifts(false);
+  Decoded plain = DecodeMethod(8, 0, stream.data(), stream.size(), 0, piece);
+  tk::codec::SetInflateFastShifts(true);
+  Decoded d = DecodeMethod(8, 0, stream.data(), stream.size(), 0, piece);
+  if (plain.result != d.result || plain.out != d.out || plain.messages != d.messages)
+    ADD_FAILURE() << "the inner loops disagree: results " << plain.result << " and " << d.result << ", "
+                  << plain.out.size() << " and " << d.out.size() << " bytes";
+  return d;
 }
 
 Bytes ZlibDeflate(const Bytes& data, int level, int strategy, int mem_level) {

@@ -41,6 +41,7 @@ struct Decoded {
 // csize is what the header claims (explode's lookup width and left-over check use it).
 Decoded DecodeMethod(int method, uint16_t flags, const uint8_t* data, size_t size, uint32_t usize,
                      size_t piece = SIZE_MAX, uint32_t csize = UINT32_MAX);
+// Inflate through both builds of its inner loop, which must agree.
 Decoded RunInflate(const Bytes& stream, size_t piece = SIZE_MAX);
 
 // Raw deflate (no wrapper) by zlib.

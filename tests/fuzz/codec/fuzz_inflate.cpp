@@ -32,6 +32,8 @@ static bool ZlibRaw(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const size_t piece = data[0] < 128 ? SIZE_MAX : size_t(data[0] - 127);
+  // The size's parity picks the build of the inner loop (where there are two).
+  tk::codec::SetInflateFastShifts(size & 1);
   ++data;
   --size;
   MemorySource in(data, size, piece);
