@@ -569,36 +569,34 @@ class Inflater {
     int r = BuildDecodeTable(cl, 19, kSymbols.codelen, kCodeLenBits, s_.codelen, sizeof s_.codelen / 4, false);
     if (r != kHuffmanComplete) return r;
 
+    // A code-length symbol with its extra bits takes at most 14 bits; the buffer is filled with
+    // as many real bytes as it holds before each one that might not find them.
+    constexpr unsigned kMaxSymbolBits = kCodeLenBits + 7;
+    // Symbols 16 to 18: the last length 3 to 6 times, 3 to 10 zeros, 11 to 138 zeros.
+    constexpr uint8_t kRepeatExtra[3] = {2, 3, 7}, kRepeatMin[3] = {3, 3, 11};
     const unsigned n = nlit + ndist;
     unsigned prev = 0;
     for (unsigned i = 0; i < n;) {
-      if (!in.Need(kCodeLenBits)) return kInflateBadData;
-      uint32_t e = s_.codelen[in.bb & LowBits(kCodeLenBits)];
+      if (in.bc < kMaxSymbolBits) {
+        in.FillReal(kBitBufBits - 8);
+        if (!in.Need(kMaxSymbolBits)) return kInflateBadData;
+      }
+      const uint32_t e = s_.codelen[in.bb & LowBits(kCodeLenBits)];
       if (e & kEntrySpecial) return kInflateBadData;
       in.Drop(CodeBits(e));
-      unsigned sym = Base(e);
-      unsigned repeat, value;
-      uint32_t v;
+      const unsigned sym = Base(e);
       if (sym < 16) {
         lengths[i++] = uint16_t(sym);
         prev = sym;
         continue;
-      } else if (sym == 16) {
-        if (i == 0) return kInflateBadData;  // a repeat with no length before it to repeat
-        if (!in.Read(2, &v)) return kInflateBadData;
-        repeat = 3 + v;
-        value = prev;
-      } else if (sym == 17) {
-        if (!in.Read(3, &v)) return kInflateBadData;
-        repeat = 3 + v;
-        value = 0;
-        prev = 0;
-      } else {
-        if (!in.Read(7, &v)) return kInflateBadData;
-        repeat = 11 + v;
-        value = 0;
-        prev = 0;
       }
+      if (sym == 16 && i == 0) return kInflateBadData;  // a repeat with no length before it to repeat
+      const unsigned k = sym - 16;
+      unsigned repeat = kRepeatMin[k] + unsigned(in.bb & LowBits(kRepeatExtra[k]));
+      in.Drop(kRepeatExtra[k]);
+      if (in.PhantomConsumed()) return kInflateBadData;
+      const unsigned value = sym == 16 ? prev : 0;
+      prev = value;
       if (i + repeat > n) return kInflateBadData;
       while (repeat--) lengths[i++] = uint16_t(value);
     }
