@@ -1,4 +1,4 @@
-// huffman_table.h -- decoding tables of canonical Huffman codes, shared by inflate and explode.
+// huffman_table.h -- decoding tables of canonical Huffman codes for explode, and the table results inflate shares.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 namespace tk::codec {
 
 // A table entry is 32 bits: bits 0-7 the code bits used at this level, bits 8-15 the operation,
-// bits 16-30 the value, bit 31 set on literal entries (so the inflate fast loop tests one bit).
+// bits 16-30 the value, bit 31 set on literal entries.
 // Operations: 16 a literal or plain symbol (the value), 15 end of block, 0 to 13 the count of extra
 // bits that follow (the value is the base), 17 and above a sub-table of (operation - 16) index bits
 // starting at entry number value, 99 a code that does not exist.

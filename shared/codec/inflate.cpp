@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kHistory = 32768;
 constexpr size_t kFlushAt = kHistory + 4 * kHistory;
 // A copy starting just below kFlushAt may run 258 bytes past it, and word-wide copies write up to
-// 32 bytes past their end.
+// 40 bytes past their end.
 constexpr size_t kWindowSize = kFlushAt + 258 + 64;
 
 constexpr size_t kInBufSize = 16384;
@@ -64,9 +64,9 @@ constexpr unsigned kMaxDistCodes = 30;
 
 constexpr uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-// Each symbol's entry before its code length is added: literals, the end of block, the lengths
-// of codes 257 to 285 with their extra bits; 286 and 287 exist only in the fixed code and decode
-// as invalid.
+// Each symbol's entry before its code's bits are added: literals, the end of block, the lengths of
+// codes 257 to 285 and the distances with their extra bits (286, 287 and distances 30 and 31 exist
+// only in the fixed code, and decode as invalid), and the code-length symbols.
 struct SymbolEntries {
   uint32_t lit[288];
   uint32_t dist[32];
@@ -91,6 +91,17 @@ constexpr SymbolEntries MakeSymbolEntries() {
   return t;
 }
 constexpr SymbolEntries kSymbols = MakeSymbolEntries();
+
+// The canonical code after code (of len bits, first bit lowest, as the stream sends it): one added
+// at its last bit, carried towards the first.
+inline uint32_t NextCode(uint32_t code, unsigned len) {
+  uint32_t bit = 1u << (len - 1);
+  while (code & bit) {
+    code ^= bit;
+    bit >>= 1;
+  }
+  return code | bit;
+}
 
 // Builds the table of the canonical code with the given lengths (each 0 to 15) over count symbols
 // whose entries are symbols[], with a first level of root bits, into table (capacity entries).
@@ -125,22 +136,16 @@ int BuildDecodeTable(const uint16_t* lengths, unsigned count, const uint32_t* sy
   for (unsigned s = 0; s < count; ++s)
     if (lengths[s]) sorted[offs[lengths[s]]++] = uint16_t(s);
 
-  // Codes are taken in canonical order; rev is the current code as the stream sends it (first
-  // bit lowest), advanced by adding one at its last bit and carrying towards the first. Codes up
-  // to the first level's width are each written once, at their length, into a table of 2^l
-  // entries, which doubles (its upper half a copy of the lower) before the next length.
+  // Codes are taken in canonical order, rev the current one as the stream sends it. Codes up to
+  // the first level's width are each written once, at their length, into a table of 2^l entries,
+  // which doubles (its upper half a copy of the lower) before the next length.
   uint32_t rev = 0;
   unsigned k = 0;
   unsigned l = 1;
   for (; l <= root; ++l) {
     for (unsigned i = 0; i < cnt[l]; ++i) {
       table[rev] = symbols[sorted[k++]] + (l << 8) + l;
-      uint32_t bit = 1u << (l - 1);
-      while (rev & bit) {
-        rev ^= bit;
-        bit >>= 1;
-      }
-      rev |= bit;
+      rev = NextCode(rev, l);
     }
     if (l < root) std::memcpy(table + (size_t(1) << l), table, sizeof *table << l);
   }
@@ -177,12 +182,7 @@ int BuildDecodeTable(const uint16_t* lengths, unsigned count, const uint32_t* sy
       const unsigned sl = l - root;
       const uint32_t e = symbols[sorted[k++]] + (sl << 8) + sl;
       for (size_t j = rev >> root; j < (size_t(1) << sub_bits); j += size_t(1) << sl) table[sub_start + j] = e;
-      uint32_t bit = 1u << (l - 1);
-      while (rev & bit) {
-        rev ^= bit;
-        bit >>= 1;
-      }
-      rev |= bit;
+      rev = NextCode(rev, l);
     }
   }
   return result;
