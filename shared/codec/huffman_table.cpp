@@ -91,14 +91,7 @@ int Build(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_
       }
       uint32_t prefix = rev & uint32_t(root - 1);
       if (prefix != sub_prefix) {
-        unsigned sb = l - w;
-        int room = 1 << sb;
-        while (sb + w < maxl) {
-          room -= int(remaining[sb + w]);
-          if (room <= 0) break;
-          ++sb;
-          room <<= 1;
-        }
+        const unsigned sb = SubTableBits(remaining, l, w, maxl);
         sub_prefix = prefix;
         sub_start = next;
         sub_bits = sb;
@@ -120,6 +113,18 @@ int Build(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_
 }
 
 }  // namespace
+
+unsigned SubTableBits(const unsigned* remaining, unsigned len, unsigned root, unsigned maxlen) {
+  unsigned sb = len - root;
+  int room = 1 << sb;
+  while (sb + root < maxlen) {
+    room -= int(remaining[sb + root]);
+    if (room <= 0) break;
+    ++sb;
+    room <<= 1;
+  }
+  return sb;
+}
 
 int BuildHuffmanTableInto(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_t* bases,
                           const uint8_t* extra_bits, uint32_t* storage, size_t capacity, size_t* used,

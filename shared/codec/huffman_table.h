@@ -52,6 +52,11 @@ struct HuffmanTable {
 int BuildHuffmanTable(const uint16_t* lengths, unsigned count, unsigned plain, const uint16_t* bases,
                       const uint8_t* extra_bits, Allocator& alloc, HuffmanTable* table, unsigned* width);
 
+// The index bits of a sub-table whose first code is len bits long, below a first level of root
+// bits: the fewest that hold every code sharing its prefix, given remaining[l], the codes of each
+// length l not yet placed (this one included), and maxlen, the longest code.
+unsigned SubTableBits(const unsigned* remaining, unsigned len, unsigned root, unsigned maxlen);
+
 // Frees the table's block (nothing when it holds none) and clears it.
 void FreeHuffmanTable(Allocator& alloc, HuffmanTable* table);
 

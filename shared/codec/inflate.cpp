@@ -151,7 +151,6 @@ int BuildDecodeTable(const uint16_t* lengths, unsigned count, const uint32_t* sy
   }
   if (maxl <= root) return result;
 
-  // Sub-tables get the smallest width that holds all codes sharing their first-level prefix.
   unsigned remaining[kMaxCodeBits + 1];
   for (unsigned i = 0; i <= kMaxCodeBits; ++i) remaining[i] = cnt[i];
   size_t next = size;
@@ -162,14 +161,7 @@ int BuildDecodeTable(const uint16_t* lengths, unsigned count, const uint32_t* sy
     for (unsigned i = 0; i < cnt[l]; ++i, --remaining[l]) {
       const uint32_t prefix = rev & uint32_t(size - 1);
       if (prefix != sub_prefix) {
-        unsigned sb = l - root;
-        int room = 1 << sb;
-        while (sb + root < maxl) {
-          room -= int(remaining[sb + root]);
-          if (room <= 0) break;
-          ++sb;
-          room <<= 1;
-        }
+        const unsigned sb = SubTableBits(remaining, l, root, maxl);
         sub_prefix = prefix;
         sub_start = next;
         sub_bits = sb;
@@ -290,25 +282,19 @@ inline __attribute__((always_inline)) int FastLoop(State& s) {
     }
     BitBuf saved = bb;
     if (e & kEntrySpecial) {
-      if (!(e & kEntryLink)) {
-        if (e & kEntryEnd) {
-          TK_DROP_ENTRY(e);
-          result = kInflateOk;
-        } else {
-          result = kInflateBadData;
+      if (e & kEntryLink) {
+        TK_DROP_ENTRY(e);
+        e = s.lit[Base(e) + (bb & LowBits(CodeBits(e)))];
+        saved = bb;
+        if (e & kEntryLiteral) {
+          TK_LITERAL();
+          if (!kWide) TK_REFILL();
+          e = s.lit[bb & lmask];
+          if (TK_STOP()) break;
+          continue;
         }
-        break;
       }
-      TK_DROP_ENTRY(e);
-      e = s.lit[Base(e) + (bb & LowBits(CodeBits(e)))];
-      saved = bb;
-      if (e & kEntryLiteral) {
-        TK_LITERAL();
-        if (!kWide) TK_REFILL();
-        e = s.lit[bb & lmask];
-        if (TK_STOP()) break;
-        continue;
-      }
+      // The end of the block, or a code that does not exist.
       if (e & kEntrySpecial) {
         if (e & kEntryEnd) {
           TK_DROP_ENTRY(e);
