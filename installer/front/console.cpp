@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tmsg.h"
+#include "installer/engine/base/console.h"
+#include "installer/engine/base/tmsg.h"
+#include "installer/engine/host/tar_msg.h"
 #include "installer/front/front_res.h"
 
 ConsoleWriter* g_console_writer = nullptr;

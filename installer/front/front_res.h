@@ -33,7 +33,7 @@
 #define IDS_REGISTER_FAILED 14
 #define IDS_STEPS_FAILED 15
 
-// Numbers of the scrambled string table (installer/engine/tv_strings.txt).
+// Numbers of the scrambled string table (installer/engine/base/tv_strings.txt).
 #define IDS_PRODUCT 0
 #define IDS_INPUT_TITLE 1
 #define IDS_CONTINUE 2

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "installer/engine/osdep.h"
+#include "installer/engine/base/osdep.h"
 
 LONG WriteRegString(HKEY root, const char* key, const char* value, const char* text) {
   HKEY k;

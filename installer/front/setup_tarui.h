@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "installer/engine/tarui.h"
+#include "installer/engine/host/tarui.h"
 
 class SETUP_TARUI : public TARUI {
  public:

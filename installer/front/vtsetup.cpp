@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
+#include "installer/engine/base/console.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/operations/tar_operation.h"
+#include "installer/engine/top/tar_engine.h"
 #include "installer/front/console.h"
 #include "installer/front/front_res.h"
 #include "installer/front/setup_shell.h"

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tar_tree.h"
-#include "installer/engine/tar_update.h"
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/console.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/operations/tar_operation.h"
+#include "installer/engine/top/tar_engine.h"
+#include "installer/engine/top/tar_tree.h"
+#include "installer/engine/top/tar_update.h"
 #include "test_paths.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tarui.h"
+#include "installer/engine/base/console.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tarui.h"
 
 class ScriptedHost : public TARUI {
  public:

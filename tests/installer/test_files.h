@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
 #include "test_paths.h"
 
 #ifdef _WIN32

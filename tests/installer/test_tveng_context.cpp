@@ -3,9 +3,10 @@
 
 #include <thread>
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/top/tar_engine.h"
 #include "scripted_host.h"
 
 namespace {

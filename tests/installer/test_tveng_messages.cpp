@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "installer/engine/tar_msg.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/top/tar_engine.h"
 #include "scripted_host.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/osdep.h"
 #include "test_paths.h"
 
 namespace {

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tar_reboot.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/osdep.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
+#include "installer/engine/top/tar_engine.h"
 #include "scripted_host.h"
 #include "test_paths.h"
 

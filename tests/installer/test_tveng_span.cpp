@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/tar_add.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/operations/tar_operation.h"
+#include "installer/engine/top/tar_add.h"
+#include "installer/engine/top/tar_engine.h"
 #include "scripted_host.h"
 #include "test_files.h"
 #include "test_paths.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "installer/engine/maton.h"
-#include "installer/engine/tmsg.h"
+#include "installer/engine/base/maton.h"
+#include "installer/engine/base/tmsg.h"
 
 namespace {
 

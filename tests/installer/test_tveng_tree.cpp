@@ -9,12 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tar_tree.h"
-#include "installer/engine/tar_write.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/operations/tar_operation.h"
+#include "installer/engine/streams/tar_write.h"
+#include "installer/engine/top/tar_engine.h"
+#include "installer/engine/top/tar_tree.h"
 #include "scripted_host.h"
 #include "test_paths.h"
 #include "tveng_paths.h"

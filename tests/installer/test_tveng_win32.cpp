@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "pending_renames.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_reboot.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/top/tar_engine.h"
 #include "installer/front/console.h"
 #include "installer/front/front_res.h"
 #include "installer/front/setup_tarui.h"
+#include "pending_renames.h"
 #include "pilot.h"
 #include "win32/win32_util.h"
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/ziptarfile.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/top/tar_engine.h"
+#include "installer/engine/zip/ziptarfile.h"
 #include "scripted_host.h"
 #include "test_paths.h"
 #include "tveng_paths.h"

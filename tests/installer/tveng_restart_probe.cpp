@@ -3,9 +3,10 @@
 // (flag clear), 4 failed with the flag set. Started by test_tveng_win32.
 #include <windows.h>
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_reboot.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/top/tar_engine.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 9;

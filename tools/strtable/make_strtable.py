@@ -8,7 +8,7 @@ Output: a C++ file defining tar_string_table (the block) and tar_string_key (its
 u16 state mark (0: scrambled), u16 length, then scrambled: u16 count, u16 0, u16 offset of each
 string from the block's start, then the NUL-terminated strings (ANSI, code page 1252).
 
-The scrambler is the engine's maton_crypt (installer/engine/maton.cpp): the same constants here.
+The scrambler is the engine's maton_crypt (installer/engine/base/maton.cpp): the same constants here.
 
 Usage: make_strtable.py INPUT OUTPUT
 """

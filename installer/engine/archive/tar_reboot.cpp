@@ -1,17 +1,17 @@
 // tar_reboot.cpp -- replacement at restart, folders of a path, batch copies and retried writes.
-#include "installer/engine/tar_reboot.h"
+#include "installer/engine/archive/tar_reboot.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
 
 int tar_replace_at_reboot(const char* new_file, const char* target) {
   finfo_t n(new_file, 0);
@@ -29,6 +29,22 @@ int tar_replace_at_reboot(const char* new_file, const char* target) {
   }
   c->flags |= kCtxRestartPending;
   return 0;
+}
+
+int tar_remove_readonly(const char* path) {
+  if (tvplat::RemoveFile(path) == 0) return 0;
+  long attributes = tvplat::GetAttributes(path);
+  if (attributes < 0 || (attributes & 0x10) || !(attributes & 0x01)) return -1;
+  uint32_t* answer = &tar_process_words.read_only_answer;
+  if (!(*answer & 2)) {
+    char q[TAR_PATH + 64];
+    tar_format(q, sizeof q, "%s readonly attribute set, delete ? [(y)/n/Y/N]", path);
+    if (!tar_ask(q, answer, 1)) return -1;
+  } else if (!(*answer & 1)) {
+    return -1;
+  }
+  if (tvplat::SetAttributes(path, 0) != 0) tar_printf("Unable to set attributes on %s.\n", path);
+  return tvplat::RemoveFile(path);
 }
 
 int get_windows_version() {

@@ -1,6 +1,6 @@
 // tar_reboot.h -- the writing side's file-system services: replacing a file in use at the next
-// restart, the Windows version, making the folders of a target, copying in large batches and
-// writing with retry questions.
+// restart, removing a read-only file, the Windows version, making the folders of a target,
+// copying in large batches and writing with retry questions.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 // 16. 0 when scheduled; -1 when it could not be (the message is printed, error code 11, and
 // the flag stays as it was).
 int tar_replace_at_reboot(const char* new_file, const char* target);
+
+// Removes a file; when it is read-only, asks first and clears its attributes. 0 on success.
+int tar_remove_readonly(const char* path);
 
 int get_windows_version();  // 1 on Windows NT, else 0; worked out once
 // The length of a UNC path's "\\server\share" root (0 for any other path): the folders of a

@@ -1,18 +1,18 @@
 // tarfile.cpp -- TARFILE and its defaults, the member list, the class list and the opener,
 // positioning and header reading, time and name conversion, and the extraction's path routines.
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
 
 #include <cctype>
 #include <cstring>
 
 #include "engines/common/zipformat/zip_records.h"
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/memory.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
 
 const int32_t tar_floppy_sizes[4] = {362496, 1213952, 720000, 1457664};
 
@@ -359,6 +359,51 @@ void tar_skipfile(TARFILE* a, TARFILEINFO* r) {
   }
   tar_fseek(a, long(end), 0);
   tar_skiptail(a, r);
+}
+
+int tar_next_volume_name(TAR_FILELIST* list, char* name, const char* base, int direction) {
+  bool numbered = list && (list->naming_flags & 1);
+  int32_t volume = list ? list->volume_number : 1;
+  if (!numbered) {
+    tar_format(name, TAR_PATH, "%s", base);
+  } else if (strlen(base) == 2 && base[1] == ':') {
+    tar_format(name, TAR_PATH, "%s\\%d.tar", base, int(volume));
+  } else if (volume <= 1) {
+    tar_format(name, TAR_PATH, "%s", base);
+  } else {
+    char folder[TAR_PATH] = "", file[TAR_PATH] = "";
+    dirsplit(base, folder, sizeof folder, file, sizeof file);
+    char* dot = strrchr(file, '.');
+    char stem[8] = "";
+    size_t stem_len = dot ? size_t(dot - file) : strlen(file);
+    tar_format(stem, sizeof stem, "%.*s", int(stem_len < 6 ? stem_len : 6), file);
+    char numbered_name[TAR_PATH];
+    tar_format(numbered_name, sizeof numbered_name, "%s%02d%s", stem, int(volume), dot ? dot : "");
+    tar_format(name, TAR_PATH, "%s", folder);
+    strcat_slash(name, numbered_name, TAR_PATH);
+  }
+  if (list) list->volume_number++;
+  if (!list || list->disk_state != 0) return 0;
+  if (numbered && tar_fileexist(name)) return 0;
+  tar_beep();
+  char question[TAR_PATH + 64];
+  if (numbered) {
+    tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), direction == 2 ? "for" : "with", name);
+  } else {
+    char which[16], named[TAR_PATH + 4];
+    tar_format(which, sizeof which, "#%d", int(volume));
+    tar_format(named, sizeof named, "(%s)", name);
+    tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), which, named);
+  }
+  int cancelled = tar_ask_cancel(question);
+  if (TARPROGRESS* p = tar_pEto()->host_progress) {
+    char disk[32], line[64];
+    tar_format(disk, sizeof disk, tar_message("disk #%d", 17), int(volume));
+    tar_format(line, sizeof line,
+               direction == 2 ? tar_message("Archiving %s ...", 14) : tar_message("Dearchiving %s ...", 15), disk);
+    p->SetText(1, line);
+  }
+  return cancelled;
 }
 
 // Times.

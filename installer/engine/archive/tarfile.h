@@ -1,21 +1,21 @@
 // tarfile.h -- archive objects: the TARFILE base class with its seventeen operations, the
 // member record TARFILEINFO, the member list TAR_FILELIST, the registered archive classes and
-// the opener, positioning and header reading, DOS time and member-name conversion, and the
-// file-name routines of extraction.
+// the opener, positioning and header reading, the names of a set's volumes with the disk
+// question, DOS time and member-name conversion, and the file-name routines of extraction.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 
-#include "installer/engine/tobject.h"
+#include "installer/engine/base/tobject.h"
+#include "installer/engine/host/tar_io.h"
 
 // Open mode word: the low byte is the access kind, the other bits those of the operation mode.
 constexpr uint32_t kAccessRead = 1;
 constexpr uint32_t kAccessWrite = 2;
 constexpr uint32_t kAccessMeasure = 4;
 constexpr uint32_t kModeNewEmpty = 0x100;
-constexpr uint32_t kModeUnbuffered = 0x800;
 constexpr uint32_t kModeRelative = 0x2000;
 constexpr uint32_t kModePasswordKnown = 0x8000;
 constexpr uint32_t kModeTesting = 0x200000;
@@ -102,7 +102,7 @@ class TAR_FILELIST : public TObject {
   int32_t ref_count = 1;
 };
 
-class TARFILE : public TObject {
+class TARFILE : public TarInput {
  public:
   TARFILE();
   ~TARFILE() override;
@@ -125,8 +125,7 @@ class TARFILE : public TObject {
   virtual int expand(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t);
   virtual void* get_expander();
 
-  uint32_t mode = 0;
-  FILE* file = nullptr;
+  // mode and file: the buffered reader's (TarInput).
   int32_t volume_state = 0;  // 0 fresh, 1 holds data, 2 stop
   uint32_t class_value = 1;
   TAR_FILELIST* member_list = nullptr;
@@ -183,6 +182,11 @@ int tar_jive(TARFILE* archive, TARFILEINFO* record, uint32_t flags);
 int tar_getfileinfo(TARFILE* archive, TARFILEINFO* record);
 void tar_skipfile(TARFILE* archive, TARFILEINFO* record);
 int tar_skiptail(TARFILE* archive, TARFILEINFO* record);
+
+// The next volume's name: the base name unless the list numbers its volumes. When the disk is
+// asked for, the progress interface's status line tells which ("Archiving disk #2 ..." for
+// direction 2, writing; "Dearchiving ..." reading). 1 when the user cancelled, else 0.
+int tar_next_volume_name(TAR_FILELIST* list, char* name, const char* base, int direction);
 
 time_t TARTIME2unixtime(TARTIME* time);
 void tar_time_cvt(TARTIME* time, uint32_t dos_date, uint32_t dos_time);

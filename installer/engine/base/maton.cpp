@@ -1,12 +1,12 @@
 // maton.cpp -- Rule 30 keystream over a ring of 33 cells in two planes.
 //
 // tools/strtable/make_strtable.py builds the table with the same constants; change both or none.
-#include "installer/engine/maton.h"
+#include "installer/engine/base/maton.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/engine/tmsg.h"
+#include "installer/engine/base/memory.h"
 
 namespace {
 

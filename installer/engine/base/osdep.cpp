@@ -1,5 +1,5 @@
 // osdep.cpp -- paths, wildcard match, directory walk and the argument splitter.
-#include "installer/engine/osdep.h"
+#include "installer/engine/base/osdep.h"
 
 #include <cctype>
 #include <cerrno>

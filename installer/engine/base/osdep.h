@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
 
 constexpr size_t TAR_PATH = 256;  // the engine's path buffers
 

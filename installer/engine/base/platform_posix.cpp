@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
 
 namespace tvplat {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
 #include "shared/win32/file_calls.h"
 
 namespace tvplat {

@@ -1,13 +1,12 @@
-// tmsg.cpp -- string-table lookup, the command shell and the allocation check.
-#include "installer/engine/tmsg.h"
+// tmsg.cpp -- string-table lookup and the command shell.
+#include "installer/engine/base/tmsg.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/engine/maton.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/maton.h"
+#include "installer/engine/base/tv_platform.h"
 
 // The key of the table's scrambler (generated with the table), with room for 3 more bytes.
 extern const char tar_string_key[12];
@@ -35,10 +34,4 @@ int run_command_shell() {
   const char* shell = getenv("COMSPEC");
   if (!shell || !*shell) return -1;
   return tvplat::RunAndWait(shell);
-}
-
-void* alloc_or_exit(void* pointer, const char* what) {
-  if (pointer) return pointer;
-  tar_console_print_format("Insufficient memory allocating for %s.\n", what);
-  exit(1);
 }

@@ -1,4 +1,4 @@
-// tmsg.h -- the scrambled string table, the command shell and the allocation check.
+// tmsg.h -- the scrambled string table and the command shell.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,3 @@ const char* tar_get_table_string(unsigned char* table, unsigned n);
 
 // Runs the program named by COMSPEC with no arguments and waits for it to end.
 int run_command_shell();
-
-// A null pointer logs "Insufficient memory allocating for <what>." and ends the process with
-// exit code 1; any other pointer is returned.
-void* alloc_or_exit(void* pointer, const char* what);

@@ -1,9 +1,9 @@
 // tobject.cpp -- run-time class records and the small collections.
-#include "installer/engine/tobject.h"
+#include "installer/engine/base/tobject.h"
 
 #include <cstring>
 
-#include "installer/engine/tar_io.h"
+#include "installer/engine/base/memory.h"
 
 namespace {
 TObject* CreateNothing(void*) { return nullptr; }

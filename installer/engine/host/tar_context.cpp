@@ -1,5 +1,5 @@
 // tar_context.cpp -- the per-thread engine context, its thread slot and its reset.
-#include "installer/engine/tar_context.h"
+#include "installer/engine/host/tar_context.h"
 
 #include <sys/stat.h>
 
@@ -9,16 +9,24 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/tv_platform.h"
 
 TarProcessWords tar_process_words;
 
 namespace {
 
 int g_slot = -1;
+TarArchiveKeeping g_keeping = {nullptr, nullptr, nullptr};
+
+void FreePatterns(TAR_CONTEXT* c) {
+  for (TStrList** list : {&c->include_patterns, &c->exclude_patterns}) {
+    if (*list) {
+      tar_free_strlist(*list);
+      delete *list;
+      *list = nullptr;
+    }
+  }
+}
 
 int StdoutIsFile() {
   struct stat st;
@@ -32,9 +40,11 @@ int StdoutIsFile() {
 void* TAR_CONTEXT::operator new(size_t size) noexcept { return malloc(size); }
 void TAR_CONTEXT::operator delete(void* p) { free(p); }
 
+void tar_set_archive_keeping(const TarArchiveKeeping& keeping) { g_keeping = keeping; }
+
 TAR_CONTEXT::TAR_CONTEXT() {
   stdout_is_file = StdoutIsFile();
-  tar_forget_std_objects();
+  if (g_keeping.forget_objects) g_keeping.forget_objects();
 }
 
 TAR_CONTEXT::~TAR_CONTEXT() {
@@ -60,7 +70,7 @@ void tar_tls_free() {
     tvplat::TlsFree(g_slot);
     g_slot = -1;
   }
-  tar_free_names();
+  if (g_keeping.free_classes) g_keeping.free_classes();
 }
 
 TAR_CONTEXT* tar_get_context() {
@@ -101,13 +111,7 @@ int tar_reset_context(TAR_CONTEXT* c) {
   c->flags = 0;
   c->open_param = 1;
   memset(c->password, 0, sizeof c->password);
-  for (TStrList** list : {&c->include_patterns, &c->exclude_patterns}) {
-    if (*list) {
-      tar_free_strlist(*list);
-      delete *list;
-      *list = nullptr;
-    }
-  }
+  FreePatterns(c);
   for (int bar = 0; bar < 2; ++bar) c->progress_done[bar] = c->progress_next[bar] = c->progress_step[bar] = 0;
   srand(unsigned(time(nullptr)));
   memset(&tar_process_words, 0, sizeof tar_process_words);
@@ -122,4 +126,20 @@ int tar_init_context(TAR_CONTEXT* c) {
   if (!c->include_patterns) c->include_patterns = new TStrList(16);
   if (!c->exclude_patterns) c->exclude_patterns = new TStrList(16);
   return 0;
+}
+
+void tarFini(TAR_CONTEXT* c) {
+  FreePatterns(c);
+  if (g_keeping.delete_objects) g_keeping.delete_objects();
+  if (c->host_ui) {
+    TARUI* host = c->host_ui;
+    c->host_ui = nullptr;
+    host->Release();
+  }
+  if (c->host_progress) {
+    TARPROGRESS* progress = c->host_progress;
+    c->host_progress = nullptr;
+    progress->Release();
+  }
+  tar_reset_context(c);
 }

@@ -2,14 +2,16 @@
 //
 // No engine routine takes the context as an argument: each fetches the calling thread's
 // through tar_pEto(). The front end allocates the thread slot at start (tar_tls_init); every
-// start of the engine resets the context it finds there (tarObject, tar_msg.h).
+// start of the engine resets the context it finds there (tarObject, top/tar_engine.h), and
+// tarFini closes it.
 #pragma once
 
 #include <cstdint>
 
-#include "installer/engine/tarui.h"
-#include "installer/engine/tobject.h"
+#include "installer/engine/base/tobject.h"
+#include "installer/engine/host/tarui.h"
 
+class TarInput;
 class TARFILE;
 struct TARFILEINFO;
 
@@ -32,7 +34,7 @@ struct TAR_TOTALS {
 
   // One found entry: a folder on its first visit counts 512 bytes and one folder.
   void add(const FindRecord* found);
-  // The lines whose counts are not both 0, each after separate() (tar_options.cpp).
+  // The lines whose counts are not both 0, each after separate() (operations/tar_options.cpp).
   void print();
   // The blank line before the totals, once.
   void separate();
@@ -81,7 +83,7 @@ class TAR_CONTEXT {
   unsigned char* rd_buf = nullptr;
   uint32_t rd_buf_cnt = 0;
   uint32_t rd_buf_read = 0;
-  TARFILE* rd_buf_owner = nullptr;
+  TarInput* rd_buf_owner = nullptr;
   int32_t rd_buf_start = 0;
   int32_t rd_cur_loc = 0;
   TAR_TOTALS listing_totals;
@@ -117,6 +119,21 @@ inline TAR_CONTEXT* tar_pEto() { return tar_get_context(); }
 int tar_reset_context(TAR_CONTEXT* context);
 // tar_reset_context, then creates the missing pattern lists, empty.
 int tar_init_context(TAR_CONTEXT* context);
+
+// Closes the engine for the context: frees the pattern lists and the archive layer's measuring
+// objects, releases the host and progress interfaces and resets the context.
+void tarFini(TAR_CONTEXT* context);
+
+// The archive layer keeps objects of its own beside the contexts: the measuring objects each
+// engine run makes, and the list of registered archive classes. It hands down how they go:
+// deleted when the engine closes (tarFini), dropped undeleted by a new context (they are not
+// its own), freed with the thread slot (tar_tls_free). Null entries are skipped.
+struct TarArchiveKeeping {
+  void (*delete_objects)();
+  void (*forget_objects)();
+  void (*free_classes)();
+};
+void tar_set_archive_keeping(const TarArchiveKeeping& keeping);
 
 // Process-wide words that every reset clears.
 struct TarProcessWords {

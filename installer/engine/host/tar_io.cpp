@@ -1,5 +1,5 @@
 // tar_io.cpp -- buffered archive input, writes, Malloc and the engine's path routines.
-#include "installer/engine/tar_io.h"
+#include "installer/engine/host/tar_io.h"
 
 #include <cctype>
 #include <cerrno>
@@ -8,24 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tarfile.h"
-
-void* Malloc(size_t size, const char* label) {
-  void* p = malloc(size ? size : 1);
-  if (!p) {
-    tar_printf("Not enough memory allocating %u bytes for %s.\n", unsigned(size), label);
-    exit(1);
-  }
-  return p;
-}
+#include "installer/engine/base/memory.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
 
 namespace {
 
-bool HoldsBytes(const TAR_CONTEXT* c, const TARFILE* archive) {
+bool HoldsBytes(const TAR_CONTEXT* c, const TarInput* archive) {
   return c->rd_buf_read != 0 && c->rd_buf_owner == archive;
 }
 
@@ -40,7 +31,7 @@ void tar_reset_read_buffer() {
   c->rd_buf_owner = nullptr;
 }
 
-uint32_t tar_fread(void* buffer, uint32_t size, uint32_t count, TARFILE* archive, const char* label) {
+uint32_t tar_fread(void* buffer, uint32_t size, uint32_t count, TarInput* archive, const char* label) {
   (void)label;
   uint32_t want = size * count;
   tar_progress_advance_item(int32_t(want));
@@ -88,12 +79,12 @@ uint32_t tar_fread(void* buffer, uint32_t size, uint32_t count, TARFILE* archive
   return done;
 }
 
-int tar_fgetc(TARFILE* archive) {
+int tar_fgetc(TarInput* archive) {
   unsigned char b;
   return tar_fread(&b, 1, 1, archive, "") == 1 ? b : -1;
 }
 
-long tar_ftell(TARFILE* archive) {
+long tar_ftell(TarInput* archive) {
   if (!archive->file) return -1;
   if (archive->mode & kModeUnbuffered) return ftell(archive->file);
   TAR_CONTEXT* c = tar_pEto();
@@ -101,7 +92,7 @@ long tar_ftell(TARFILE* archive) {
   return ftell(archive->file);
 }
 
-int tar_fseek(TARFILE* archive, long offset, int origin) {
+int tar_fseek(TarInput* archive, long offset, int origin) {
   FILE* f = archive->file;
   if (!f) return -1;
   if (archive->mode & kModeUnbuffered) return fseek(f, offset, origin);

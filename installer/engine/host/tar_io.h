@@ -1,5 +1,5 @@
-// tar_io.h -- the engine's buffered archive reader, its writes, the allocator that ends the
-// program when memory runs out, and the path routines that turn member names into targets.
+// tar_io.h -- the engine's buffered archive reader, its writes, and the path routines that turn
+// member names into targets.
 #pragma once
 
 #include <cstddef>
@@ -7,19 +7,26 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-class TARFILE;
+#include "installer/engine/base/tobject.h"
 
-// Memory, or the program ends (exit code 1) after "Not enough memory allocating ...".
-void* Malloc(size_t size, const char* label);
+// An archive as the buffered reader sees it: its file and its open mode word. The archive
+// objects derive from it (archive/tarfile.h); the reader knows nothing more of them.
+class TarInput : public TObject {
+ public:
+  uint32_t mode = 0;
+  FILE* file = nullptr;
+};
+// The open mode's bit that reads straight from the file, past the buffer.
+constexpr uint32_t kModeUnbuffered = 0x800;
 
 // Reads size * count bytes of the archive through the thread's read buffer; returns the bytes
 // delivered (fewer at the end of the file). A request of exactly one buffer (65,488 bytes)
 // goes straight to the file when the buffer is empty.
-uint32_t tar_fread(void* buffer, uint32_t size, uint32_t count, TARFILE* archive, const char* label);
-int tar_fgetc(TARFILE* archive);  // 0-255, or -1 at the end
-long tar_ftell(TARFILE* archive);
+uint32_t tar_fread(void* buffer, uint32_t size, uint32_t count, TarInput* archive, const char* label);
+int tar_fgetc(TarInput* archive);  // 0-255, or -1 at the end
+long tar_ftell(TarInput* archive);
 // origin 0 start, 1 current, 2 end: 0 when the target lies in the buffer, else the file seek's result.
-int tar_fseek(TARFILE* archive, long offset, int origin);
+int tar_fseek(TarInput* archive, long offset, int origin);
 // Forgets the buffer's contents, leaving its owner's file at the reader's logical position.
 void tar_reset_read_buffer();
 

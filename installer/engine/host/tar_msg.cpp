@@ -1,15 +1,13 @@
 // tar_msg.cpp -- host and console routing, the error table, questions and the abort.
-#include "installer/engine/tar_msg.h"
+#include "installer/engine/host/tar_msg.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/tmsg.h"
-#include "installer/engine/ziptarfile.h"
+#include "installer/engine/base/console.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tmsg.h"
 
 const char* const tar_error_table[15] = {
     "No error", "End of file", "Bad signature", "Bad tar file", "Unexpected end of file",
@@ -21,35 +19,12 @@ const char* const tar_error_table[15] = {
 
 namespace {
 
-TarConsole g_console = {nullptr, nullptr};
-
-void ConsolePrint(const char* text) {
-  if (g_console.print) g_console.print(text);
-}
-
-void ConsoleRead(char* buffer, size_t size, bool masked) {
-  buffer[0] = '\0';
-  if (g_console.read_line) g_console.read_line(buffer, size, masked);
-  buffer[size - 1] = '\0';
-}
-
 // Before a host shows anything, it learns which window owns its boxes.
 void SetOwnerFromProgress(TAR_CONTEXT* c) {
   if (c->host_ui && c->host_progress) c->host_ui->SetOwner(c->host_progress->GetOwnerWindow());
 }
 
 }  // namespace
-
-void tar_set_console(const TarConsole& console) { g_console = console; }
-
-void tar_console_print_format(const char* format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  ConsolePrint(text);
-}
 
 char* tar_format(char* out, size_t size, const char* format, ...) {
   va_list ap;
@@ -78,7 +53,7 @@ uint32_t tar_printf(const char* format, ...) {
 uint32_t tar_show_text(const char* caption, const char* text) {
   TAR_CONTEXT* c = tar_pEto();
   if (!c->host_ui) {
-    ConsolePrint(text);
+    tar_console_print(text);
     return uint32_t(strlen(text));
   }
   SetOwnerFromProgress(c);
@@ -112,7 +87,7 @@ void tar_error(const char* text) {
   if (c->host_ui) {
     c->host_ui->Ask(c->error_caption, message, kAskError, nullptr);
   } else {
-    ConsolePrint(message);
+    tar_console_print(message);
   }
 }
 
@@ -201,7 +176,7 @@ void tar_console_prompt(const char* prompt, char* buffer, bool masked) {
   buffer[0] = '\0';
   for (;;) {
     if (prompt) tar_printf("%s", prompt);
-    ConsoleRead(buffer, 256, masked);
+    tar_console_read(buffer, 256, masked);
     if (buffer[0] != '!') return;
     run_command_shell();  // the rest of the line is not passed on
   }
@@ -226,35 +201,4 @@ const char* tar_number_text(uint64_t value) {
     out[k - 1 - i] = t;
   }
   return out;
-}
-
-TAR_CONTEXT* tarObject() {
-  TAR_CONTEXT* c = tar_pEto();
-  tarFini(c);
-  tar_create_std_objects();
-  tar_init_context(c);
-  tobj_RegisterArchive(&ZIPTARFILE::class_record);
-  return c;
-}
-
-void tarFini(TAR_CONTEXT* c) {
-  for (TStrList** list : {&c->include_patterns, &c->exclude_patterns}) {
-    if (*list) {
-      tar_free_strlist(*list);
-      delete *list;
-      *list = nullptr;
-    }
-  }
-  tar_delete_std_objects();
-  if (c->host_ui) {
-    TARUI* host = c->host_ui;
-    c->host_ui = nullptr;
-    host->Release();
-  }
-  if (c->host_progress) {
-    TARPROGRESS* progress = c->host_progress;
-    c->host_progress = nullptr;
-    progress->Release();
-  }
-  tar_reset_context(c);
 }

@@ -1,23 +1,11 @@
 // tar_msg.h -- the engine's message layer: output, errors, questions and the abort, sent to the
-// registered host (TARUI) or, without one, to the front end's console.
+// registered host (TARUI) or, without one, to the front end's console (base/console.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "installer/engine/tar_context.h"
-
-// The front end's console, which the engine uses when no host is registered. print writes a
-// text (of any length) to the log; read_line reads one line into buffer (size bytes, NUL
-// terminated; empty when cancelled), masking what is typed when masked is set.
-struct TarConsole {
-  void (*print)(const char* text);
-  void (*read_line)(char* buffer, size_t size, bool masked);
-};
-// Installs the console; null entries drop text and read empty lines.
-void tar_set_console(const TarConsole& console);
-// Formats into 1,024 bytes (cut to fit) and prints to the console.
-void tar_console_print_format(const char* format, ...);
+#include "installer/engine/host/tar_context.h"
 
 // The engine's abort: tar_exit throws it and only the operation driver catches it. It never
 // crosses a window or dialog procedure. 2049 was the code of the structured exception.
@@ -56,6 +44,3 @@ void tar_console_prompt(const char* prompt, char* buffer, bool masked = false);
 
 // Decimal with "," between groups of three; one of four buffers used in turn.
 const char* tar_number_text(uint64_t value);
-
-TAR_CONTEXT* tarObject();
-void tarFini(TAR_CONTEXT* context);

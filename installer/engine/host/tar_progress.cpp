@@ -1,8 +1,8 @@
 // tar_progress.cpp -- byte counts turned into bar steps, and the cancel turned into the abort.
-#include "installer/engine/tar_progress.h"
+#include "installer/engine/host/tar_progress.h"
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
 
 int32_t tar_progress_step_size(int32_t total) {
   if (total <= 0) return 0;

@@ -1,13 +1,13 @@
 // tar_command.cpp -- the command interpreter: template expansion and the command runner.
-#include "installer/engine/tar_command.h"
+#include "installer/engine/operations/tar_command.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
 
 namespace {
 

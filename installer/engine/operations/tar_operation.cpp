@@ -1,32 +1,25 @@
-// tar_operation.cpp -- dispatch, the volume loop, traversal, the end of a run and tar_extract_all.
-#include "installer/engine/tar_operation.h"
+// tar_operation.cpp -- the volume loop, traversal, recovery, the end of a run and tar_extract_all.
+#include "installer/engine/operations/tar_operation.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_add.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_passes.h"
-#include "installer/engine/tar_stream.h"
-#include "installer/engine/tar_tree.h"
-#include "installer/engine/tar_update.h"
-#include "installer/engine/tar_write.h"
-#include "installer/engine/tv_platform.h"
-#include "installer/engine/zip_expand.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/streams/tar_new_archive.h"
+#include "installer/engine/streams/tar_stream.h"
+#include "installer/engine/streams/tar_write.h"
+#include "installer/engine/zip/zip_expand.h"
 
 namespace {
 
 // Set when the engine's abort ended the last operation: what was left was not written.
 bool g_aborted = false;
-
-int WriteMemberPass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, TarOperationRecord* op) {
-  return tar_write_member(static_cast<const uint32_t*>(extra), archive, member, op->arguments);
-}
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
@@ -58,7 +51,7 @@ int tar_extract_all(const char* archive, const char* folder) {
   c->volume_mode = 1;
   c->error_code = 0;
   c->member_failures = 0;
-  tar_operation(c->archive_name, arguments, kOpExtract | kOpSelect, nullptr);
+  tar_run_pass(c->archive_name, arguments, tar_extract_pass, kOpExtract | kOpSelect, nullptr);
   return RunResult(c);
 }
 
@@ -67,9 +60,10 @@ int tar_test_all(const char* archive) {
   char name[TAR_PATH];
   tar_format(name, sizeof name, "%s", archive);
   char* arguments[1] = {nullptr};
+  c->volume_mode = 1;
   c->error_code = 0;
   c->member_failures = 0;
-  tar_operation(name, arguments, kOpTest | kOpSelect, nullptr);
+  tar_run_pass(name, arguments, tar_extract_pass, kOpTest | kOpSelect, nullptr);
   return RunResult(c);
 }
 
@@ -77,81 +71,32 @@ int tar_operation_result() { return RunResult(tar_pEto()); }
 
 bool tar_operation_cancelled() { return g_aborted; }
 
-void tar_operation(const char* archive, char** arguments, uint32_t mode, void* extra) {
+void tar_operation_begin() { g_aborted = false; }
+
+void tar_operation_aborted(uint32_t mode) {
   TAR_CONTEXT* c = tar_pEto();
-  bool named = archive != nullptr;
-  if (!archive) archive = c->archive_name;
-  if (c->flags & kCtxMode2000) mode |= 0x2000;
-  g_aborted = false;
-  tar_pass_function pass = nullptr;
+  g_aborted = true;
+  if (c->cur_archive && (c->cur_archive->mode & 0xFF) == kAccessWrite && c->cur_archive->final_name[0]) {
+    // A cancelled write leaves no archive that lacks the files not yet added.
+    tar_discard_archive(c->cur_archive);
+    tar_end_operation(mode);
+  } else if (c->cur_archive) {
+    tar_end_operation(mode);
+  }
+}
+
+void tar_run_pass(const char* archive, char** arguments, tar_pass_function pass, uint32_t mode, void* extra) {
+  if (tar_pEto()->flags & kCtxMode2000) mode |= 0x2000;
+  tar_operation_begin();
   try {
-    switch (mode & kOpClassMask) {
-      case kOpCreate:
-        pass = tar_add_pass;
-        break;
-      case kOpCopyMove:
-        pass = tar_move_pass;
-        break;
-      case kOpExec:
-        pass = tar_exec_pass;
-        break;
-      case kOpExtract:
-      case kOpTest:
-        c->volume_mode = 1;
-        pass = WriteMemberPass;
-        if ((mode & kOpTree) && !named) {  // a catalogue node must be given
-          c->error_code = kTarInternal;
-          if (!(mode & kOpQuiet)) tar_error(nullptr);
-          return;
-        }
-        if (mode & kOpTree) {
-          // The catalogue node runs the extraction of its selected members itself.
-          TREE_DIR_OBJ* node = reinterpret_cast<TREE_DIR_OBJ*>(const_cast<char*>(archive));
-          node->extract_selected(arguments, pass, mode | kOpKeepOpen);
-          return;
-        }
-        break;
-      case kOpAdd:
-        if (tar_fileexist(archive)) {
-          char question[TAR_PATH + 80];
-          tar_format(question, sizeof question,
-                     tar_message("%s exists, add selected files to existing archive ? [Y/N]", 0), archive);
-          if (tar_ask_yn(question, nullptr)) {
-            tar_operation(archive, arguments, (mode & ~kOpClassMask) | kOpUpdate, extra);
-          } else {
-            tar_operation(archive, arguments, mode - kOpUpdate, extra);  // a new archive
-          }
-          return;
-        }
-        pass = tar_add_pass;
-        mode = (mode & ~kOpClassMask) | kOpCreate;
-        break;
-      case kOpUpdate:
-        // The extra value is the update option (9 or 10 add, 11 removes).
-        tar_update_archive(archive, arguments, mode, uint32_t(reinterpret_cast<uintptr_t>(extra)));
-        return;
-      default:
-        // The update pipeline's own passes (modes 0xE01 and 0x802): extra is the pass object,
-        // whose on_name takes each member.
-        if ((mode & kOpClassMask) != 0 || !extra) {
-          c->error_code = kTarInternal;
-          if (!(mode & kOpQuiet)) tar_error(nullptr);
-          return;
-        }
-        pass = tar_update_member_callback;
-        break;
-    }
     tar_run_operation(archive, arguments, pass, mode, extra);
   } catch (const TarAbort&) {
-    g_aborted = true;
-    if (c->cur_archive && (c->cur_archive->mode & 0xFF) == kAccessWrite && c->cur_archive->final_name[0]) {
-      // A cancelled write leaves no archive that lacks the files not yet added.
-      tar_discard_archive(c->cur_archive);
-      tar_end_operation(mode);
-    } else if (c->cur_archive) {
-      tar_end_operation(mode);
-    }
+    tar_operation_aborted(mode);
   }
+}
+
+int tar_extract_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, TarOperationRecord* op) {
+  return tar_write_member(static_cast<const uint32_t*>(extra), archive, member, op->arguments);
 }
 
 namespace {
@@ -392,71 +337,11 @@ void tar_end_operation(uint32_t mode) {
   c->rd_buf = nullptr;
 }
 
-int tar_next_volume_name(TAR_FILELIST* list, char* name, const char* base, int direction) {
-  bool numbered = list && (list->naming_flags & 1);
-  int32_t volume = list ? list->volume_number : 1;
-  if (!numbered) {
-    tar_format(name, TAR_PATH, "%s", base);
-  } else if (strlen(base) == 2 && base[1] == ':') {
-    tar_format(name, TAR_PATH, "%s\\%d.tar", base, int(volume));
-  } else if (volume <= 1) {
-    tar_format(name, TAR_PATH, "%s", base);
-  } else {
-    char folder[TAR_PATH] = "", file[TAR_PATH] = "";
-    dirsplit(base, folder, sizeof folder, file, sizeof file);
-    char* dot = strrchr(file, '.');
-    char stem[8] = "";
-    size_t stem_len = dot ? size_t(dot - file) : strlen(file);
-    tar_format(stem, sizeof stem, "%.*s", int(stem_len < 6 ? stem_len : 6), file);
-    char numbered_name[TAR_PATH];
-    tar_format(numbered_name, sizeof numbered_name, "%s%02d%s", stem, int(volume), dot ? dot : "");
-    tar_format(name, TAR_PATH, "%s", folder);
-    strcat_slash(name, numbered_name, TAR_PATH);
-  }
-  if (list) list->volume_number++;
-  if (!list || list->disk_state != 0) return 0;
-  if (numbered && tar_fileexist(name)) return 0;
-  tar_beep();
-  char question[TAR_PATH + 64];
-  if (numbered) {
-    tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), direction == 2 ? "for" : "with", name);
-  } else {
-    char which[16], named[TAR_PATH + 4];
-    tar_format(which, sizeof which, "#%d", int(volume));
-    tar_format(named, sizeof named, "(%s)", name);
-    tar_format(question, sizeof question, tar_message("Insert disk %s %s", 8), which, named);
-  }
-  int cancelled = tar_ask_cancel(question);
-  if (TARPROGRESS* p = tar_pEto()->host_progress) {
-    char disk[32], line[64];
-    tar_format(disk, sizeof disk, tar_message("disk #%d", 17), int(volume));
-    tar_format(line, sizeof line,
-               direction == 2 ? tar_message("Archiving %s ...", 14) : tar_message("Dearchiving %s ...", 15), disk);
-    p->SetText(1, line);
-  }
-  return cancelled;
-}
-
-int tar_rename(const char* from, const char* to) {
-  if (tar_pEto()->verbose) tar_printf(" m %s -> %s\n", from, to);
-  // A rename never replaces: a file at the target stays, and the caller asks what to do.
-  return tvplat::Rename(from, to) == 0 ? 0 : -1;
-}
-
-int tar_remove_readonly(const char* path) {
-  if (tvplat::RemoveFile(path) == 0) return 0;
-  long attributes = tvplat::GetAttributes(path);
-  if (attributes < 0 || (attributes & 0x10) || !(attributes & 0x01)) return -1;
-  uint32_t* answer = &tar_process_words.read_only_answer;
-  if (!(*answer & 2)) {
-    char q[TAR_PATH + 64];
-    tar_format(q, sizeof q, "%s readonly attribute set, delete ? [(y)/n/Y/N]", path);
-    if (!tar_ask(q, answer, 1)) return -1;
-  } else if (!(*answer & 1)) {
-    return -1;
-  }
-  if (tvplat::SetAttributes(path, 0) != 0) tar_printf("Unable to set attributes on %s.\n", path);
-  return tvplat::RemoveFile(path);
+int tar_recover(TARFILE* a) {
+  long position = tar_ftell(a);
+  tar_reset_read_buffer();
+  if (!a->file || fseek(a->file, position, SEEK_SET) != 0) return 0;
+  return a->resync();
 }
 
 int tar_find_member(const char* archive, const char* name, TARFILEINFO* record) {

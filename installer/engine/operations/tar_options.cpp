@@ -1,5 +1,5 @@
 // tar_options.cpp -- the option parser, the listing's time column and its totals (TAR_TOTALS).
-#include "installer/engine/tar_options.h"
+#include "installer/engine/operations/tar_options.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
 
 TarOptionState tar_options;
 

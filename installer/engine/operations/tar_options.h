@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/osdep.h"
 
 // The option parser's state.
 struct TarOptionState {

@@ -1,6 +1,6 @@
 // tar_passes.cpp -- argument expansion, records from found files, the command pass, the copy
 // and move passes, removal and recovery.
-#include "installer/engine/tar_passes.h"
+#include "installer/engine/operations/tar_passes.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,14 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "installer/engine/tar_command.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_reboot.h"
-#include "installer/engine/tar_stream.h"
-#include "installer/engine/tar_write.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/operations/tar_command.h"
+#include "installer/engine/streams/tar_stream.h"
+#include "installer/engine/streams/tar_write.h"
 
 namespace {
 
@@ -333,6 +333,12 @@ int tar_move_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM*, TarOperationR
   return 1;
 }
 
+int tar_rename(const char* from, const char* to) {
+  if (tar_pEto()->verbose) tar_printf(" m %s -> %s\n", from, to);
+  // A rename never replaces: a file at the target stays, and the caller asks what to do.
+  return tvplat::Rename(from, to) == 0 ? 0 : -1;
+}
+
 bool tar_refuse_large(const char* path, const FindRecord* found) {
   if (!found->found.size_high) return false;
   tar_printf("%s is 4 GB or larger: a member of this archive cannot hold it.\n", path);
@@ -345,11 +351,4 @@ bool tar_refuse_large(const char* path, const FindRecord* found) {
 int tar_remove(const char* path, const TARFILEINFO* record) {
   if (record && (record->attributes & 0x10)) return tvplat::RemoveDir(path);
   return tvplat::RemoveFile(path);
-}
-
-int tar_recover(TARFILE* a) {
-  long position = tar_ftell(a);
-  tar_reset_read_buffer();
-  if (!a->file || fseek(a->file, position, SEEK_SET) != 0) return 0;
-  return a->resync();
 }

@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_operation.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/operations/tar_pass.h"
 
 // Expands one argument and walks each path it names with callback (see osdep.h). "@@NAME"
 // walks each ";"-separated element of the environment variable NAME (upper-cased), with a
@@ -44,13 +45,12 @@ int tar_pass_func(void* parameters, const char* folder, FindRecord* found);
 // arguments[0]. 1 when the error code is set, else 0.
 int tar_rename_pass(void* extra, TARFILE* archive, TAR_FILE_STREAM* member, char** arguments);
 
+// " m %s -> %s" when verbose; 0 on success. An existing target is never replaced: -1.
+int tar_rename(const char* from, const char* to);
+
 // A file of 4 GB or more, whose size no member records: refused with a message and error code
 // 10 (true); false for any other file.
 bool tar_refuse_large(const char* path, const FindRecord* found);
 
 // Removes a folder when the record says folder, else a file; 0 on success.
 int tar_remove(const char* path, const TARFILEINFO* record);
-
-// Repositions the archive's file at its logical position and lets the class find the next
-// member (resync): non-zero on success.
-int tar_recover(TARFILE* archive);

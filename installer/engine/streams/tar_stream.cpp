@@ -1,18 +1,18 @@
 // tar_stream.cpp -- the plain and the expanding member stream, restart names and temporary names.
-#include "installer/engine/tar_stream.h"
+#include "installer/engine/streams/tar_stream.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tar_reboot.h"
-#include "installer/engine/tv_platform.h"
-#include "installer/engine/zip_expand.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
+#include "installer/engine/zip/zip_expand.h"
 
 namespace {
 

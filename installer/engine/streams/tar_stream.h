@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
 
 class TAR_FILE_STREAM : public TARFILEINFO {
  public:

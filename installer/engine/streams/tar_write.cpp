@@ -1,17 +1,17 @@
 // tar_write.cpp -- one member to disk, the selection filter, the skip question and size lines.
-#include "installer/engine/tar_write.h"
+#include "installer/engine/streams/tar_write.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_reboot.h"
-#include "installer/engine/tar_stream.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/streams/tar_stream.h"
 
 namespace {
 

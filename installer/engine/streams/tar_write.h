@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
 
 class TAR_FILE_STREAM;
 

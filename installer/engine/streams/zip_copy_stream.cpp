@@ -1,18 +1,17 @@
 // zip_copy_stream.cpp -- a ZIP member copied through a temporary file, decrypted and encrypted
 // on the way as the source and the target archive ask.
-#include "installer/engine/zip_copy_stream.h"
+#include "installer/engine/streams/zip_copy_stream.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tar_reboot.h"
-#include "installer/engine/tv_platform.h"
-#include "installer/engine/zip_expand.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
+#include "installer/engine/zip/zip_expand.h"
 
 // A member being extracted through the stream is not expanded by its deletion: the expanding
 // stream's destructor removes what was gathered.
@@ -131,4 +130,8 @@ void ZIP_COPY_STREAM::DropCopy() {
   if (opened && (copy_mode & kTempMade)) tar_remove_readonly(temp_name);
   copy_mode &= ~uint32_t(kTempMade);
   opened = 0;
+}
+
+intptr_t zip_make_copy_stream(ZIPTARFILE* archive) {
+  return reinterpret_cast<intptr_t>(static_cast<TAR_FILE_STREAM*>(new ZIP_COPY_STREAM(archive)));
 }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "installer/engine/tar_stream.h"
+#include "installer/engine/streams/tar_stream.h"
+#include "installer/engine/zip/ziptarfile.h"
 
 class ZIP_COPY_STREAM : public TAR_LZT_STREAM {
  public:
@@ -31,3 +32,7 @@ class ZIP_COPY_STREAM : public TAR_LZT_STREAM {
  private:
   void DropCopy();
 };
+
+// The ZIP class's maker of its copy streams (zip_set_copy_stream_maker): a new stream on the
+// archive, as member_stream answers it.
+intptr_t zip_make_copy_stream(ZIPTARFILE* archive);

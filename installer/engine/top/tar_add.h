@@ -5,31 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/streams/tar_new_archive.h"
 
 class TAR_FILE_STREAM;
 struct TarOperationRecord;
 struct FindRecord;
-
-// A new ZIP archive for writing, empty, made the context's current archive. Its volumes are
-// written beside their names (file_name) and take them once the archive is complete
-// (final_name), so that a file of that name stays as it was until then. Null with error code 5
-// when the file cannot be made.
-TARFILE* tar_create_zip(const char* name);
-// Writes the member directory and the end record (also for an archive with no members), closes
-// the archive and puts its volumes in place. 0, or error code 6 when the writing failed.
-int tar_finish_archive(TARFILE* archive);
-// Closes the written archive's file and puts each volume under its name (the first last). 0, or
-// error code 6 when a write or a rename failed: the volumes not yet in place are removed.
-int tar_complete_archive(TARFILE* archive);
-
-// A write that did not finish: the archive is closed and deleted, and the volume files it made
-// beside their names are removed; no file that stands under a volume's name is touched.
-void tar_discard_archive(TARFILE* archive);
-
-// Whether path names a file of the archive being written (the context's current archive): one
-// of its volumes, by the name it is written under or the one it will take.
-bool tar_is_own_file(const char* path);
 
 // Adds the files that arguments name (folders walked; a null entry ends the list) to a new ZIP
 // archive. 0 when every file went in; otherwise the error code that stopped it (14 for a cancel),

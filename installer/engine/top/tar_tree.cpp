@@ -1,5 +1,5 @@
 // tar_tree.cpp -- the catalogue tree: building, totals, drawing, selection and extraction.
-#include "installer/engine/tar_tree.h"
+#include "installer/engine/top/tar_tree.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,14 +8,15 @@
 #include <ctime>
 #include <vector>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tar_stream.h"
-#include "installer/engine/tar_write.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/memory.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
+#include "installer/engine/streams/tar_stream.h"
+#include "installer/engine/streams/tar_write.h"
 
 const char* const tar_tree_lines[2][3] = {
     {"\xB3   ", "\xC3\xC4\xC4\xC4", "\xC0\xC4\xC4\xC4"},

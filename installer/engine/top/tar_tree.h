@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/tobject.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/base/tobject.h"
+#include "installer/engine/operations/tar_pass.h"
 
 class TREE_ITERATOR;
 

@@ -1,24 +1,24 @@
 // tar_update.cpp -- the update pipeline: the rewrite pass gathers the old archive's members in a
 // catalogue, the copy pass adds the files found on disk to it (or takes their members out) and
 // writes it as a new archive, and copytar2tar puts that over the old one once it reads back.
-#include "installer/engine/tar_update.h"
+#include "installer/engine/top/tar_update.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_add.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_operation.h"
-#include "installer/engine/tar_passes.h"
-#include "installer/engine/tar_stream.h"
-#include "installer/engine/tar_tree.h"
-#include "installer/engine/tar_write.h"
-#include "installer/engine/tv_platform.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/operations/tar_operation.h"
+#include "installer/engine/operations/tar_passes.h"
+#include "installer/engine/streams/tar_stream.h"
+#include "installer/engine/streams/tar_write.h"
+#include "installer/engine/top/tar_add.h"
+#include "installer/engine/top/tar_tree.h"
 
 namespace {
 
@@ -60,17 +60,6 @@ bool WriteMember(const TARFILEINFO* member, TARFILE* target) {
 }
 
 }  // namespace
-
-void TARSUGARCOM::set_result(uint32_t value, uint32_t) {
-  result_set = true;
-  if (keeps_results) result = value;
-}
-
-int TARSUGARCOM::on_file(const char*, FindRecord*) { return 1; }
-
-TARFILE* TARSUGARCOM::tar_open(const char* name, int value, uint32_t mode, TAR_FILELIST* list, int32_t context_value) {
-  return taropen(name, value, mode, list, context_value);
-}
 
 int TAR_REWRITE_PASS::begin() {
   TAR_CONTEXT* c = tar_pEto();
@@ -251,14 +240,6 @@ tar_update_passes* tar_get_update_passes() {
   return p;
 }
 
-int tar_update_member_callback(void* extra, TARFILE* archive, TAR_FILE_STREAM* record, TarOperationRecord* op) {
-  return static_cast<TARSUGARCOM*>(extra)->on_name(archive, record, op);
-}
-
-int tar_update_file_callback(void* extra, const char* path, FindRecord* found) {
-  return static_cast<TARSUGARCOM*>(extra)->on_file(path, found);
-}
-
 int tar_update(TARFILE* source, uint32_t ignored, TREE_DIR_OBJ* node) {
   TAR_CONTEXT* c = tar_pEto();
   TARFILE* target = c->cur_archive;
@@ -335,7 +316,7 @@ void tar_update_archive(const char* archive, char** arguments, uint32_t mode, ui
     bool exists = tar_fileexist(p->archive_name) != 0;
     // The rewrite pass; no old archive is an empty one (error 5).
     c->error_code = 0;
-    tar_operation(p->archive_name, arguments, kModeRewrite, p->rewrite);
+    tar_run_pass(p->archive_name, arguments, tar_update_member_callback, kModeRewrite, p->rewrite);
     if (tar_operation_cancelled()) return fail(p->archive_name, true);
     p->last_error = c->error_code;
     if (!exists) {
@@ -362,7 +343,7 @@ void tar_update_archive(const char* archive, char** arguments, uint32_t mode, ui
     if (p->copy->begin() != 0) return fail(p->archive_name, false);
     c->error_code = 0;
     p->copy->relative = (mode & 0x2000) != 0;
-    tar_operation(p->temp_name, arguments, kModeCopy, p->copy);
+    tar_run_pass(p->temp_name, arguments, tar_update_member_callback, kModeCopy, p->copy);
     if (tar_operation_cancelled() || c->error_code > kTarEndOfFile) return fail(p->archive_name, true);
     p->last_error = 0;
     p->copy->end();

@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
-#include "installer/engine/tarfile.h"
-
-#include "installer/engine/tobject.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/operations/tar_pass.h"
 
 class TREE_DIR_OBJ;
 class ROOT_TREE_DIR_OBJ;
 class TAR_FILE_STREAM;
 struct FindRecord;
-struct TarOperationRecord;
 struct tar_update_passes;
 
 // What the update does with the files the arguments name.
@@ -29,28 +27,14 @@ enum : uint32_t {
 constexpr uint32_t kModeRewrite = 0xE01;
 constexpr uint32_t kModeCopy = 0x802;
 
-// The pass base of the update pipeline.
-class TARSUGARCOM : public TAR_UNKNOWN {
+// A pass of the update pipeline, which owns it.
+class TAR_PIPELINE_PASS : public TARSUGARCOM {
  public:
-  uint32_t GetId() override { return 0x80000003u; }
-  // Marks that a result was set; keeps the value when the pass keeps results.
-  virtual void set_result(uint32_t value, uint32_t ignored);
-  virtual int begin() = 0;  // 0 proceeds
-  virtual void end() {}
-  // Called for each member: 0 goes on.
-  virtual int on_name(TARFILE* archive, TAR_FILE_STREAM* record, TarOperationRecord* op) = 0;
-  // Called for each file found on disk: 1 goes on.
-  virtual int on_file(const char* path, FindRecord* found);
-  virtual TARFILE* tar_open(const char* name, int value, uint32_t mode, TAR_FILELIST* list, int32_t context_value);
-
-  bool result_set = false;
-  uint32_t result = 0;
-  bool keeps_results = false;
   tar_update_passes* pipeline = nullptr;
 };
 
 // Reads the old archive's members into the catalogue, each kept with its source archive.
-class TAR_REWRITE_PASS : public TARSUGARCOM {
+class TAR_REWRITE_PASS : public TAR_PIPELINE_PASS {
  public:
   int begin() override;
   int on_name(TARFILE* archive, TAR_FILE_STREAM* record, TarOperationRecord* op) override;
@@ -60,7 +44,7 @@ class TAR_REWRITE_PASS : public TARSUGARCOM {
 
 // Adds the files found to the catalogue (or takes their members out) and writes the catalogue
 // into the new archive; its end puts the new archive in place (copytar2tar).
-class TAR_COPY_PASS : public TARSUGARCOM {
+class TAR_COPY_PASS : public TAR_PIPELINE_PASS {
  public:
   int begin() override;
   void end() override;
@@ -85,10 +69,6 @@ struct tar_update_passes {
   uint32_t members_read;    // members the rewrite pass catalogued
 };
 tar_update_passes* tar_get_update_passes();
-
-// The pipeline's callbacks for the traversal and the disk walk: extra is the pass.
-int tar_update_member_callback(void* extra, TARFILE* archive, TAR_FILE_STREAM* record, TarOperationRecord* op);
-int tar_update_file_callback(void* extra, const char* path, FindRecord* found);
 
 // The update of mode class 0x100000: the archive (none: the context's archive_name; a missing
 // one is made) with the files the arguments name (@@ENV and @list arguments expanded; with mode

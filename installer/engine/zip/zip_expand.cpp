@@ -1,5 +1,5 @@
 // zip_expand.cpp -- one member's expansion: checks, decryption, decoders and the output window.
-#include "installer/engine/zip_expand.h"
+#include "installer/engine/zip/zip_expand.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +9,11 @@
 
 #include "engines/unzip/codec/explode.h"
 #include "engines/unzip/codec/unshrink.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tar_progress.h"
-#include "installer/engine/tar_reboot.h"
-#include "installer/engine/tarfile.h"
-#include "installer/engine/ziptarfile.h"
+#include "installer/engine/archive/tar_reboot.h"
+#include "installer/engine/archive/tarfile.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/host/tar_progress.h"
 #include "shared/codec/inflate.h"
 
 namespace {
@@ -348,9 +347,4 @@ int zip_expand_entry(void*, TarSequentialStream* in, TarSequentialStream* out, c
   s->csize_left = int32_t(r->stored_size);
   s->gp_flags = uint16_t(r->gp_flags);
   return zip_expand(password, s, r);
-}
-
-int ZIPTARFILE::expand(uintptr_t in, uintptr_t out, uintptr_t compressed_size, uintptr_t size, uintptr_t record) {
-  return zip_expand_file(this, reinterpret_cast<FILE*>(in), reinterpret_cast<FILE*>(out), uint32_t(compressed_size),
-                         uint32_t(size), reinterpret_cast<const TARFILEINFO*>(record));
 }

@@ -1,18 +1,18 @@
 // ziptarfile.cpp -- reading and writing ZIP archives for the TV engine.
 //
 // Records are read through the suite's one set of ZIP layouts (engines/common/zipformat).
-#include "installer/engine/ziptarfile.h"
+#include "installer/engine/zip/ziptarfile.h"
 
 #include <cstring>
 
 #include "engines/common/zipformat/zip_records.h"
-#include "installer/engine/osdep.h"
-#include "installer/engine/tar_context.h"
-#include "installer/engine/tar_io.h"
-#include "installer/engine/tar_msg.h"
-#include "installer/engine/tv_platform.h"
-#include "installer/engine/zip_copy_stream.h"
-#include "installer/engine/zip_expand.h"
+#include "installer/engine/base/memory.h"
+#include "installer/engine/base/osdep.h"
+#include "installer/engine/base/tv_platform.h"
+#include "installer/engine/host/tar_context.h"
+#include "installer/engine/host/tar_io.h"
+#include "installer/engine/host/tar_msg.h"
+#include "installer/engine/zip/zip_expand.h"
 
 namespace zf = tk::zipformat;
 
@@ -28,6 +28,8 @@ bool MethodSupported(uint32_t m) {
 }
 
 const char kLastDiskQuestion[] = "Please insert the last disk in the set so that the directory can be read.";
+
+zip_copy_stream_maker g_copy_stream_maker = nullptr;
 
 }  // namespace
 
@@ -543,11 +545,16 @@ intptr_t ZIPTARFILE::member_stream(intptr_t kind) {
   // A member copied out of this archive passes through a copy stream when its bytes must be
   // decrypted or the copy encrypted.
   TAR_CONTEXT* c = tar_pEto();
-  if (kind == 2 && this != c->cur_archive && ((c->flags & kCtxPassword) || encrypted)) {
-    ZIP_COPY_STREAM* s = new ZIP_COPY_STREAM(this);
-    return reinterpret_cast<intptr_t>(static_cast<TAR_FILE_STREAM*>(s));
-  }
+  if (kind == 2 && g_copy_stream_maker && this != c->cur_archive && ((c->flags & kCtxPassword) || encrypted))
+    return g_copy_stream_maker(this);
   return kind;
+}
+
+void zip_set_copy_stream_maker(zip_copy_stream_maker maker) { g_copy_stream_maker = maker; }
+
+int ZIPTARFILE::expand(uintptr_t in, uintptr_t out, uintptr_t compressed_size, uintptr_t size, uintptr_t record) {
+  return zip_expand_file(this, reinterpret_cast<FILE*>(in), reinterpret_cast<FILE*>(out), uint32_t(compressed_size),
+                         uint32_t(size), reinterpret_cast<const TARFILEINFO*>(record));
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "installer/engine/tarfile.h"
+#include "installer/engine/archive/tarfile.h"
 
 class ZIPTARFILE : public TARFILE {
  public:
@@ -55,3 +55,9 @@ class ZIPTARFILE : public TARFILE {
   std::vector<CentralEntry> central_;
   size_t local_members_ = 0;  // members met by the local headers' walk
 };
+
+// The copy stream that member_stream hands out for kind 2 is a member stream (streams/
+// zip_copy_stream.h), made by the layer above: it hands its maker down when the engine opens
+// (tarObject). The maker returns the stream as member_stream answers it.
+typedef intptr_t (*zip_copy_stream_maker)(ZIPTARFILE* archive);
+void zip_set_copy_stream_maker(zip_copy_stream_maker maker);
