@@ -29,6 +29,7 @@ FILES = [
     ("EMPTY.DAT", b"", zipfile.ZIP_STORED),
 ]
 DATE = (1996, 5, 17, 10, 30, 20)
+COMMENT = b"Vantor setup \x81 1.0\r\nThe archive's own comment."
 
 
 class Unseekable(io.RawIOBase):
@@ -202,7 +203,8 @@ def write_expansion_archives(outdir):
 def write_update_archives(outdir):
     """Archives an update must keep whole or leave alone: a member that needs the password
     between two plain ones, a name longer than the engine reads, a damaged directory record,
-    names that differ in letter case alone beside a folder entry, and a program in front."""
+    names that differ in letter case alone beside a folder entry, a program in front, and an
+    archive comment."""
     mixed = [zip_raw.stored("A.TXT", b"plain before\r\n" * 3),
              zip_raw.deflated("B.TXT", b"the secret member\r\n" * 20, password=PASSWORD),
              zip_raw.deflated("C.TXT", b"plain after\r\n" * 30)]
@@ -224,6 +226,17 @@ def write_update_archives(outdir):
                 info.external_attr = 0x10
             z.writestr(info, data)
     write(outdir, "cased.zip", cased.getvalue())
+    # An archive comment (two lines, a byte of the OEM code page), plain and behind a program.
+    commented = io.BytesIO()
+    with zipfile.ZipFile(commented, "w") as z:
+        z.comment = COMMENT
+        for name, data, method in FILES[:2]:
+            info = zipfile.ZipInfo(name, DATE)
+            info.compress_type = method
+            z.writestr(info, data)
+    write(outdir, "commented.zip", commented.getvalue())
+    s = stub(0)
+    write(outdir, "sfx_commented.exe", stub(len(s)) + commented.getvalue(), listing_from=commented)
 
 
 def write_tree_archive(outdir):

@@ -601,6 +601,37 @@ TEST_F(TvengOperations, UpdateKeepsTheProgramInFrontOfTheArchive) {
   }
 }
 
+// The archive's comment, from behind its end record, as an updated archive must keep it.
+std::string EndComment(const std::string& bytes) {
+  size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > bytes.size()) return "<no end record>";
+  size_t length = uint8_t(bytes[end + 20]) | uint8_t(bytes[end + 21]) << 8;
+  return bytes.substr(end + 22, length);
+}
+
+// An update keeps the old archive's comment, plain and behind a program; the engine reads the
+// new archive back and zipfile finds the same comment.
+TEST_F(TvengOperations, UpdateKeepsTheArchiveComment) {
+  const std::string comment = "Vantor setup \x81 1.0\r\nThe archive's own comment.";
+  for (const char* name : {"commented.zip", "sfx_commented.exe"}) {
+    SCOPED_TRACE(name);
+    std::string old, base = UpdateScratch(std::string("tveng_op_comment_") + name, name, name, &old);
+    std::string archive = Join(base, name);
+    ASSERT_EQ(comment, EndComment(old));
+    c_->flags |= kCtxMode2000;
+    ASSERT_EQ(0, Run(archive, {Join(Join(base, "src"), "NEW.TXT")}, kOpUpdate | kOpAccessWrite)) << host_.output;
+    EXPECT_EQ(comment, EndComment(Read(archive)));
+    EXPECT_EQ((std::vector<std::string>{"DIR/DATA.BIN", "NEW.TXT", "README.TXT"}), Members(archive));
+#ifndef _WIN32
+    std::string check = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                        "sys.exit(z.comment!=zipfile.ZipFile(sys.argv[2]).comment or z.testzip() is not None)\" '" +
+                        archive + "' '" + Archive(name) + "'";
+    EXPECT_EQ(0, system(check.c_str())) << "zipfile found another comment";
+    EXPECT_EQ(0, test_files::IndependentCheck(archive, 3));
+#endif
+  }
+}
+
 // Members of archives made elsewhere survive an update: two names that differ in letter case
 // alone, a folder entry, folders named in two cases. A file named as one of them exactly
 // replaces that one; a file that names both only letter case aside is refused, and the old

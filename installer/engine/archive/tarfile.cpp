@@ -115,6 +115,7 @@ void TARFILE::CopyBaseTo(TARFILE* t) const {
   t->listed_members = listed_members;
   t->damaged = damaged;
   memcpy(t->final_name, final_name, sizeof final_name);  // the volumes still to be named stay this object's
+  t->archive_comment = archive_comment;
   if (member_list) member_list->AddRef();
   if (keep) keep->Release();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "installer/engine/base/tobject.h"
 #include "installer/engine/host/tar_io.h"
@@ -152,6 +153,9 @@ class TARFILE : public TarInput {
   // written volumes still waiting for their names, each as its file name and then that name.
   char final_name[256] = "";
   TStrList* finished_volumes = nullptr;
+  // The archive's own comment, as its directory holds it (ZIP: behind the end record); a writer
+  // writes it behind its directory, so that an update keeps the old archive's.
+  std::string archive_comment;
 
  protected:
   void CopyBaseTo(TARFILE* target) const;

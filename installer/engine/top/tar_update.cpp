@@ -139,6 +139,8 @@ TARFILE* TAR_COPY_PASS::tar_open(const char* name, int, uint32_t, TAR_FILELIST*,
     c->error_code = kTarWriteFailed;
     return nullptr;
   }
+  // The old archive's comment goes on behind the new one's directory.
+  if (pipeline->source) made->archive_comment = pipeline->source->archive_comment;
   return made;
 }
 

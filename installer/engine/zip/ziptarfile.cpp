@@ -90,6 +90,10 @@ bool ZIPTARFILE::FindEndRecord() {
     end_record[6] = e.comment_length;
     end_position_ = int32_t(size - long(block) + long(i));
     listed_members = e.entries_total;
+    // The comment runs to the file's end at most: the search block ends there.
+    size_t after = block - i - zf::kEndRecordSize;
+    archive_comment.assign(reinterpret_cast<const char*>(buf.data()) + i + zf::kEndRecordSize,
+                           e.comment_length < after ? e.comment_length : after);
     return true;
   }
   return false;
@@ -679,9 +683,11 @@ int ZIPTARFILE::write_last_block() {
     e.entries_this_disk = e.entries_total = uint16_t(count);
     e.central_dir_size = uint32_t(ftell(f) - start);
     e.central_dir_offset = uint32_t(start);
+    e.comment_length = uint16_t(archive_comment.size() < 0xFFFF ? archive_comment.size() : 0xFFFF);
     uint8_t h[zf::kEndRecordSize];
     zf::SerializeEndOfCentralDir(e, h);
     fwrite(h, 1, sizeof h, f);
+    fwrite(archive_comment.data(), 1, e.comment_length, f);
   }
   return 0;
 }
