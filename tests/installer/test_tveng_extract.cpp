@@ -170,6 +170,33 @@ TEST_F(TvengExtract, TestingExpandsWithoutWriting) {
   EXPECT_EQ(int(kTarMembersFailed), tar_test_all(Archive("damaged.zip").c_str()));
 }
 
+// The size line of a member or of one part, at 2 GB and past it too (a long has 32 bits on the
+// target): a part that is not the last never reads as the end.
+TEST_F(TvengExtract, SizeLinesOfMembersAndParts) {
+  struct Case {
+    uint32_t part, offset, size;
+    const char* line;
+  } cases[] = {
+      {kPartWhole, 0, 11359, "11359 bytes\n"},
+      {kPartWhole, 0, 3000000000u, "3000000000 bytes\n"},
+      {kPartContinues, 0, 2147483648u, "0..2147483647\n"},
+      {kPartContinues, 2147483547u, 100, "2147483547..2147483646\n"},
+      {kPartContinues, 2147483648u, 100, "2147483648..2147483747\n"},
+      {kPartLast, 2147483648u, 100, "2147483648..2147483747 (end)\n"},
+      {kPartLast, 4000000000u, 294967295u, "4000000000..4294967294 (end)\n"},
+  };
+  for (const Case& k : cases) {
+    TARFILEINFO r;
+    tar_init_fileinfo(&r);
+    r.encoding = k.part;
+    r.part_offset = k.offset;
+    r.stored_size = k.size;
+    host_.output.clear();
+    tar_print_ranges(&r);
+    EXPECT_EQ(k.line, host_.output);
+  }
+}
+
 // Without the setup's flag the writer asks about an existing target: y replaces it, n keeps
 // it, N keeps it and every later one without asking again.
 TEST_F(TvengExtract, ExistingTargetsByAnswer) {

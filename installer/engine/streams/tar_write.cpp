@@ -2,6 +2,7 @@
 #include "installer/engine/streams/tar_write.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,18 +67,20 @@ void tar_print_ranges(const TARFILEINFO* r) {
     tar_printf("symbolic link to %s\n", r->link_name);
     return;
   }
-  long offset = long(r->part_offset);
-  long size = long(r->stored_size);
+  // In 64 bits: a long has 32 on the target, and a size of 2 GB or more is no negative number.
+  // A part that is not the last has no total its end could reach.
+  long long offset = r->part_offset;
+  long long size = r->stored_size;
   bool whole_or_last = part == kPartWhole || part == kPartLast || part == kPartDirectory;
-  long total = whole_or_last ? offset + size : 0x7FFFFFFFL;
+  long long total = whole_or_last ? offset + size : LLONG_MAX;
   if (offset == 0 && total == size) {
-    tar_printf("%ld bytes\n", size);
+    tar_printf("%lld bytes\n", size);
   } else if (offset == 0) {
-    tar_printf("%ld..%ld\n", 0L, size - 1);
+    tar_printf("%lld..%lld\n", 0LL, size - 1);
   } else if (offset + size == total) {
-    tar_printf("%ld..%ld (end)\n", offset, offset + size - 1);
+    tar_printf("%lld..%lld (end)\n", offset, offset + size - 1);
   } else {
-    tar_printf("%ld..%ld\n", offset, offset + size - 1);
+    tar_printf("%lld..%lld\n", offset, offset + size - 1);
   }
 }
 
