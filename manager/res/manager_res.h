@@ -377,6 +377,8 @@
 #define IDC_STATS_FILE_ORIGINAL 397
 #define IDC_STATS_FILE_COMPRESSED 399
 #define IDC_STATS_FILE_PERCENT 400
+/* The ZIP list reader's refusal */
+#define IDS_ZIP64_ARCHIVE 5290         /* %s: the archive, whose directory is in ZIP64 records */
 /* ==== end of archive windows ==== */
 
 /* ==== Dialogs and settings (ids 5300-5399 free for new ones) ==== */

@@ -111,7 +111,9 @@ int ReadZipDirectory(const char* path, int mode, HWND list, const char* mask, HA
   if (tk && !l.top_line.empty()) SendMessageA(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(l.top_line.c_str()));
 
   if (l.message) {
-    UINT id = l.message == mgr::kMsgZipSpanned ? IDS_ZIP_MULTI_VOLUME : IDS_ZIP_DAMAGED;
+    UINT id = l.message == mgr::kMsgZipSpanned ? IDS_ZIP_MULTI_VOLUME
+              : l.message == mgr::kMsgZip64    ? IDS_ZIP64_ARCHIVE
+                                               : IDS_ZIP_DAMAGED;
     ShowPathMessage(owner, id, path, MB_ICONEXCLAMATION);
     if (window && l.message != mgr::kMsgZipSpanned) SetWindowLongA(window, kLongMemberCount, 0);
     return l.result;

@@ -12,6 +12,7 @@
 #include "manager/windows/core/list_lines_format.h"
 #include "manager/windows/core/zip_listing.h"
 #include "test_paths.h"
+#include "zip64_end.h"
 
 namespace {
 
@@ -217,11 +218,24 @@ TEST(ZipListing, StartSearchAndDamage) {
          return s;
        }(), -1, mgr::kMsgZipDamaged},
       {"empty file", Bytes(), -1, mgr::kMsgZipDamaged},
+      // Not damaged, but beyond this reader: ZIP64's end record follows the directory.
+      {"ZIP64 end records", testzip::Zip64Closed(MakeZip({{"X.TXT", 3, 3}, {"Y.TXT", 4, 4}}, "note")), -1,
+       mgr::kMsgZip64},
+      {"ZIP64 end records, the end record's fields as they were",
+       testzip::Zip64Closed(MakeZip({{"X.TXT", 3, 3}}), false), -1, mgr::kMsgZip64},
+      {"ZIP64 end records, members read through the directory", [] {
+         Member streamed("S.TXT", 3, 3);
+         streamed.flags = 8;
+         return testzip::Zip64Closed(MakeZip({streamed}));
+       }(), -1, mgr::kMsgZip64},
   };
   for (const Case& c : cases) {
-    mgr::ZipListing l = List(c.archive);
-    EXPECT_EQ(c.result, l.result) << c.label;
-    EXPECT_EQ(c.message, l.message) << c.label;
+    for (mgr::ListTarget target : {mgr::ListTarget::kArchiveList, mgr::ListTarget::kListingFile}) {
+      mgr::ZipListing l = List(c.archive, "*.*", target);
+      EXPECT_EQ(c.result, l.result) << c.label;
+      EXPECT_EQ(c.message, l.message) << c.label;
+      if (c.message == mgr::kMsgZip64) EXPECT_TRUE(l.lines.empty() && l.top_line.empty()) << c.label;
+    }
   }
   char t[] = "  two  ";
   EXPECT_STREQ("  two", mgr::TrimTrailingBlanks(t));

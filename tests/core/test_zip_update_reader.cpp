@@ -8,6 +8,7 @@
 
 #include "engines/common/zipformat/zip_records.h"
 #include "engines/zip/archive/archive_io.h"
+#include "zip64_end.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ TEST(ZipUpdateReader, RefusedAndWarnedArchives) {
       {"wrong central directory start", Build({{"a.txt", "abc"}}, "", "", 1), 3, "central directory start is incorrect"},
       {"text behind the comment", Build({{"a.txt", "abc"}}, "", "junk"), 0, "garbage at end of zip file ignored"},
       {"descriptor found by search", Build({{"a.txt", "P" + pk + "\x07\x08 stored", true}, {"b.txt", "x"}}), 0, ""},
+      {"ZIP64 end records", testzip::Zip64Closed(Build({{"a.txt", "abc"}, {"b.txt", "x", true}})), 3,
+       "ZIP64 archive not supported (its directory is in ZIP64 records): T.ZIP"},
+      {"ZIP64 end records, the end record's fields as they were", testzip::Zip64Closed(Build({{"a.txt", "abc"}}), false),
+       3, "ZIP64 archive not supported"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

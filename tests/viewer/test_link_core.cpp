@@ -10,6 +10,7 @@
 
 #include "test_paths.h"
 #include "viewer/link/link_core.h"
+#include "zip64_end.h"
 
 using namespace tk::dynazip;
 using namespace tk::viewer;
@@ -330,6 +331,8 @@ TEST(LinkCore, MovesDeleteOnlyMembersWrittenWhole) {
   std::vector<ZipMemberSum> sums;
   ASSERT_TRUE(ZipCentralSums(bytes, &sums));
   ASSERT_EQ(sums.size(), 15u);
+  // ZIP64's records: the end record need not describe the directory, so no member is taken.
+  EXPECT_FALSE(ZipCentralSums(testzip::Zip64Closed(bytes, false), &sums));
   bytes.resize(bytes.size() - 30);
   EXPECT_FALSE(ZipCentralSums(bytes, &sums));
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_paths.h"
+#include "zip64_end.h"
 #include "zip_test_util.h"
 
 namespace zf = tk::zipformat;
@@ -122,6 +123,13 @@ std::vector<DamageCase> Cases() {
       {"a later disk", [](B b, L l) { zt::Put16(b, l.end_record + kEndThisDisk, 2); }, uz::kRunMultiDisk,
        {uz::kMsgMultiDisk}},
       {"directory on another disk", [](B b, L l) { zt::Put16(b, l.end_record + kEndCdDisk, 3); }, uz::kRunOk, {}},
+      // Not damage, but as far as this reader can go: a ZIP64 archive is refused whole.
+      {"ZIP64 end records, the end record's fields all ones",
+       [](B b, L) { *b = testzip::Zip64Closed(*b); }, uz::kRunBadArchive, {uz::kMsgZip64Archive}, false,
+       "DIVUROD Error: ZIP64 archives are not supported:\n[TEST.ZIP]\n"
+       "Its directory is held in ZIP64 records, which this version cannot read."},
+      {"ZIP64 end records, the end record's fields as they were",
+       [](B b, L) { *b = testzip::Zip64Closed(*b, false); }, uz::kRunBadArchive, {uz::kMsgZip64Archive}},
       {"empty archive that claims members",
        [](B b, L l) {
          zt::Put32(b, l.end_record + kEndSize, 0);
@@ -170,6 +178,7 @@ TEST(DamagedArchives, MessagesGoWhereTheEngineShowsThem) {
       unsigned want = uz::kToLog;
       switch (m.id) {
         case uz::kMsgEndSigNotFound: want = uz::kToBox | uz::kBeepFirst; break;
+        case uz::kMsgZip64Archive: want = uz::kToLog | uz::kToBox; break;
         case uz::kMsgDisk2Warning:
         case uz::kMsgMultiDisk:
         case uz::kMsgZipfileEmpty:

@@ -165,6 +165,9 @@ bool ZipCentralSums(const std::vector<uint8_t>& archive, std::vector<ZipMemberSu
     if (!zf::HasSignature(archive.data() + at, n - at, zf::kEndRecordSignature)) continue;
     zf::EndOfCentralDir end;
     if (!zf::ParseEndOfCentralDir(archive.data() + at, n - at, &end)) continue;
+    // A ZIP64 archive's end record does not describe its directory: no member is taken for moved.
+    const size_t before = std::min(at, zf::kZip64LocatorSize);
+    if (zf::IsZip64Archive(archive.data() + at - before, before)) return false;
     size_t p = end.central_dir_offset;
     std::vector<ZipMemberSum> sums;
     for (unsigned i = 0; i < end.entries_total; ++i) {

@@ -68,7 +68,8 @@ struct ZipMemberSum {
   uint32_t crc = 0;
   uint32_t size = 0;
 };
-// The members of the archive's central directory; false when no sound directory is found.
+// The members of the archive's central directory; false when no sound directory is found, or
+// when ZIP64's records describe it.
 bool ZipCentralSums(const std::vector<uint8_t>& archive, std::vector<ZipMemberSum>* out);
 
 // The file a listed entry is extracted to: the destination, "\", and the stored folder (when

@@ -13,6 +13,11 @@ constexpr uint32_t kCentralHeaderSignature = 0x02014B50;   // "PK" 1 2
 constexpr uint32_t kEndRecordSignature = 0x06054B50;       // "PK" 5 6
 // A spanned archive begins with the data descriptor's signature.
 constexpr uint32_t kSpanningMarker = kDataDescriptorSignature;
+// ZIP64's whole-archive records: its end record follows the central directory, and its locator
+// stands right before the classic end record, whose fields then may hold 0xFFFF or 0xFFFFFFFF.
+constexpr uint32_t kZip64EndRecordSignature = 0x06064B50;  // "PK" 6 6
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;    // "PK" 6 7
+constexpr size_t kZip64LocatorSize = 20;
 
 // Fixed part of each record, signature included; the variable fields follow.
 constexpr size_t kSignatureSize = 4;

@@ -143,6 +143,11 @@ size_t SerializeEndOfCentralDir(const EndOfCentralDir& e, uint8_t* d) {
   return kEndRecordSize;
 }
 
+bool IsZip64Archive(const uint8_t* before, size_t before_size) {
+  return before_size >= kZip64LocatorSize &&
+         HasSignature(before + before_size - kZip64LocatorSize, kZip64LocatorSize, kZip64LocatorSignature);
+}
+
 DosDateTime UnpackDosDateTime(uint16_t date, uint16_t time) {
   DosDateTime t;
   t.year = 1980 + (date >> 9);

@@ -83,6 +83,12 @@ size_t SerializeDataDescriptor(const DataDescriptor& d, uint8_t* out);
 size_t SerializeCentralFileHeader(const CentralFileHeader& h, uint8_t* out);
 size_t SerializeEndOfCentralDir(const EndOfCentralDir& e, uint8_t* out);
 
+// True when the bytes right before an end record end with a ZIP64 locator: the archive's
+// directory is described by ZIP64 records, and the end record's counts, size and offset may not
+// be its own. before points at the before_size bytes in front of the end record (fewer than
+// kZip64LocatorSize at the start of a file, which then holds no locator).
+bool IsZip64Archive(const uint8_t* before, size_t before_size);
+
 // Bytes the central header takes with its name, extra field and comment.
 inline uint32_t CentralRecordLength(const CentralFileHeader& h) {
   return uint32_t(kCentralHeaderSize) + h.name_length + h.extra_length + h.comment_length;

@@ -40,6 +40,9 @@ constexpr Row kRows[] = {
     {kMsgExtraTooLong, "Warning: Extra field too long (%d). Ignoring..."},
     {kMsgCommentTruncated, "DIVUROD Warning:  zipfile comment truncated."},
     {kMsgNoExtraction, "DIVUROD Error: Extracting and testing members is not available."},
+    {kMsgZip64Archive,
+     "DIVUROD Error: ZIP64 archives are not supported:\n[%s]\n"
+     "Its directory is held in ZIP64 records, which this version cannot read."},
 };
 
 void Pad(std::string* out, const std::string& body, int width, bool left, char fill) {

@@ -32,6 +32,7 @@ enum DirMessageId : int {
   kMsgExtraTooLong = 1113,
   kMsgCommentTruncated = 1114,     // -z: the archive comment runs past the end of the file
   kMsgNoExtraction = 1115,         // the run was handed to no member extraction
+  kMsgZip64Archive = 1116,         // "DIVUROD Error: ZIP64 archives are not supported:\n[%s]..."
 };
 
 // The text of an id above, a printf-style format; null for other ids.

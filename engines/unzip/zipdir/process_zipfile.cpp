@@ -49,6 +49,12 @@ int ProcessZipFileCore(ArchiveFile* file, const std::string& archive_path, const
   int r = reader.ReadEndOfCentralDir();
   if (r >= kRunError) return r;
   if (options.comment_only) return r;
+  // The end record's fields do not describe a ZIP64 archive's directory: read on, they would
+  // call it damaged, or take the wrong bytes for it.
+  if (reader.EndRecordIsZip64()) {
+    reader.Say(kMsgZip64Archive, kToLog | kToBox, {archive_path});
+    return kRunBadArchive;
+  }
   int result = kRunOk;
   const zf::EndOfCentralDir& end = reader.end_record();
 

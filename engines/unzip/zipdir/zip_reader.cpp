@@ -199,6 +199,7 @@ int ZipReader::FindEndOfCentralDir() {
 }
 
 int ZipReader::ReadEndOfCentralDir() {
+  end_offset_ = Tell();
   uint8_t rec[zf::kEndRecordSize];
   if (ReadArchiveBytes(rec, sizeof rec) < sizeof rec) return kRunUnexpectedEnd;
   zf::ParseEndOfCentralDir(rec, sizeof rec, &end_);
@@ -210,6 +211,14 @@ int ZipReader::ReadEndOfCentralDir() {
     }
   }
   return kRunOk;
+}
+
+bool ZipReader::EndRecordIsZip64() {
+  const int64_t n = std::min<int64_t>(end_offset_, int64_t(zf::kZip64LocatorSize));
+  uint8_t before[zf::kZip64LocatorSize];
+  if (n <= 0 || SeekFile(end_offset_ - n) != kRunOk) return false;
+  const size_t got = ReadArchiveBytes(before, size_t(n));
+  return zf::IsZip64Archive(before, got);
 }
 
 int ZipReader::ReadCentralFileHeader(zf::CentralFileHeader* out) {

@@ -90,6 +90,9 @@ class ZipReader {
   // goes to ShowComment (unless quiet). 0; 1 when the comment runs past the end of the file
   // (after logging kMsgCommentTruncated); 51 when the record is cut short.
   int ReadEndOfCentralDir();
+  // After ReadEndOfCentralDir: true when a ZIP64 locator stands right before the end record.
+  // Moves the input.
+  bool EndRecordIsZip64();
 
   // The 42 bytes after a central header's signature; 0, or 51 when cut short.
   int ReadCentralFileHeader(zipformat::CentralFileHeader* out);
@@ -211,9 +214,10 @@ int DefaultMemberHandOver(ZipReader& reader);
 //   - the hand-over, ExtractOrTestFiles, which reads on with this reader.
 // It closes the archive when this returns.
 //
-// ProcessZipFile from the opened archive on: finds and reads the end record, checks disks,
-// leading bytes and the central directory's place, and hands the members over (or, with
-// list_level, stops with kRunMultiDisk). file is null when the archive could not be opened:
+// ProcessZipFile from the opened archive on: finds and reads the end record, refuses a ZIP64
+// archive (kMsgZip64Archive logged and boxed, kRunBadArchive), checks disks, leading bytes and
+// the central directory's place, and hands the members over (or, with list_level, stops with
+// kRunMultiDisk). file is null when the archive could not be opened:
 // then kMsgCantOpenFile is logged and the result is kRunCannotOpen. The engine changes to the
 // extraction directory and opens the archive before, and closes it after; messages go to sink
 // as they come. Returns the run's result (RunResult values).

@@ -138,6 +138,12 @@ class Reader {
       central_bytes += CentralRecordLength(ch);
       if (!ReadSignature(&sig)) return kZipErrEndOfFile;
     }
+    // ZIP64's end record: the classic one behind it need not hold this directory's count,
+    // size or offset, and a rewrite could not keep both.
+    if (next == entries.size() && sig == kZip64EndRecordSignature) {
+      warn_("ZIP64 archive not supported (its directory is in ZIP64 records): ", stored_name);
+      return kZipErrBadHeader;
+    }
     if (next != entries.size() || sig != kEndRecordSignature) {
       warn_("missing end signature--probably not a zip file", "");
       return kZipErrBadHeader;

@@ -77,8 +77,10 @@ std::string ListingComment(const char* label, const std::string& text) {
 }
 
 // The start of the central directory from the end record, for archives whose local headers
-// do not say how long their data is. 0 when no end record is found.
-bool FindCentralDirectory(ArchiveInput& in, uint64_t* start) {
+// do not say how long their data is. false when no end record is found, or when it is a ZIP64
+// archive's (*zip64 set), whose directory the end record does not describe.
+bool FindCentralDirectory(ArchiveInput& in, uint64_t* start, bool* zip64) {
+  *zip64 = false;
   uint64_t size = in.Size();
   uint64_t span = size < 65557 ? size : 65557;
   std::vector<uint8_t> tail(span);
@@ -86,6 +88,11 @@ bool FindCentralDirectory(ArchiveInput& in, uint64_t* start) {
   for (size_t i = span >= zf::kEndRecordSize ? span - zf::kEndRecordSize + 1 : 0; i-- > 0;) {
     zf::EndOfCentralDir end;
     if (!zf::ParseEndOfCentralDir(&tail[i], span - i, &end)) continue;
+    const size_t before = i < zf::kZip64LocatorSize ? i : zf::kZip64LocatorSize;
+    if (zf::IsZip64Archive(&tail[i - before], before)) {
+      *zip64 = true;
+      return false;
+    }
     uint64_t at = size - span + i;
     if (end.central_dir_size > at) continue;
     *start = at - end.central_dir_size;
@@ -139,6 +146,14 @@ ZipListing ListZip(ArchiveInput& in, ListTarget target, const std::string& mask)
     out.message = kMsgZipDamaged;
     return out;
   };
+  // The lines read so far would show what ZIP64 fields hold in place of sizes: none is shown.
+  auto zip64 = [&out]() -> ZipListing& {
+    out.lines.clear();
+    out.top_line.clear();
+    out.result = -1;
+    out.message = kMsgZip64;
+    return out;
+  };
 
   bool span = false;
   if (!FindZipStart(in, &span)) return damaged();
@@ -169,7 +184,9 @@ ZipListing ListZip(ArchiveInput& in, ListTarget target, const std::string& mask)
     if (lh.flags & kDataDescriptor) {
       // The data's length stands only behind it: go to the central directory.
       uint64_t cd;
-      if (!FindCentralDirectory(in, &cd) || !in.Seek(cd)) return damaged();
+      bool is_zip64 = false;
+      if (!FindCentralDirectory(in, &cd, &is_zip64)) return is_zip64 ? zip64() : damaged();
+      if (!in.Seek(cd)) return damaged();
       from_central = true;
       break;
     }
@@ -217,6 +234,8 @@ ZipListing ListZip(ArchiveInput& in, ListTarget target, const std::string& mask)
     if (!out.saw_central) return damaged();
     if (!in.Seek(at)) return damaged();
     got = in.Read(rec, zf::kEndRecordSize);
+    // ZIP64's end record follows its directory: the classic one behind need not count it.
+    if (zf::HasSignature(rec, got, zf::kZip64EndRecordSignature)) return zip64();
     if (got < zf::kEndRecordSize) {
       out.result = 0;
       out.message = kMsgZipDamaged;

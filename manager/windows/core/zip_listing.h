@@ -13,10 +13,11 @@ namespace mgr {
 // Message ids the reader asks its caller to show (with the archive path).
 constexpr int kMsgZipDamaged = 3035;
 constexpr int kMsgZipSpanned = 3071;
+constexpr int kMsgZip64 = 5290;  // the directory is in ZIP64 records
 
 struct ZipListing {
   int result = 0;   // 1 the end record was reached; -1 after a message; 0 nothing to read
-  int message = 0;  // 0, kMsgZipDamaged or kMsgZipSpanned
+  int message = 0;  // 0, kMsgZipDamaged, kMsgZipSpanned or kMsgZip64
   std::vector<std::string> lines;  // appended in order (listing file: each wants CR LF)
   std::string top_line;            // list mode: the archive comment line, inserted at index 0
   bool saw_central = false;        // an archive list's header text is set
