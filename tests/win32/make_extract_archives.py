@@ -2,8 +2,9 @@
 """make_extract_archives.py -- archives from other ZIP writers, and crafted ones, for the extraction tests.
 
 Run at configure time: python3 make_extract_archives.py OUTDIR. Writes OUTDIR/src (the originals),
-archives made by Python's zipfile and, when "7z" is on the path, by 7-Zip, and small crafted
-archives whose member names try to leave the extraction directory or whose date names no moment.
+archives made by Python's zipfile and, when "7z" is on the path, by 7-Zip, small crafted
+archives whose member names try to leave the extraction directory or whose date names no
+moment, and archives of the methods and forms the engine refuses.
 """
 import io
 import os
@@ -12,7 +13,9 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import zip_writers  # noqa: E402
@@ -97,9 +100,89 @@ def main(out):
     with open(os.path.join(out, "nodate.zip"), "wb") as f:
         f.write(bytes(b))
 
-    # Text conversion: CR LF pairs and a Ctrl-Z that ends the data.
+    refused_members(out)
+
+    # Text conversion (written last: the build takes it as the sign that all are made): CR LF
+    # pairs and a Ctrl-Z that ends the data.
     with zipfile.ZipFile(os.path.join(out, "text.zip"), "w") as z:
         z.writestr(info("LINES.TXT", zipfile.ZIP_DEFLATED), b"one\r\ntwo\r\n" * 1000 + b"\x1a")
+
+
+def set_method(path, method, data, plain):
+    """The archive's one member made a member of a method zipfile cannot write: its data
+    replaced by data, which is plain packed by method."""
+    with open(path, "rb") as f:
+        b = bytearray(f.read())
+    n, e = struct.unpack_from("<HH", b, 26)
+    (old,) = struct.unpack_from("<I", b, 18)
+    start = 30 + n + e
+    b[start:start + old] = data
+    central = start + len(data)
+    fields = (zlib.crc32(plain), len(data), len(plain))
+    struct.pack_into("<H", b, 8, method)
+    struct.pack_into("<III", b, 14, *fields)
+    struct.pack_into("<H", b, central + 10, method)
+    struct.pack_into("<III", b, central + 16, *fields)
+    struct.pack_into("<I", b, b.rfind(b"PK\x05\x06") + 16, central)
+    with open(path, "wb") as f:
+        f.write(b)
+
+
+def zstd_frame(data):
+    """One Zstandard frame holding data as a raw block (no checksum)."""
+    assert len(data) < 256
+    return b"\x28\xb5\x2f\xfd" + bytes([0x20, len(data)]) + struct.pack("<I", 1 | len(data) << 3)[:3] + data
+
+
+def refused_members(out):
+    """One archive per method or form the engine does not read: that member, and KEPT.TXT stored
+    behind it. Python's zipfile writes bzip2, LZMA and a ZIP64 member, 7-Zip (when on the path)
+    PPMd, xz and AES; zstd is crafted. Whole-archive ZIP64: zipfile's own form, and the one with
+    the end record's fields all ones."""
+    text = b"a member of today's writers, compressible. " * 40
+
+    def with_kept(path):
+        with zipfile.ZipFile(path, "a") as z:
+            z.writestr(info("KEPT.TXT", zipfile.ZIP_STORED), KEPT)
+
+    for label, name, method in (("bzip2.zip", "BZIP2.TXT", zipfile.ZIP_BZIP2), ("lzma.zip", "LZMA.TXT", zipfile.ZIP_LZMA)):
+        path = os.path.join(out, label)
+        with zipfile.ZipFile(path, "w") as z:
+            z.writestr(info(name, method), text)
+        with_kept(path)
+
+    path = os.path.join(out, "zip64_member.zip")
+    with zipfile.ZipFile(path, "w") as z:
+        with z.open(info("ZIP64.TXT", zipfile.ZIP_DEFLATED), "w", force_zip64=True) as f:
+            f.write(text)
+    with_kept(path)
+
+    path = os.path.join(out, "zstd.zip")
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(info("ZSTD.TXT", zipfile.ZIP_STORED), b"x" * 20)
+    set_method(path, 93, zstd_frame(b"zstd member\r\n"), b"zstd member\r\n")
+    with_kept(path)
+
+    if shutil.which("7z"):
+        with tempfile.TemporaryDirectory() as src:
+            for label, name, args in (("ppmd.zip", "PPMD.TXT", ["-mm=PPMd"]), ("xz.zip", "XZ.TXT", ["-mm=XZ"]),
+                                      ("aes.zip", "AES.TXT", ["-mem=AES256", "-psecret"])):
+                with open(os.path.join(src, name), "wb") as f:
+                    f.write(text)
+                path = os.path.join(out, label)
+                subprocess.run(["7z", "a", "-tzip"] + args + [path, name], cwd=src, check=True,
+                               stdout=subprocess.DEVNULL)
+                with_kept(path)
+
+    def two(z):
+        z.writestr(info("KEPT.TXT", zipfile.ZIP_STORED), KEPT)
+        z.writestr(info("OTHER.TXT", zipfile.ZIP_DEFLATED), text)
+
+    zip_writers.zip64_closed(os.path.join(out, "zip64.zip"), two)
+    zip_writers.zip64_closed(os.path.join(out, "zip64_python.zip"), two, sentinels=False)
+
+
+KEPT = b"kept beside the refused member\r\n"
 
 
 if __name__ == "__main__":

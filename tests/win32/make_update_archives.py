@@ -3,8 +3,8 @@
 
 Run as: make_update_archives.py OUTDIR. Python's zipfile writes py.zip (deflated and stored
 members, a member comment, an extra field, an archive comment), py_desc.zip (data descriptors)
-and sfx.exe (a stub in front of a zip, offsets counting it); 7-Zip writes 7z.zip when "7z" is on
-the path. Names, contents and times are fixed; test_zip_update.cpp holds what each must show.
+sfx.exe (a stub in front of a zip, offsets counting it) and two archives closed by ZIP64's end
+records; 7-Zip writes 7z.zip when "7z" is on the path. Names, contents and times are fixed; test_zip_update.cpp holds what each must show.
 """
 import io
 import os
@@ -63,6 +63,13 @@ def main(out):
     stub = b"MZ" + b"\x00" * 62 + b"self-extractor stub" + b"\x00" * 45
     with open(os.path.join(out, "sfx.exe"), "wb") as f:
         f.write(stub + shift_offsets(buf.getvalue(), len(stub)))
+    # Closed by ZIP64's end records: zipfile's own form, and the end record's fields all ones.
+    def members(z):
+        z.writestr(info("keep.txt", zipfile.ZIP_DEFLATED), data("keep.txt"))
+        z.writestr(info("a.txt", zipfile.ZIP_STORED), data("old a.txt"))
+
+    zip_writers.zip64_closed(os.path.join(out, "zip64.zip"), members)
+    zip_writers.zip64_closed(os.path.join(out, "zip64_python.zip"), members, sentinels=False)
     if shutil.which("7z"):
         src = tempfile.mkdtemp()
         try:

@@ -4,12 +4,17 @@
     make_window_archives.py <out-dir>
 
 streamed.zip: Python's zipfile writing to a stream, so every member carries a data descriptor.
-folders.zip: names with "/" and a comment on one member and on the archive.
+zip64.zip: closed by ZIP64's end records, which the list reader refuses with its message.
+folders.zip (written last, the sign that all are made): names with "/" and a comment on one
+member and on the archive.
 """
 import io
 import os
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import zip_writers  # noqa: E402
 
 
 class Unseekable(io.RawIOBase):
@@ -33,6 +38,7 @@ def main():
             z.writestr("streamed%d.txt" % i, ("line %d\n" % i) * 200)
     with open(os.path.join(out, "streamed.zip"), "wb") as f:
         f.write(stream.data)
+    zip_writers.zip64_closed(os.path.join(out, "zip64.zip"), lambda z: z.writestr("big.txt", "x" * 100))
     with zipfile.ZipFile(os.path.join(out, "folders.zip"), "w", zipfile.ZIP_STORED) as z:
         info = zipfile.ZipInfo("docs/readme.txt", (2001, 5, 6, 18, 7, 0))
         info.comment = b"about the docs"

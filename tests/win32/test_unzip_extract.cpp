@@ -3,6 +3,7 @@
 // try to leave the target, text conversion, times, attributes and damaged data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,51 @@ TEST_F(Extract, MemberWithoutADateGetsTheFirstDosDay) {
   EXPECT_EQ(0, Run("-o|-q|" + kGenerated + "\\nodate.zip|" + out + "\\")) << LogText();
   EXPECT_EQ("no date\r\n", ReadFile(out + "\\NODATE.TXT"));
   EXPECT_EQ(DWORD(((1 << 5) | 1) << 16), testutil::LocalDosWriteTime(out + "\\NODATE.TXT"));
+}
+
+// What today's writers use and the engine does not read: such a member is skipped with its
+// reason in the log and no file, and the member beside it is written; a ZIP64 archive is
+// refused whole, with a box, and nothing is written.
+TEST_F(Extract, MethodsAndFormsNotReadAreRefusedAndTheRestWritten) {
+  struct Case {
+    const char* archive;
+    const char* member;  // the refused member; null when the whole archive is refused
+    const char* reason;  // on the member's log line, or the log's text
+  } cases[] = {
+      {"bzip2.zip", "BZIP2.TXT", "need PK compat. v4.6 (can do v2.0)"},
+      {"lzma.zip", "LZMA.TXT", "need PK compat. v6.3 (can do v2.0)"},
+      {"ppmd.zip", "PPMD.TXT", "need PK compat. v6.3 (can do v2.0)"},
+      {"xz.zip", "XZ.TXT", "compression method 95"},
+      {"zstd.zip", "ZSTD.TXT", "compression method 93"},
+      {"aes.zip", "AES.TXT", "need PK compat. v5.1 (can do v2.0)"},
+      {"zip64_member.zip", "ZIP64.TXT", "need PK compat. v4.5 (can do v2.0)"},
+      {"zip64.zip", nullptr, "DIVUROD Error: ZIP64 archives are not supported:"},
+      {"zip64_python.zip", nullptr, "DIVUROD Error: ZIP64 archives are not supported:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const std::string archive = kGenerated + "\\" + c.archive;
+    if (!Exists(archive)) {  // 7-Zip's, when it was not on the path
+      std::printf("[ SKIPPED  ] %s: not made\n", c.archive);
+      continue;
+    }
+    const std::string out = Out(c.archive);
+    pilot::Pilot p;
+    if (!c.member) p.Add(pilot::Press("DIVUROD", "ZIP64 archives are not supported:\n[", IDOK));
+    p.Add(pilot::Press("DIVUROD", kViewErrors, IDNO));
+    EXPECT_EQ(c.member ? 1 : 3, Run("-o|-q|" + archive + "|" + out + "\\"));
+    EXPECT_PILOT_CLEAN(p);
+    const std::string log = LogText();
+    if (c.member) {
+      const size_t at = log.find(std::string("skipping: ") + c.member);
+      ASSERT_NE(std::string::npos, at) << log;
+      EXPECT_NE(std::string::npos, log.substr(at, log.find('\n', at) - at).find(c.reason)) << log;
+      EXPECT_EQ("kept beside the refused member\r\n", ReadFile(out + "\\KEPT.TXT"));
+    } else {
+      EXPECT_NE(std::string::npos, log.find(c.reason)) << log;
+    }
+    EXPECT_EQ(c.member ? std::vector<std::string>{"KEPT.TXT"} : std::vector<std::string>{}, testutil::FilesIn(out));
+  }
 }
 
 // An extraction directory that cannot be entered: nothing is written where the caller stands,

@@ -121,6 +121,12 @@ TEST(ArchiveWindows, StreamedMembersCommentsAndDamage) {
   Open(std::string(TK_FIXTURES_DIR) + "\\zip\\other\\EMPTY.ZIP", kListZip);
   Pump(100);
   EXPECT_EQ(before, ArchiveWindowsInUse()) << "a window whose reading failed closes itself";
+  // A ZIP64 archive is not damaged: its own message, and the window goes too.
+  const std::string zip64 = std::string(TK_WINDOW_ARCHIVES) + "\\zip64.zip";
+  p.Add(pilot::Press("Tamrik", "Can't read " + zip64 + ":\nit is a ZIP64 archive", IDOK));
+  Open(zip64, kListZip);
+  Pump(100);
+  EXPECT_EQ(before, ArchiveWindowsInUse());
   EXPECT_PILOT_CLEAN(p);
 }
 

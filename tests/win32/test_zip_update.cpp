@@ -554,6 +554,28 @@ TEST_F(ZipUpdateTest, FaultsLeaveTheOriginalArchiveAlone) {
   }
 }
 
+// ZIP64's end records: the classic one need not describe the directory, and a rewrite could not
+// keep them. Every update refuses the archive, says why, and leaves it byte for byte.
+TEST_F(ZipUpdateTest, Zip64ArchiveIsRefusedAndLeftAlone) {
+  for (const char* start : {"zip64.zip", "zip64_python.zip"}) {
+    for (const char* command : {"-q|%A|b.bin", "-q|-d|%A|a.txt", "-q|-u|%A"}) {
+      SCOPED_TRACE(std::string(start) + " " + command);
+      std::string archive = Start(start);
+      std::string before = ReadFile(archive);
+      ASSERT_FALSE(before.empty());
+      std::string text = command;
+      text.replace(text.find("%A"), 2, archive);
+      pilot::Pilot p({pilot::Press("VUDAV", "One Or More Errors", IDNO)});
+      EXPECT_EQ(0, Zip(text)) << Log();
+      EXPECT_PILOT_CLEAN(p);
+      EXPECT_NE(std::string::npos, Log().find("Zip warning: ZIP64 archive not supported")) << Log();
+      EXPECT_TRUE(before == ReadFile(archive)) << "archive changed";
+      EXPECT_EQ(0, TempArchivesIn(TempFolder()));
+      EXPECT_EQ(0, TempArchivesIn(work_));
+    }
+  }
+}
+
 // The old archive's place is gone at the very end (its folder was renamed while the comment
 // dialog was up): the old archive stays as it was, and the new one is kept where it was made.
 TEST_F(ZipUpdateTest, FailedReplaceKeepsBothArchives) {
