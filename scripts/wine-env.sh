@@ -82,17 +82,31 @@ tk_wine_setup() {
   # no link to any test's output. Started on demand by a test, they would inherit its pipes,
   # and ctest would wait for them as if the test were still running.
   wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot </dev/null >/dev/null 2>&1 || true
-  (wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &)
-  sleep 1
-  # Wine closes the virtual desktop a second after its last program ends, and the next program
-  # would reopen it and race it for its first windows (an X BadWindow). ctest runs programs one
-  # after another, with gaps: the keeper (built with the win32 build) holds the desktop meanwhile.
+  # Wine closes the virtual desktop a second after its last program ends (so wineboot's desktop
+  # is gone soon after wineboot), and the next program reopens it and races it for its first
+  # windows (an X BadWindow). The keeper (built with the win32 build) starts the desktop and holds
+  # it through the gaps between ctest's programs; setup returns once the desktop answers, so no
+  # test starts while it is still coming up.
   local keeper=${TK_KEEPER:-$build/win32/bin/tkdesk.exe}
-  if [ -f "$keeper" ] && [ -z "$TK_KEEPER_PID" ]; then
-    wine "$keeper" </dev/null >/dev/null 2>&1 &
+  if [ -n "$TK_KEEPER_PID" ]; then
+    :
+  elif [ -f "$keeper" ]; then
+    local ready="$WINEPREFIX/desktop-ready" tries=0
+    rm -f "$ready"
+    wine "$keeper" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
     TK_KEEPER_PID=$!
+    while [ ! -e "$ready" ]; do
+      if ! kill -0 "$TK_KEEPER_PID" 2>/dev/null || [ "$tries" -ge 1200 ]; then
+        echo "the desktop keeper did not get Wine's desktop up" >&2
+        return 1
+      fi
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+  else
+    (wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &)
   fi
+  wine wineboot </dev/null >/dev/null 2>&1 || true
 }
 
 tk_wine_teardown() {
