@@ -9,6 +9,7 @@
 #include "manager/res/manager_res.h"
 #include "manager/windows/archive_window.h"
 #include "manager/windows/controls.h"
+#include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 
 HWND NewArchiveWindow = nullptr;
@@ -24,8 +25,18 @@ bool IsRootPath(const std::string& dir) { return dir.size() == 3 && dir[1] == ':
 
 // The typed folder as a full directory (a root keeps its "\"); empty when it cannot be
 // resolved or is too long.
+ArchiveWindowSlot* SlotOfList(HWND list);
+
+// A relative folder is placed against the folder of the window the archive is for (the one
+// the frame would make current), never the process's current directory, which another
+// window's activation may have moved meanwhile.
 std::string ResolvedFolder(HWND dialog) {
-  std::string dir = FullPathOf(mgr::NewArchiveFolder(DialogItemText(dialog, IDC_NEWARC_FOLDER, 255)));
+  std::string typed = mgr::NewArchiveFolder(DialogItemText(dialog, IDC_NEWARC_FOLDER, 255));
+  ArchiveWindowSlot* slot = SlotOfList(static_cast<HWND>(GetPropA(dialog, "TkTargetList")));
+  if (!slot) slot = SlotOf(ActiveArchiveWindow);
+  std::string dir = slot && slot->CurrentDirectory[0]
+                        ? FullPathIn(slot->ChildWindow, slot->CurrentDirectory, typed)
+                        : FullPathOf(typed);
   if (!IsRootPath(dir) && dir.size() > 1 && dir.back() == '\\') dir.pop_back();
   return dir;
 }
@@ -109,8 +120,6 @@ int CreateNewArchive(HWND dialog, HWND target_list) {
   std::string name = DialogItemText(dialog, IDC_NEWARC_NAME, 259);
   std::string typed = DialogItemText(dialog, IDC_NEWARC_FOLDER, 255);
   if (name.empty() || typed.empty()) return 0;
-  // The platform resolves "." and ".." against the current directory; typed text never
-  // names a folder by hand-made arithmetic.
   std::string dir = ResolvedFolder(dialog);
   if (dir.empty()) {
     RefusePathTooLong(dialog, typed);

@@ -317,6 +317,7 @@ TEST_F(Prompts, NewArchiveNames) {
       {"existing declined", dir, "old.zip", false, {pilot::Press("Tamrik", "already exists", IDNO)}, IDCANCEL, "", 0},
       {"dots resolved by the system", dir + "\\sub\\..", "dots", false, {}, IDOK, dir + "\\dots.Zip", 2},
       {"relative ..", "..", "up", false, {}, IDOK, dir + "\\up.Zip", 2},
+      {"relative dot", ".", "here", false, {}, IDOK, dir + "\\sub\\here.Zip", 2},
       {"missing folder declined", dir + "\\missing\\deep", "x", false, {pilot::Press("Tamrik", "", IDNO)},
        IDCANCEL, "", 0},
       {"missing folder created", dir + "\\made\\deep", "x", true, {pilot::Press("Tamrik", "", IDYES)}, IDOK,
@@ -325,7 +326,10 @@ TEST_F(Prompts, NewArchiveNames) {
       {"drive only", "C:", "NEWROOT", false, {}, IDOK, "C:\\NEWROOT.Zip", 2},
   };
   for (const Case& c : cases) {
-    SetCurrentDirectoryA((dir + "\\sub").c_str());
+    // Relative folders are the active window's, wherever the process stands.
+    ASSERT_TRUE(SlotOf(ActiveArchiveWindow)) << c.label;
+    lstrcpynA(SlotOf(ActiveArchiveWindow)->CurrentDirectory, (dir + "\\sub").c_str(), kPathField);
+    SetCurrentDirectoryA("C:\\");
     pilot::Step dialog = pilot::Press("Create A New Archive", "", IDOK);
     dialog.type = {{IDC_NEWARC_NAME, c.name}, {IDC_NEWARC_FOLDER, c.folder}};
     if (c.arj) dialog.check = {IDC_NEWARC_ARJ};
