@@ -177,6 +177,28 @@ LRESULT CALLBACK DecoyProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, m, wp, lp);
 }
 
+// Extract (907) with another program's window, the frame and the other archive window activated
+// at every pump of the run; how many of them came while it ran.
+int ExtractWithActivations(Manager& m, HWND extracting, HWND other) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DecoyProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TkOtherProgram";
+  RegisterClassA(&wc);  // once for the program; a second time fails and changes nothing
+  HWND decoy = CreateWindowExA(0, wc.lpszClassName, "another program", WS_POPUP | WS_VISIBLE, 900, 650, 60, 40, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+  if (!decoy) return -1;
+  Activations a = {decoy, m.frame(), extracting, other};
+  CurrentActivations = &a;
+  // Waiting in the queue: the extraction's wait is the first to dispatch it.
+  PostMessageA(decoy, WM_APP, 0, 0);
+  m.Command(CMD_EXTRACT);
+  Pump(100);
+  CurrentActivations = nullptr;
+  DestroyWindow(decoy);
+  return a.while_running;
+}
+
 TEST(Operations, AnExtractionWritesIntoItsFolderWhateverIsActivatedMeanwhile) {
   std::string out = testutil::ScratchDir("ops many out");
   std::string home = testutil::ScratchDir("ops many home"), elsewhere = testutil::ScratchDir("ops many elsewhere");
@@ -196,25 +218,8 @@ TEST(Operations, AnExtractionWritesIntoItsFolderWhateverIsActivatedMeanwhile) {
   SendMessageA(slot->ArchiveList, LB_SETSEL, TRUE, -1);
   slot->LastFocusedList = slot->ArchiveList;
 
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DecoyProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "TkOtherProgram";
-  RegisterClassA(&wc);
-  HWND decoy = CreateWindowExA(0, wc.lpszClassName, "another program", WS_POPUP | WS_VISIBLE, 900, 650, 60, 40, nullptr,
-                               nullptr, wc.hInstance, nullptr);
-  ASSERT_TRUE(decoy);
-  Activations a = {decoy, m.frame(), extracting, other};
-  CurrentActivations = &a;
   pilot::Pilot p;
-  // Waiting in the queue: the extraction's wait is the first to dispatch it.
-  PostMessageA(decoy, WM_APP, 0, 0);
-  m.Command(CMD_EXTRACT);
-  Pump(100);
-  CurrentActivations = nullptr;
-  DestroyWindow(decoy);
-
-  EXPECT_GT(a.while_running, 0) << "the activations came while the extraction ran";
+  EXPECT_GT(ExtractWithActivations(m, extracting, other), 0) << "the activations came while the extraction ran";
   std::vector<std::string> landed = FilesIn(out);
   EXPECT_EQ(600u, landed.size());
   for (int i = 0; i < 600; ++i) {
@@ -228,6 +233,49 @@ TEST(Operations, AnExtractionWritesIntoItsFolderWhateverIsActivatedMeanwhile) {
   EXPECT_EQ(extracting, ActiveArchiveWindow);
   EXPECT_EQ(home, testutil::CurrentDirectory()) << "afterwards the process follows the active window again";
   EXPECT_PILOT_CLEAN(p);
+}
+
+// Archives picked in the directory list come out one after another, by the engine and by
+// PKUNZIP through the runner: the later ones land in the target too, whatever was activated
+// while the first ran.
+TEST(Operations, EveryArchivePickedInTheListLandsInTheTargetWhateverIsActivatedMeanwhile) {
+  for (const std::string program : {"engine", "pkunzip"}) {
+    std::string out = testutil::ScratchDir("ops picked out " + program);
+    std::string home = testutil::ScratchDir("ops picked home " + program);
+    std::string elsewhere = testutil::ScratchDir("ops picked elsewhere " + program);
+    Manager m("ops_picked_" + program, Ini(out, program == "pkunzip" ? "use_pkzip=On\r\n" : ""));
+    AddPrograms(m);
+    for (const char* from : {"many.zip", "ops.zip"}) {
+      const std::string to = home + "\\" + (from[0] == 'm' ? "A_MANY.ZIP" : "B_OPS.ZIP");
+      ASSERT_TRUE(CopyFileA((std::string(TK_OPERATION_ARCHIVES) + "\\" + from).c_str(), to.c_str(), FALSE));
+    }
+    testutil::WriteFile(elsewhere + "\\other.txt", "other");
+    HWND other = OpenIn(elsewhere);
+    HWND extracting = OpenIn(home);
+    ASSERT_TRUE(other && extracting);
+    Activate(extracting);
+    ArchiveWindowSlot* slot = SlotOf(extracting);
+    SendMessageA(slot->DirectoryList, LB_SETSEL, FALSE, -1);
+    for (const char* name : {"A_MANY.ZIP", "B_OPS.ZIP"}) {
+      const int row = IndexOf(slot->DirectoryList, name);
+      ASSERT_GE(row, 0) << name;
+      SendMessageA(slot->DirectoryList, LB_SETSEL, TRUE, row);
+    }
+    slot->LastFocusedList = slot->DirectoryList;
+    pilot::Pilot p;
+    // A DOS program that takes its time: the runner's wait pumps the activations.
+    SetEnvironmentVariableA("TK_RUNNER_FAULT", program == "pkunzip" ? "slow" : nullptr);
+    EXPECT_GT(ExtractWithActivations(m, extracting, other), 0) << program << ": the activations came while it ran";
+    SetEnvironmentVariableA("TK_RUNNER_FAULT", nullptr);
+
+    EXPECT_EQ(603u, FilesIn(out).size()) << program;
+    EXPECT_TRUE(Content("m599.txt") == ReadFile(out + "\\m599.txt")) << program;
+    for (const char* name : {"a.txt", "b.txt", "-o"}) EXPECT_TRUE(Content(name) == ReadFile(out + "\\" + name)) << program << ": " << name;
+    EXPECT_TRUE(Content("sub/c.txt") == ReadFile(out + "\\sub\\c.txt")) << program;
+    EXPECT_EQ((std::vector<std::string>{"A_MANY.ZIP", "B_OPS.ZIP"}), FilesIn(home)) << program << ": nothing written beside them";
+    EXPECT_EQ(std::vector<std::string>{"other.txt"}, FilesIn(elsewhere)) << program;
+    EXPECT_PILOT_CLEAN(p);
+  }
 }
 
 TEST(Operations, DeleteLeavesTheOthersAndAddByDropPassesSevenZip) {
