@@ -14,6 +14,7 @@
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
+#include "manager/windows/core/file_rules.h"
 #include "manager/windows/drop.h"
 #include "manager/windows/file_panel.h"
 #include "shared/wildcard.h"
@@ -163,9 +164,8 @@ LRESULT ScanArchiveForVirus(HWND, UINT, WPARAM, LPARAM) {
       MsgBoxId(FrameWindow, IDS_INVALID_ARCHIVE_NAME);
       return 1;
     }
-    archive = SavedDirectory;
-    if (archive.empty() || archive.back() != '\\') archive += '\\';
-    archive += name;
+    // The file of the folder the list shows, wherever the process stands.
+    archive = mgr::JoinDirName(slot->CurrentDirectory, name);
     zip = MatchWildcard(name.c_str(), "*.ZIP") != 0;
   } else {
     archive = slot->ArchivePath;

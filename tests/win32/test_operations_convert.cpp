@@ -444,6 +444,16 @@ TEST(Scan, OnlyThisArchivesMembersAreScannedAndAFailedExtractionScansNothing) {
   std::string last = LastScan();
   for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
   for (const char* f : {"viewed.txt", "scanned.txt"}) EXPECT_EQ(last.find(f), std::string::npos) << f << " " << last;
+  // The file picked is the window's, wherever the process stands (the Defaults dialog leaves
+  // it in the working directory): a namesake there is not what is scanned.
+  const std::string elsewhere = testutil::ScratchDir("scan_members elsewhere");
+  Put("namesakes.zip", elsewhere, "A.ZIP");
+  SetCurrentDirectoryA(elsewhere.c_str());
+  SelectFile(s, "A.ZIP");
+  m.Command(CMD_SCAN_ARCHIVE);
+  last = LastScan();
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_NE(last.find(f), std::string::npos) << f << " " << last;
+  EXPECT_EQ(last.find("X.TXT"), std::string::npos) << last;
 
   // A member that does not come out clean: the scanner is not started on what did.
   pilot::Step errors = pilot::Press("", "Would You Like To View Them", IDNO);
@@ -452,7 +462,7 @@ TEST(Scan, OnlyThisArchivesMembersAreScannedAndAFailedExtractionScansNothing) {
   p.Add(pilot::Press("Tamrik", "could not all be extracted", IDOK));
   SelectFile(s, "E.ZIP");
   m.Command(CMD_SCAN_ARCHIVE);
-  EXPECT_EQ(testutil::Occurrences(Journal(), "scandos:"), 1) << Journal();
+  EXPECT_EQ(testutil::Occurrences(Journal(), "scandos:"), 2) << Journal();
 
   // A ZIP self-extractor open in the window goes to the engine, not to ARJ.
   ArchiveWindowSlot* x = OpenIn(dir, dir + "\\D.EXE");
