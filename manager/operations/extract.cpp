@@ -168,7 +168,6 @@ LRESULT ExtractSelectedFiles(HWND owner, UINT message, WPARAM wparam, LPARAM tar
     return 1;
   std::string target;
   if (!SettleTarget(owner, &target)) return 1;
-  if (target_out) lstrcpynA(reinterpret_cast<char*>(target_out), target.c_str(), 276);
   if (!WriteListFile(ActiveArchiveWindow, names)) return 1;
 
   mgr::CommandContext c;
@@ -193,7 +192,12 @@ LRESULT ExtractSelectedFiles(HWND owner, UINT message, WPARAM wparam, LPARAM tar
     b = mgr::ExtractArjMembers(c, archive, with_password ? &password : nullptr);
   }
   ops::Wipe(&password);
-  if (!ops::Run(&b)) return 1;
+  const ops::Outcome outcome = ops::RunChecked(&b);
+  if (outcome == ops::Outcome::kNotRun) return 1;
+  // The caller names the extracted files to another program: only after a clean run, so that
+  // a file the run failed to write is never handed on as if it had come out.
+  if (target_out && outcome == ops::Outcome::kDone)
+    lstrcpynA(reinterpret_cast<char*>(target_out), target.c_str(), 276);
   SetCurrentDir(SavedDirectory);
   RefreshActiveDirList();
   return 1;

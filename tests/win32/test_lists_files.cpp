@@ -1,7 +1,7 @@
 // test_lists_files.cpp -- the lists' file work in the in-process manager: drops between
 // directory lists that copy and move whole files, the copier's same-file, overwrite, full-drive
-// and read-error roads, DeleteTree and the delete drop, a stale menu Move, the double-click
-// actions and the listing report of a ZIP and an ARJ fixture.
+// and read-error roads, DeleteTree and the delete drop, a stale menu Move, a drag out onto
+// another program, the double-click actions and the listing report of a ZIP and an ARJ fixture.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -349,6 +349,81 @@ TEST(ListsFiles, ARenameAfterADropOnAnotherWindowRenamesTheFileItNames) {
   p.Add(pilot::Press("Run", "", IDCANCEL));
   m.Command(CMD_RUN);
   EXPECT_EQ(a + "\\RENAMED.TXT", p.seen().back().ControlText(IDC_RUN_COMMAND)) << "Run offers the window's file";
+  EXPECT_PILOT_CLEAN(p);
+}
+
+// Another program that takes dropped files: what the last drop on it named, and how many came.
+std::vector<std::string> DroppedOnOther;
+int DropsOnOther = 0;
+LRESULT CALLBACK OtherProgramProc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_DROPFILES) return DefWindowProcA(w, message, wparam, lparam);
+  HDROP drop = reinterpret_cast<HDROP>(wparam);
+  ++DropsOnOther;
+  DroppedOnOther.clear();
+  const UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; ++i) {
+    char name[MAX_PATH] = "";
+    DragQueryFileA(drop, i, name, sizeof name);
+    DroppedOnOther.push_back(name);
+  }
+  DragFinish(drop);
+  return 0;
+}
+
+// A drag out onto another program names each file where it is: a file of a directory list in
+// the folder the list shows, wherever the process stands; a member in the folder it was
+// extracted into, and only once it came out whole.
+TEST(ListsFiles, ADragOntoAnotherProgramNamesTheFilesWhereTheyAre) {
+  std::string a = testutil::ScratchDir("lists out a"), out = testutil::ScratchDir("lists out target");
+  std::string decoy = testutil::ScratchDir("lists out decoy");
+  Manager m("lists drag out", "[switches]\r\nViewArchiveProgress=Off\r\noverwrite_existing_files=On\r\n"
+                              "[Confirmation]\r\ntarget_dir=False\r\n[Defaults]\r\nTarget=" + out + "\r\n");
+  ASSERT_TRUE(CopyFileA((testutil::ProgramFolder() + "\\TK53NTI1.DLL").c_str(), (m.folder() + "\\TK53NTI1.DLL").c_str(), FALSE));
+  testutil::WriteFile(a + "\\NOTE.TXT", "note");
+  ASSERT_TRUE(CopyFileA((std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP").c_str(), (a + "\\A.ZIP").c_str(), FALSE));
+  SetFileAttributesA((a + "\\A.ZIP").c_str(), FILE_ATTRIBUTE_NORMAL);
+  Pair w = OpenSideBySide(m, a, a, a + "\\A.ZIP");
+  ASSERT_TRUE(w.left && w.right);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = OtherProgramProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TkDropTaker";
+  RegisterClassA(&wc);
+  HWND taker = CreateWindowExA(WS_EX_ACCEPTFILES | WS_EX_TOPMOST, wc.lpszClassName, "another program",
+                               WS_POPUP | WS_VISIBLE, 700, 250, 200, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(taker);
+  // Above the frame, which an activation brings forward again.
+  auto over_frame = [taker] {
+    SetWindowPos(taker, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump(50);
+  };
+  over_frame();
+  pilot::Pilot p;
+
+  // The process stands elsewhere, as the Defaults dialog leaves it.
+  SetCurrentDirectoryA(decoy.c_str());
+  ScreenDrag(w.l->DirectoryList, "NOTE.TXT", taker);
+  EXPECT_EQ(std::vector<std::string>{a + "\\NOTE.TXT"}, DroppedOnOther);
+
+  Activate(w.right);
+  over_frame();
+  ScreenDrag(w.r->ArchiveList, "TEST.TXT", taker);
+  EXPECT_EQ(std::vector<std::string>{out + "\\TEST.TXT"}, DroppedOnOther);
+  EXPECT_TRUE(Exists(out + "\\TEST.TXT"));
+
+  // A file of its name that the extraction cannot replace: the old one is not handed on.
+  testutil::WriteFile(out + "\\TEST.TXT", "older");
+  HANDLE held = CreateFileA((out + "\\TEST.TXT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  p.Add(pilot::Press("DIVUROD", "One Or More Errors", IDNO));
+  const int drops = DropsOnOther;
+  over_frame();
+  ScreenDrag(w.r->ArchiveList, "TEST.TXT", taker);
+  Pump(50);
+  CloseHandle(held);
+  EXPECT_EQ(drops, DropsOnOther) << "named: " << (DroppedOnOther.empty() ? "" : DroppedOnOther[0]);
+  EXPECT_EQ("older", testutil::ReadFile(out + "\\TEST.TXT"));
+  DestroyWindow(taker);
   EXPECT_PILOT_CLEAN(p);
 }
 
