@@ -162,8 +162,12 @@ void DropCopy(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_COPYING_SOURCE, source.c_str());
     SetDlgItemTextA(dialog, IDC_COPYING_DEST, destination.c_str());
     if (!CopyOneFile(dialog, source.c_str(), destination.c_str())) break;
-    // The source goes only once its copy is whole.
-    if (move && LastCopyMade) DeleteFileA(source.c_str());
+    // The source goes only once its copy is whole; one that stays is named, as Move names it.
+    if (move && LastCopyMade && !DeleteFileA(source.c_str())) {
+      const std::string text = "Error: Couldn't Move " + source + ".";
+      ShowMessageBox(dialog, text.c_str(), ProgramCaption, MB_ICONEXCLAMATION);
+      break;
+    }
   }
   EndBusy();
 }

@@ -127,8 +127,9 @@ void WaitFor(const std::string& path) {
 }
 
 TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
-  pilot::Pilot p({pilot::Leave("Copying Files"), pilot::Leave("Moving Files"),
-                  pilot::Press("Tamrik", "Insufficient disk space", IDOK)});
+  pilot::Step moving = pilot::Leave("Moving Files");
+  moving.repeat = true;
+  pilot::Pilot p({pilot::Leave("Copying Files"), moving, pilot::Press("Tamrik", "Insufficient disk space", IDOK)});
   p.Add(pilot::Press("Tamrik", "You can copy and move files only", IDOK));
   Manager m("lists drops");
   ConfirmFlags = 0;
@@ -161,6 +162,16 @@ TEST(ListsFiles, DropsCopyAndMoveWholeFiles) {
   EXPECT_TRUE(big == testutil::ReadFile(b + "\\big.bin"));
   EXPECT_FALSE(Exists(a + "\\big.bin"));
   EXPECT_EQ(mgr::kDragCopy, DragMode) << "the mode goes back to copy after a drop";
+  // A source that cannot be deleted stays, and the move says so rather than end as a copy.
+  testutil::WriteFile(a + "\\fixed.txt", "fixed");
+  SetFileAttributesA((a + "\\fixed.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  RefreshDirList(sa);
+  Select(sa->DirectoryList, {"fixed.txt"});
+  p.Add(pilot::Press("Tamrik", "Couldn't Move " + a + "\\fixed.txt", IDOK));
+  Drop(sa->DirectoryList, sb->DirectoryList, mgr::kDragMove);
+  SetFileAttributesA((a + "\\fixed.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("fixed", testutil::ReadFile(a + "\\fixed.txt"));
+  EXPECT_EQ("fixed", testutil::ReadFile(b + "\\fixed.txt"));
 
   // A full target drive: nothing copied.
   RefreshDirList(sa);
