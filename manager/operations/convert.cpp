@@ -10,6 +10,7 @@
 #include "manager/manager_state.h"
 #include "manager/operations/core/convert_rules.h"
 #include "manager/operations/drag_internal.h"
+#include "manager/operations/exact_members.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/run_command.h"
 #include "manager/res/manager_res.h"
@@ -176,6 +177,7 @@ class Conversion {
   std::string ProofPath() const {
     return work_ + "\\" + (plan_.target == mgr::ArchiveKind::kZip ? mgr::kConvertProofArchive : mgr::kConvertProofArj);
   }
+  bool LosesNoMember();
   bool KeepsLeftProof();
   bool TargetMayBeReplaced();
   bool Extract();
@@ -222,6 +224,24 @@ bool Conversion::Choose() {
   new_path_ = mgr::ConvertedArchivePath(source_, plan_.extension);
   takes_sources_name_ = plan_.replaces_source && !lstrcmpiA(new_path_.c_str(), source_.c_str());
   return true;
+}
+
+// The extraction keeps no folders (but for the ZIP that replaces its source): members of one
+// name in different folders would overwrite one another, and the new archive would carry one.
+bool Conversion::LosesNoMember() {
+  const bool zip = plan_.source == mgr::ArchiveKind::kZip;
+  if (plan_.replaces_source || (!zip && plan_.source != mgr::ArchiveKind::kArj)) return true;
+  std::vector<mgr::HeldMember> held;
+  if (!drag::ReadHeld(source_, zip, false, &held)) {
+    ShowFilled(ActiveArchiveWindow, IDS_MEMBERS_UNREADABLE, source_);
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const mgr::HeldMember& m : held) names.push_back(m.name);
+  const std::vector<std::string> namesakes = mgr::NamesakesWithoutFolders(names);
+  if (namesakes.empty()) return true;
+  ShowFilled(ActiveArchiveWindow, IDS_CONVERT_NAMESAKES, source_, ops::NameLines(namesakes));
+  return false;
 }
 
 // A proved copy that an earlier conversion could not put in its place may be the only good
@@ -379,7 +399,7 @@ int Conversion::Run() {
   if (temp_.empty()) return 0;
   with_password_ = (SwitchFlags & mgr::kSwExtractWithPassword) != 0;
   engine_ = !mgr::ZipUsesOutsideProgram(SwitchFlags) && !with_password_;
-  if (!Choose() || KeepsLeftProof() || !TargetMayBeReplaced()) return Fail();
+  if (!Choose() || !LosesNoMember() || KeepsLeftProof() || !TargetMayBeReplaced()) return Fail();
   // The password extracts the ZIP or ARJ source, and garbles an ARJ target; ARC and LZH
   // sources ask for it only for that.
   bool asks = with_password_ && (plan_.source == mgr::ArchiveKind::kZip || plan_.source == mgr::ArchiveKind::kArj ||

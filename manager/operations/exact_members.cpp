@@ -8,9 +8,7 @@
 #include "manager/res/manager_res.h"
 
 namespace ops {
-namespace {
 
-// At most six names, one a line, and "..." for the rest.
 std::string NameLines(const std::vector<std::string>& names) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -19,8 +17,6 @@ std::string NameLines(const std::vector<std::string>& names) {
   }
   return text;
 }
-
-}  // namespace
 
 std::vector<std::string> ChosenMembers(const std::vector<std::string>& lines, bool with_folders) {
   std::vector<std::string> names;

@@ -28,6 +28,8 @@ struct MemberReader {
 // refuse_emptying: false after message 3027 when the forms would take every file member.
 bool NameExactly(HWND owner, const std::string& archive, bool zip, const MemberReader& reader,
                  const std::vector<std::string>& chosen, bool refuse_emptying, std::vector<std::string>* forms);
+// Member names for a message: at most six, one a line, and "..." for the rest.
+std::string NameLines(const std::vector<std::string>& names);
 // The reader of a ZIP operation's back end: the engines, or the DOS program named.
 MemberReader ZipReaderFor(bool dos, const char* dos_program);
 

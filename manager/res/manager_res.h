@@ -568,4 +568,5 @@
 #define IDS_CONVERT_STEP_FAILED 5672   /* %s the source, %s the step's program */
 #define IDS_CONVERT_NOT_WRITTEN 5673   /* %s the new archive, %s the proved copy kept */
 #define IDS_CONVERT_SOURCE_CHANGED 5674  /* %s the source, %s the proved copy kept */
+#define IDS_CONVERT_NAMESAKES 5675     /* %s the source, %s its members of one name in different folders */
 /* ==== end of operations: conversions and scans ==== */

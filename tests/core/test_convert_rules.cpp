@@ -251,6 +251,21 @@ TEST(ConvertRules, TheProofOfAReplacingConversion) {
   EXPECT_EQ(MissingAfterConversion(root_and_sub, {{"x.txt", 7, 9, false}}), std::vector<std::string>{"SUB/X.TXT"});
 }
 
+TEST(ConvertRules, NamesakesAFlatExtractionWouldLose) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names, lost;
+  } cases[] = {
+      {"no two alike", {"A.TXT", "SUB\\B.TXT", "SUB\\"}, {}},
+      {"the root and a folder, in the archive's order", {"SUB\\X.TXT", "A.TXT", "x.txt"}, {"SUB\\X.TXT", "x.txt"}},
+      {"two folders, either separator", {"x/r.txt", "y\\R.TXT", "r.doc"}, {"x/r.txt", "y\\R.TXT"}},
+      {"one name stored twice", {"a.txt", "a.txt"}, {"a.txt", "a.txt"}},
+      {"folder entries of one name are no files", {"A\\SUB\\", "B\\SUB\\", "SUB"}, {}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(NamesakesWithoutFolders(k.names), k.lost) << k.what;
+}
+
 bool OnlyThisExists(const std::string& p) { return p == "C:\\Program Files\\Scan\\scan.exe"; }
 
 TEST(ConvertRules, ScannerLines) {

@@ -330,6 +330,17 @@ TEST(Convert, ZipToArjAndBack) {
   SelectFile(s, "B.ARJ");
   m.Command(CMD_ARJ_TO_ZIP);
   EXPECT_EQ(CheckArchive(dir + "\\B.ZIP", "a.txt,b.txt,c.txt", dir), "");
+
+  // The conversion keeps no folders: of X.TXT and SUB\X.TXT one would be lost. Nothing runs,
+  // and the user is told which members.
+  Put("namesakes.zip", dir, "N.ZIP");
+  p.Add(pilot::Press("Tamrik", "all but one of them would be lost:\nX.TXT\nSUB\\X.TXT", IDOK));
+  SelectFile(s, "N.ZIP");
+  m.Command(CMD_ZIP_TO_ARJ);
+  EXPECT_FALSE(Exists(dir + "\\N.ARJ"));
+  EXPECT_EQ(ReadFile(dir + "\\N.ZIP"), ReadFile(Archives() + "\\namesakes.zip"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720"));
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tmp41720.arj"));
   EXPECT_PILOT_CLEAN(p);
 }
 #endif

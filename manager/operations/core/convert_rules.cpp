@@ -2,6 +2,9 @@
 // converted ZIP, and the virus scanner's command lines.
 #include "manager/operations/core/convert_rules.h"
 
+#include <cctype>
+#include <map>
+
 #include "engines/common/zipformat/zip_records.h"
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/rules_common.h"
@@ -229,6 +232,21 @@ std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>&
     if (!carried) missing.push_back(s.name);
   }
   return missing;
+}
+
+std::vector<std::string> NamesakesWithoutFolders(const std::vector<std::string>& names) {
+  std::map<std::string, int> count;
+  std::vector<std::string> keys;
+  for (const std::string& n : names) {
+    std::string key = MemberBaseName(n);
+    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    keys.push_back(key);
+    if (!key.empty()) ++count[key];
+  }
+  std::vector<std::string> lost;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!keys[i].empty() && count[keys[i]] > 1) lost.push_back(names[i]);
+  return lost;
 }
 
 // ---- Virus scans.

@@ -79,6 +79,10 @@ bool ReadZipMembers(const uint8_t* data, size_t size, std::vector<ZipMemberSum>*
 // and length. Empty: nothing would be lost.
 std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>& source,
                                                 const std::vector<ZipMemberSum>& converted);
+// The members an extraction without folders would write over one another: every stored name
+// whose last part (letter case ignored) another file member's shares, in the archive's order.
+// Folder entries take no part.
+std::vector<std::string> NamesakesWithoutFolders(const std::vector<std::string>& names);
 
 // ---- Virus scans.
 // The folder of the work directory an archive's members are extracted into for a scan:
