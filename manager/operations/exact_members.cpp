@@ -46,6 +46,12 @@ bool NameExactly(HWND owner, const std::string& archive, bool zip, const MemberR
     MsgBoxId(owner, IDS_NEED_ARCHIVE_SELECTION);
     return false;
   }
+  // A list read before the archive changed, or a name the list could not show as stored: the
+  // program would take nothing and say nothing.
+  if (!c.absent.empty()) {
+    ShowFilled(owner, IDS_MEMBERS_ABSENT, archive, NameLines(c.absent));
+    return false;
+  }
   if (refuse_emptying && c.TakesEveryFile()) {
     ShowMessageBox(owner, LoadStringText(IDS_DELETE_ALL_MEMBERS).c_str(), ProgramCaption, MB_ICONEXCLAMATION);
     return false;

@@ -524,6 +524,7 @@
 #define IDS_MEMBERS_NOT_NAMED 5461     /* %s the program, %s the members it cannot be given */
 #define IDS_MEMBERS_UNREADABLE 5462    /* %s: the archive whose members could not be listed */
 #define IDS_OPERATION_RUNNING 5463     /* a second operation while one runs */
+#define IDS_MEMBERS_ABSENT 5464        /* %s the archive, %s the chosen members it does not hold */
 /* ==== end of operations: drag and transfers ==== */
 
 /* ==== Express add, move, extract and delete, and their dialogs (ids 5500-5599 free for new ones) ==== */

@@ -283,9 +283,16 @@ TEST(OperationRules, ChosenMembersTakeNoOthers) {
     MemberChoice c = ChooseMembers(k.reader, k.members, k.chosen);
     EXPECT_EQ(c.others, k.others) << k.chosen[0];
     EXPECT_EQ(c.unnamed, k.unnamed) << k.chosen[0];
+    EXPECT_TRUE(c.absent.empty()) << k.chosen[0];
     EXPECT_EQ(c.TakesEveryFile(), k.every_file) << k.chosen[0];
     EXPECT_EQ(c.forms.size(), k.chosen.size()) << k.chosen[0];
   }
+  // A name the archive does not hold (changed since it was listed, or listed otherwise than
+  // stored) is told apart from one held under the other separator.
+  MemberChoice gone = ChooseMembers(NameReader::kEngine, pair, {"SUB/X.TXT", "KEEP.TXT"});
+  EXPECT_EQ(gone.absent, std::vector<std::string>{"KEEP.TXT"});
+  EXPECT_FALSE(gone.Exact());
+  EXPECT_EQ(ChooseMembers(NameReader::kDos, {"A\tB.TXT", "C"}, {"A B.TXT"}).absent, std::vector<std::string>{"A B.TXT"});
   // Folder entries reach only the engines.
   EXPECT_EQ(ChooseMembers(NameReader::kEngine, same, {"SUB/"}).forms.size(), 1u);
   EXPECT_TRUE(ChooseMembers(NameReader::kDos, same, {"SUB/"}).forms.empty());

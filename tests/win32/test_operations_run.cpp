@@ -490,6 +490,24 @@ TEST(Operations, DeleteFromEncryptedMembersTakesOnlyTheChosenAndTheEngineEmpties
   EXPECT_PILOT_CLEAN(p);
 }
 
+TEST(Operations, AMemberTheArchiveNoLongerHoldsIsNamedAndNothingRuns) {
+  std::string dir = testutil::ScratchDir("ops_gone_data");
+  Manager m("ops_gone", Ini(dir));
+  AddPrograms(m);
+  std::string archive;
+  ArchiveWindowSlot* slot = OpenCopy("same.zip", dir, "same.zip", &archive);
+  ASSERT_TRUE(slot);
+  // Another program rewrites the archive under the window: KEEP.TXT is listed but gone.
+  Select(slot, {"KEEP.TXT"});
+  const std::string pair = std::string(TK_OPERATION_ARCHIVES) + "\\pair.zip";
+  ASSERT_TRUE(CopyFileA(pair.c_str(), archive.c_str(), FALSE));
+  pilot::Pilot p({pilot::Press("Tamrik", "holds no members of these names as they are listed:\nKEEP.TXT", IDOK)});
+  m.Command(CMD_DELETE_MEMBERS);
+  Pump(50);
+  EXPECT_EQ(ReadFile(archive), ReadFile(pair));
+  EXPECT_PILOT_CLEAN(p);
+}
+
 TEST(Operations, PkunzipAndPkzipCommentsTakeOnlyTheChosenMember) {
   std::string out = testutil::ScratchDir("ops_pk_picks_out");
   std::string dir = testutil::ScratchDir("ops_pk_picks_data");

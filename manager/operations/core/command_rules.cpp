@@ -129,6 +129,9 @@ MemberChoice ChooseMembers(NameReader reader, const std::vector<std::string>& me
     std::string form = MemberForm(reader, n, as_argument);
     if (!FormTakes(reader, form, n)) c.unnamed.push_back(n);
     c.forms.push_back(form);
+    bool held = false;
+    for (const std::string& m : members) held = held || tk::SameStoredName(n, m);
+    if (!held) c.absent.push_back(n);
   }
   for (const std::string& m : members) {
     const bool file = !IsFolderEntry(m);

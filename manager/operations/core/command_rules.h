@@ -75,9 +75,10 @@ struct MemberChoice {
   std::vector<std::string> forms;    // one for each chosen member, in order
   std::vector<std::string> others;   // members not chosen that the forms take as well
   std::vector<std::string> unnamed;  // chosen members that their own form does not take
+  std::vector<std::string> absent;   // chosen members the archive does not hold (any longer)
   size_t taken = 0;                  // file members of the archive the forms take
   size_t files = 0;                  // file members of the archive (folder entries left out)
-  bool Exact() const { return others.empty() && unnamed.empty(); }
+  bool Exact() const { return others.empty() && unnamed.empty() && absent.empty(); }
   bool TakesEveryFile() const { return files > 0 && taken == files; }
 };
 // members: every stored name of the archive; chosen: the stored names picked. Folder entries
