@@ -80,11 +80,15 @@ LRESULT DropFilesFromOutside(HWND frame, HDROP drop) {
   HANDLE list = list_path.empty() ? INVALID_HANDLE_VALUE
                                   : CreateFileA(list_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (list == INVALID_HANDLE_VALUE) {
-    MessageBeep(MB_ICONEXCLAMATION);
+  // The add reads its files from the list: one it could not write whole would add fewer files
+  // than were dropped, and say nothing of the rest.
+  auto list_failed = [&]() {
+    if (list != INVALID_HANDLE_VALUE) CloseHandle(list);
     DragFinish(drop);
+    ops::ShowFilled(frame, IDS_DROP_LIST_NOT_WRITTEN, list_path.empty() ? "tk5files" : list_path);
     return 0;
-  }
+  };
+  if (list == INVALID_HANDLE_VALUE) return list_failed();
   std::string first, last;
   int written = 0;
   for (UINT i = 0; i < count; ++i) {
@@ -101,7 +105,8 @@ LRESULT DropFilesFromOutside(HWND frame, HDROP drop) {
     } else {
       std::string line = path + "\r\n";
       DWORD n = 0;
-      WriteFile(list, line.data(), static_cast<DWORD>(line.size()), &n, nullptr);
+      if (!WriteFile(list, line.data(), static_cast<DWORD>(line.size()), &n, nullptr) || n != line.size())
+        return list_failed();
       if (!written++) first = path;
       last = path;
     }

@@ -337,6 +337,7 @@
 /* ==== Frame commands: About, support, printing, mail, drive bar (ids 5000-5099 free for new ones) ==== */
 #define IDS_CLOSE_WHILE_RUNNING 5090  /* a close while an operation waits for its program */
 #define IDS_DROP_WHILE_RUNNING 5091   /* files dropped while an operation runs */
+#define IDS_DROP_LIST_NOT_WRITTEN 5092  /* %s: the list of dropped files that could not be written */
 /* ==== end of frame commands ==== */
 
 /* ==== Archive windows and lists: popups, file panel, reports (ids 5200-5299 free for new ones) ==== */

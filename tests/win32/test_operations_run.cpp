@@ -828,6 +828,18 @@ TEST(Operations, FilesDroppedOnTheArchiveListOrTheWorkspace) {
                          dir),
             "")
       << Journal();
+
+  // The list of dropped files cannot be written (a folder holds its name): nothing is asked
+  // or added, and the user is told.
+  const std::string made = ReadFile(dir + "\\MADE.Zip");
+  const std::string list = m.folder() + "\\TK5TEMP\\tk5files";
+  DeleteFileA(list.c_str());
+  ASSERT_TRUE(CreateDirectoryA(list.c_str(), nullptr));
+  p.Add(pilot::Press("Tamrik", "list of the dropped files could not be written", IDOK));
+  SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({src + "\\listed.txt"})), 0);
+  Pump(50);
+  EXPECT_EQ(ReadFile(dir + "\\MADE.Zip"), made);
+  RemoveDirectoryA(list.c_str());
   EXPECT_PILOT_CLEAN(p);
 }
 
