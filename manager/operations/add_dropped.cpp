@@ -60,7 +60,7 @@ LRESULT AddDroppedFilesToArchive(HWND owner, UINT message, WPARAM kind_param, LP
   ops::Wipe(&password);
   if (!zip && mgr::ArjAddRunsFromRoot(SwitchFlags)) {
     char cwd[260] = "";
-    GetCurrentDirectoryA(257, cwd);
+    GetCurrentDirectoryA(sizeof cwd, cwd);
     char root[4] = {cwd[0], ':', '\\', 0};
     SetCurrentDir(root);
   }

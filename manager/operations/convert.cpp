@@ -83,7 +83,7 @@ std::string FreshTempFolder(const std::string& work) {
   if (Exists(folder)) DeleteTree(folder.c_str());
   CreateDirectoryA(folder.c_str(), nullptr);
   char full[MAX_PATH] = "";
-  if (SetCurrentDir(folder.c_str()) != 0 || !GetCurrentDirectoryA(257, full) || CountFiles(folder) != 0) {
+  if (SetCurrentDir(folder.c_str()) != 0 || !GetCurrentDirectoryA(sizeof full, full) || CountFiles(folder) != 0) {
     MsgBoxIdFormat(ActiveArchiveWindow, IDS_ARCHIVE_NOT_CREATED, folder.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
     return "";
   }

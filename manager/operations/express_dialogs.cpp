@@ -210,7 +210,7 @@ LRESULT ExpressNewArchive(HWND owner, UINT, WPARAM wparam, LPARAM) {
     return r;
   }
   // Add and Move: an existing archive, picked where the last Express archive was.
-  GetCurrentDirectoryA(257, SavedDirectory);
+  GetCurrentDirectoryA(sizeof SavedDirectory, SavedDirectory);
   const std::string saved = SavedDirectory;
   std::string arc_dir;
   {

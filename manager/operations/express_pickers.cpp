@@ -66,7 +66,7 @@ void SelectAll(HWND dialog, bool add_duplicates) {
 
 std::string CurrentDirectory() {
   char cwd[260] = "";
-  GetCurrentDirectoryA(257, cwd);
+  GetCurrentDirectoryA(sizeof cwd, cwd);
   return cwd;
 }
 

@@ -41,7 +41,7 @@ bool PickExpressArchive(std::string* archive, Kind* kind) {
     std::string folder = picked.substr(0, slash == 2 && picked[1] == ':' ? 3 : slash);
     lstrcpynA(ExpressDirBuf, folder.c_str(), 257);
   } else {
-    GetCurrentDirectoryA(257, ExpressDirBuf);
+    GetCurrentDirectoryA(sizeof ExpressDirBuf, ExpressDirBuf);
   }
   WritePrivateProfileStringA("Express File Dir", "ExpArcDir", ExpressDirBuf, ini.c_str());
   *archive = FileNameBuf;
