@@ -18,9 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest runs the Win32 test programs through Wine.
+# ctest runs the Win32 test programs through Wine, by a wrapper that fails a program unless
+# gtest reached its end (an early end with exit code 0 would otherwise pass).
 find_program(WINE_PROGRAM NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+find_program(BASH_PROGRAM NAMES bash REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BASH_PROGRAM} ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-gtest.sh ${WINE_PROGRAM})
 
 # zlib (the tests' control and the benchmark's yardstick) links statically too.
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -4,7 +4,8 @@
 # drive bar shows touch no other test.
 #   family_prefix.sh up <prefix> <drives-dir>   make the prefix with a floppy, a CD-ROM, a
 #                                               network and a RAM drive beside C: and Z:
-#   family_prefix.sh run <prefix> <program>     run a Win32 test program in it
+#   family_prefix.sh run <prefix> <command...>  run a Win32 test program in it (the command is
+#                                               the build's Wine runner and the program)
 #   family_prefix.sh down <prefix>              stop its wineserver
 set -u
 action=$1 prefix=$2
@@ -29,7 +30,7 @@ case $action in
     ;;
   run)
     shift 2
-    wine "$@"
+    "$@"
     rc=$?
     # Program Manager's DDE server (Wine's shell) keeps a window per group and our output pipe
     # open: end the prefix's processes so that the test ends with the program.

@@ -56,15 +56,7 @@ std::string Check(const std::string& work, const std::vector<std::string>& args)
   DeleteFileA(verdict.c_str());
   std::string line = "\"Z:\\usr\\bin\\python3\" \"" TK_LINK_CHECK "\" \"" + UnixPath(verdict) + "\"";
   for (const std::string& a : args) line += " \"" + (a.find('\\') != std::string::npos ? UnixPath(a) : a) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  std::vector<char> buf(line.begin(), line.end());
-  buf.push_back(0);
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "checker did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  if (!testutil::StartLinuxProgram("Z:\\usr\\bin\\python3", line)) return "checker did not start";
   for (int i = 0; i < 1200 && !testutil::Exists(verdict); ++i) Sleep(50);
   std::string v = testutil::Exists(verdict) ? Slurp(verdict) : "checker gave no verdict";
   return v == "OK" ? "" : v;

@@ -154,11 +154,12 @@ std::string CheckArchive(const std::string& archive, const Expect& e, const std:
   DeleteFileA(report.c_str());
   // Wine neither waits for a Unix program nor hands on its exit code: the checker's verdict
   // comes in a file that appears whole when it is done.
-  DWORD rc = RunProgram("Z:\\usr\\bin\\python3", args);
+  if (!testutil::StartLinuxProgram("Z:\\usr\\bin\\python3", "\"Z:\\usr\\bin\\python3\" " + args))
+    return "checker did not start";
   for (int i = 0; i < 1200 && !testutil::Exists(report); ++i) Sleep(50);
   std::string verdict = testutil::Exists(report) ? ReadFile(report) : "";
   if (verdict == "OK") return "";
-  return verdict.empty() ? "checker did not run (" + std::to_string(long(rc)) + ")" : verdict;
+  return verdict.empty() ? "checker did not run" : verdict;
 }
 
 // Temporary archives the engine left in a folder.

@@ -127,18 +127,19 @@ std::string UnixPath(const std::string& path) {
   return s;
 }
 
+bool StartLinuxProgram(const std::string& program, std::string line) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION ignored;
+  return CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &ignored) != 0;
+}
+
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, const std::string& report) {
   DeleteFileA(report.c_str());
   std::string line = "\"Z:\\usr\\bin\\python3\" -c \"" + script + "\"";
   for (const std::string& a : args) line += " \"" + UnixPath(a) + "\"";
   line += " \"" + UnixPath(report) + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA("Z:\\usr\\bin\\python3", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "python did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  if (!StartLinuxProgram("Z:\\usr\\bin\\python3", line)) return "python did not start";
   for (int i = 0; i < 1200 && !Exists(report); ++i) Sleep(50);
   std::string verdict = Exists(report) ? ReadFile(report) : "";
   return verdict == "OK" ? "" : (verdict.empty() ? "python did not finish" : verdict);

@@ -31,6 +31,11 @@ int Occurrences(const std::string& text, const std::string& what);
 
 // A Windows path as a Linux program reads it: "Z:\x\y" becomes "/x/y".
 std::string UnixPath(const std::string& path);
+// Starts a Linux program from inside Wine with the whole command line; false when it did not
+// start. Wine runs it outside the Windows processes and hands back no handles: what it leaves
+// in the PROCESS_INFORMATION is stack garbage, often a handle of this process (standard output
+// among them), so none of it is used or closed. The program reports through a file.
+bool StartLinuxProgram(const std::string& program, std::string line);
 // Starts python3 (a Linux program, from inside Wine) with the script and the arguments (each
 // quoted, as UnixPath makes them), then the report file's path, and waits up to a minute for
 // the report the script writes: "" when it holds "OK", else what it holds or why it is missing.
