@@ -80,12 +80,21 @@ void Activate(HWND w) {
 void MoveCursor(POINT at) {
   EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < GetSystemMetrics(SM_CXSCREEN) && at.y < GetSystemMetrics(SM_CYSCREEN))
       << "the pointer cannot reach " << at.x << "," << at.y;
-  SetCursorPos(at.x, at.y);
-  for (int i = 0; i < 100; ++i) {
-    POINT now;
-    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) return;
-    Pump(10);
+  // For 100 ms after a move Wine answers from its own record of it; only then does it ask the X
+  // server, where a move can be refused or undone by older motion, and the pointer is where it
+  // was. The move holds once a reading past that time still finds the pointer there.
+  for (int tries = 0; tries < 20; ++tries) {
+    SetCursorPos(at.x, at.y);
+    const DWORD set = GetTickCount();
+    for (;;) {
+      Pump(10);
+      const DWORD since = GetTickCount() - set;
+      POINT now;
+      if (!GetCursorPos(&now) || now.x != at.x || now.y != at.y) break;
+      if (since > 150) return;
+    }
   }
+  ADD_FAILURE() << "the pointer does not stay at " << at.x << "," << at.y;
 }
 
 JournalFile::JournalFile(const std::string& name) {

@@ -32,7 +32,7 @@ HWND OpenIn(const std::string& dir, const std::string& archive = "", int kind = 
 int IndexOf(HWND list, const std::string& name);
 // Makes w the active archive window, as a click on it does.
 void Activate(HWND w);
-// Moves the pointer and waits until the system reports it there (under X it follows later).
+// Moves the pointer and waits until the X server, not only Wine, has it there (moved again if not).
 void MoveCursor(POINT at);
 // Every journal line a stand-in writes goes to one file of this program while this lives.
 class JournalFile {
