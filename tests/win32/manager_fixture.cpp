@@ -81,20 +81,25 @@ void MoveCursor(POINT at) {
   EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < GetSystemMetrics(SM_CXSCREEN) && at.y < GetSystemMetrics(SM_CYSCREEN))
       << "the pointer cannot reach " << at.x << "," << at.y;
   // For 100 ms after a move Wine answers from its own record of it; only then does it ask the X
-  // server, where a move can be refused or undone by older motion, and the pointer is where it
-  // was. The move holds once a reading past that time still finds the pointer there.
-  for (int tries = 0; tries < 20; ++tries) {
+  // server, which may not have taken the move: Wine gives up a warp while another program holds
+  // the pointer (an open menu of a test program beside this one, for seconds under load), and
+  // the pointer stays where it was. Wine passes a move on to X only when its record changes, so
+  // a retry steps aside first. The move holds once a reading past that time finds it there.
+  const POINT aside = {at.x > 0 ? at.x - 1 : at.x + 1, at.y};
+  POINT now = {-1, -1};
+  const DWORD start = GetTickCount();
+  do {
+    SetCursorPos(aside.x, aside.y);
     SetCursorPos(at.x, at.y);
     const DWORD set = GetTickCount();
     for (;;) {
       Pump(10);
       const DWORD since = GetTickCount() - set;
-      POINT now;
       if (!GetCursorPos(&now) || now.x != at.x || now.y != at.y) break;
       if (since > 150) return;
     }
-  }
-  ADD_FAILURE() << "the pointer does not stay at " << at.x << "," << at.y;
+  } while (GetTickCount() - start < 20000);
+  ADD_FAILURE() << "the pointer does not stay at " << at.x << "," << at.y << ": it is at " << now.x << "," << now.y;
 }
 
 JournalFile::JournalFile(const std::string& name) {
