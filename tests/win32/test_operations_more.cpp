@@ -252,7 +252,7 @@ TEST(OperationsMore, RepairedZipPassesSevenZip) {
   EXPECT_NE(Journal().find(" -B"), std::string::npos) << Journal();
 
   // Express mode: the picked path stands twice.
-  DeleteFileA(fixed.c_str());
+  ASSERT_TRUE(DeleteFileA(fixed.c_str())) << GetLastError();
   ManagerMode = 0;
   lstrcpynA(FileNameBuf, damaged.c_str(), sizeof FileNameBuf);
   SetCurrentDirectoryA(dir.c_str());
@@ -264,19 +264,23 @@ TEST(OperationsMore, RepairedZipPassesSevenZip) {
   static uint64_t free_bytes;
   free_bytes = 2 * static_cast<uint64_t>(ReadFile(damaged).size()) - 1;
   SetOperationFreeBytesForTests([](char) { return free_bytes; });
-  DeleteFileA(fixed.c_str());
+  ASSERT_TRUE(!Exists(fixed) || DeleteFileA(fixed.c_str())) << GetLastError();
   Select(slot, slot->DirectoryList, {"damaged.zip"});
   p.Add(pilot::Press("Tamrik", "Insufficient disk space", IDOK));
   m.Command(CMD_REPAIR_ZIP);
   SetOperationFreeBytesForTests(nullptr);
   EXPECT_FALSE(Exists(fixed));
-  // An archive in use cannot be opened for writing: 3006.
-  HANDLE busy = CreateFileA(damaged.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // An archive in use cannot be opened for writing: 3006. The lock must be taken, and hold
+  // through the command, for the case to say anything.
+  HANDLE busy = testutil::HoldExclusively(damaged);
+  const DWORD lock_error = GetLastError();
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE) << "cannot lock " << damaged << ": error " << lock_error;
   Select(slot, slot->DirectoryList, {"damaged.zip"});
   p.Add(pilot::Press("Tamrik", "didn't create", IDOK));
   m.Command(CMD_REPAIR_ZIP);
+  EXPECT_TRUE(testutil::HeldByOther(damaged)) << "the lock held through the command";
   CloseHandle(busy);
-  EXPECT_FALSE(Exists(fixed));
+  EXPECT_FALSE(Exists(fixed)) << Journal();
   // Not a ZIP name: 3039.
   testutil::WriteFile(dir + "\\other.txt", "text");
   RefreshDirList(slot);

@@ -50,6 +50,24 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   }
 }
 
+HANDLE HoldExclusively(const std::string& path) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount() - start > 10000)
+      return f;
+    Sleep(50);
+  }
+}
+
+bool HeldByOther(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(f);
+  return false;
+}
+
 std::string ReadFile(const std::string& path) {
   std::string out;
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -17,6 +17,13 @@ bool Exists(const std::string& path);
 std::string ProgramFolder();
 std::string CurrentDirectory();
 
+// Opens an existing file with no sharing, as a program that has it in use. A program that just
+// ended may still be letting go of it: waits up to ten seconds for the file to be free.
+// INVALID_HANDLE_VALUE (with GetLastError's code) when it never is.
+HANDLE HoldExclusively(const std::string& path);
+// True while a handle on path lets no one else open it.
+bool HeldByOther(const std::string& path);
+
 // The names of a folder's plain files, sorted.
 std::vector<std::string> FilesIn(const std::string& folder);
 
