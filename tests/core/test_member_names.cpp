@@ -105,6 +105,32 @@ TEST(MemberNames, ClimbingIsSkippedWithAWarning) {
 }
 
 // A member its attributes call a folder is one, though its name has no trailing "/".
+// A part named as a device (NUL, COM1, CON.TXT...) would open the device in any folder: the
+// member is skipped with a warning, as a climbing one is, and no folder is made for it.
+TEST(MemberNames, DeviceNamesAreSkippedWithAWarning) {
+  const struct {
+    const char* stored;
+    int junk_paths;
+  } cases[] = {{"NUL", 1},      {"nul.txt", 1},  {"DOCS/CON.TXT", 1},   {"COM1", 1},  {"lpt9.doc", 1},
+               {"AUX .TXT", 1}, {"DOCS/PRN", 0}, {"DOCS/NUL/A.TXT", 0}, {"com3/x", 0}};
+  for (const auto& c : cases) {
+    FakeFs fs;
+    MapOptions o;
+    o.junk_paths = c.junk_paths;
+    MapOutcome m = tk::MapName(c.stored, o, &fs);
+    EXPECT_EQ(2, m.result) << c.stored;
+    EXPECT_TRUE(m.escapes) << c.stored;
+    EXPECT_NE(std::string::npos, m.message.find("names a device")) << c.stored;
+    for (const std::string& d : fs.made) EXPECT_EQ(0u, d.find("DOCS")) << c.stored << " made " << d;
+  }
+  // Names that only start like a device are files; a junked folder is never made.
+  FakeFs fs;
+  EXPECT_EQ("NULL.TXT", tk::MapName("NULL.TXT", MapOptions{}, &fs).output_name);
+  EXPECT_EQ("COM10", tk::MapName("COM10", MapOptions{}, &fs).output_name);
+  EXPECT_EQ("CONFIG.SYS", tk::MapName("NUL/CONFIG.SYS", MapOptions{}, &fs).output_name);
+  EXPECT_EQ("NUL_X", tk::MapName("NUL:X", MapOptions{}, &fs).output_name);
+}
+
 TEST(MemberNames, FolderByAttribute) {
   MapOptions keep;
   keep.junk_paths = 0;

@@ -3,8 +3,8 @@
 
 Run at configure time: python3 make_extract_archives.py OUTDIR. Writes OUTDIR/src (the originals),
 archives made by Python's zipfile and, when "7z" is on the path, by 7-Zip, small crafted
-archives whose member names try to leave the extraction directory or whose date names no
-moment, and archives of the methods and forms the engine refuses.
+archives whose member names try to leave the extraction directory or name a device, or whose
+date names no moment, and archives of the methods and forms the engine refuses.
 """
 import io
 import os
@@ -78,6 +78,11 @@ def main(out):
             zi = info("x", zipfile.ZIP_STORED)
             zi.filename = name  # as stored, without the library's clean-up
             z.writestr(zi, name.encode())
+
+    # Names Windows takes for a device in any folder.
+    with zipfile.ZipFile(os.path.join(out, "devices.zip"), "w") as z:
+        for name in ("NUL", "SUB/CON.TXT", "com1.bin", "AUX/INNER.TXT", "KEPT.TXT"):
+            z.writestr(info(name, zipfile.ZIP_STORED), name.encode())
 
     # Attributes: a read-only member from a DOS host, and one from a Unix host.
     with zipfile.ZipFile(os.path.join(out, "attrs.zip"), "w") as z:

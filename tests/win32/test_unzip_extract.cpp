@@ -214,6 +214,25 @@ TEST_F(Extract, NamesStayInsideTheTarget) {
   EXPECT_EQ("OK/../../UP3.TXT", ReadFile(flat + "\\UP3.TXT"));
 }
 
+// A member named as a device (NUL, CON.TXT, COM1...) would be written to the device and counted
+// done: it is skipped with a warning, and the run says so; the other members are written.
+TEST_F(Extract, DeviceNamesAreSkipped) {
+  for (bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "with -d" : "paths dropped");
+    std::string out = Out(folders ? "folders" : "flat");
+    pilot::Pilot p({pilot::Press("DIVUROD", kViewErrors, IDNO)});
+    EXPECT_EQ(1, Run(std::string(folders ? "-d|" : "") + "-o|-q|" + kGenerated + "\\devices.zip|" + out + "\\"));
+    EXPECT_PILOT_CLEAN(p);
+    std::string log = LogText();
+    for (const char* name : {"[NUL]", "[SUB/CON.TXT]", "[com1.bin]"})
+      EXPECT_NE(std::string::npos, log.find(std::string("skipping ") + name + ": its path names a device.")) << log;
+    EXPECT_EQ("KEPT.TXT", ReadFile(out + "\\KEPT.TXT"));
+    // The folder part of a name matters only where folders are made.
+    EXPECT_EQ(folders ? "" : "AUX/INNER.TXT", ReadFile(out + "\\INNER.TXT"));
+    EXPECT_EQ(folders, log.find("[AUX/INNER.TXT]") != std::string::npos) << log;
+  }
+}
+
 TEST_F(Extract, BadCrcIsLoggedAndTheFileKept) {
   std::string archive = ReadFile(kGenerated + "\\py_stored.zip");
   size_t at = archive.find("small\r\n");

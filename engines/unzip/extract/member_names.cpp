@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engines/common/zipformat/zip_constants.h"
+#include "shared/device_names.h"
 
 namespace tk {
 namespace {
@@ -22,6 +23,16 @@ size_t SkipDriveAndRoot(const std::string& s) {
     i = 2;
   while (i < s.size() && (s[i] == '/' || s[i] == '\\')) ++i;
   return i;
+}
+
+// A part named CON, NUL, COM1 and the like opens that device in any folder: the member would be
+// written to the device, and its extraction counted done.
+MapOutcome DeviceRefused(const std::string& stored) {
+  MapOutcome out;
+  out.escapes = true;
+  out.result = kMapSkip;
+  out.message = Format(" DIVUROD Warning: skipping [%s]: its path names a device.", stored);
+  return out;
 }
 
 }  // namespace
@@ -88,6 +99,7 @@ MapOutcome MapName(const std::string& name, const MapOptions& options, MapFileSy
           component.clear();
           break;
         }
+        if (IsDeviceName(component)) return DeviceRefused(stored);
         path += component;
         component.clear();
         int kind = fs->Probe(path);
@@ -125,6 +137,7 @@ MapOutcome MapName(const std::string& name, const MapOptions& options, MapFileSy
     out.message = Format("DIVUROD Error: Conversion of [%s] failed.", stored);
     return out;
   }
+  if (IsDeviceName(component)) return DeviceRefused(stored);
   out.output_name = options.junk_paths ? component : path + component;
   return out;
 }

@@ -25,7 +25,7 @@ struct MapOutcome {
   std::string output_name;    // the name to create, with "/" between directories
   std::string message;        // an error or warning line for the log, empty for none
   std::string created_line;   // "   Creating: %s" when a directory entry made its directory
-  bool escapes = false;       // the path climbs above the extraction directory: skipped
+  bool escapes = false;       // the path climbs above the extraction directory, or names a device: skipped
 };
 
 struct MapOptions {
@@ -41,8 +41,8 @@ struct MapOptions {
 };
 
 // Maps a stored name (or a name typed by the user). A leading drive and root are dropped
-// and a path that climbs above the extraction directory is refused, so no member can
-// reach outside it.
+// and a path that climbs above the extraction directory or names a device is refused, so no
+// member can reach outside it.
 MapOutcome MapName(const std::string& stored, const MapOptions& options, MapFileSystem* fs);
 
 }  // namespace tk

@@ -1,6 +1,8 @@
 // module_paths.cpp -- path arithmetic the format modules share.
 #include "viewer/modules/common/module_paths.h"
 
+#include "shared/device_names.h"
+
 namespace tk::viewer {
 
 std::string AppendBackslash(const std::string& path) {
@@ -39,16 +41,6 @@ std::string CutBrowseResult(const std::string& path) {
   if (cut == std::string::npos) return path;
   if (cut < 3) return path.substr(0, cut + 1);
   return path.substr(0, cut);
-}
-
-bool IsDeviceName(const std::string& part) {
-  std::string base = part.substr(0, part.find_first_of(".:"));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
-         base[3] <= '9';
 }
 
 bool SafeRelativePath(const std::string& stored, bool keep_folders, std::string* out) {

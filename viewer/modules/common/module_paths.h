@@ -27,16 +27,11 @@ std::vector<std::string> FolderLevels(const std::string& path);
 // separator of a drive's root ("C:\").
 std::string CutBrowseResult(const std::string& path);
 
-// Whether a path part names a device rather than a file: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1
-// to LPT9, in any case, with or without an extension (what follows the first "." or ":"), blanks
-// before it ignored. A file of that name, in any folder, opens the device.
-bool IsDeviceName(const std::string& part);
-
 // A member's stored path made safe to join to the output folder: "/" and "\" both separate,
 // a drive and leading separators are dropped, "." and empty parts vanish and ":" within a part
 // becomes "_". With keep_folders false only the last part remains. The parts are joined by "\".
 // false (and out untouched) when a part is ".." (the path would climb out of the folder) or a
-// device name (IsDeviceName), or nothing is left. Every member name a module or the link library
+// device name (tk::IsDeviceName), or nothing is left. Every member name a module or the link library
 // writes, or hands to a program that writes, goes through this rule.
 bool SafeRelativePath(const std::string& stored, bool keep_folders, std::string* out);
 
