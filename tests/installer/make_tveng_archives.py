@@ -194,6 +194,12 @@ def write_expansion_archives(outdir):
              zip_raw.stored("sub/last.txt", b"inside too\r\n")]
     write(outdir, "climb.zip", zip_raw.archive(climb))
 
+    # Names Windows takes for a device in any folder, between two that it does not.
+    devices = [zip_raw.stored("ok.txt", b"inside\r\n"), zip_raw.stored("NUL", b"device\r\n"),
+               zip_raw.stored("sub/com1.txt", b"device\r\n"), zip_raw.stored("Aux/x.txt", b"device\r\n"),
+               zip_raw.stored("sub/nulled.txt", b"inside too\r\n")]
+    write(outdir, "devices.zip", zip_raw.archive(devices))
+
     # A dynamic block whose first code length is a repeat (16) of a length that was never sent.
     repeat = dict(name="REPEAT.BIN", raw=bytes.fromhex("05000224") + b"\0" * 8, method=8,
                   crc=zlib.crc32(b""), size=0)

@@ -25,6 +25,7 @@
 #include "installer/engine/top/tar_tree.h"
 #include "installer/engine/zip/zip_expand.h"
 #include "scripted_host.h"
+#include "test_files.h"
 #include "test_paths.h"
 #include "tveng_paths.h"
 
@@ -155,6 +156,23 @@ TEST_F(TvengExtract, NamesThatClimbAreRefused) {
   EXPECT_EQ("inside too\r\n", Read(Join(Join(out, "sub"), "last.txt")));
   EXPECT_EQ("drive\r\n", Read(Join(out, "x.txt"))) << "a leading drive is dropped, as by the unzip engine";
   EXPECT_NE(std::string::npos, host_.output.find("its path leaves the folder"));
+}
+
+// CON, NUL, COM1 and the like open the device in any folder: such a member is refused, not
+// written to the device and counted done; a test, which writes nothing, takes it.
+TEST_F(TvengExtract, DeviceNamesAreRefused) {
+  std::string out = test_files::FreshScratch("tveng_devices");
+  EXPECT_EQ(int(kTarMembersFailed), tar_extract_all(Archive("devices.zip").c_str(), out.c_str()));
+  EXPECT_EQ(3u, c_->member_failures) << host_.output;
+  for (const char* name : {"NUL", "sub\\com1.txt", "Aux\\x.txt"})
+    EXPECT_NE(std::string::npos, host_.output.find(std::string("Skipping ") + name + ": its path names a device."))
+        << host_.output;
+  // A device is there in every folder: what was written shows in the listings.
+  EXPECT_EQ(2u, test_files::CountEntries(out)) << "ok.txt and sub alone";
+  EXPECT_EQ(1u, test_files::CountEntries(Join(out, "sub"))) << "nulled.txt alone";
+  EXPECT_EQ("inside\r\n", Read(Join(out, "ok.txt")));
+  EXPECT_EQ("inside too\r\n", Read(Join(Join(out, "sub"), "nulled.txt")));
+  EXPECT_EQ(0, tar_test_all(Archive("devices.zip").c_str())) << host_.output;
 }
 
 TEST_F(TvengExtract, RepeatBeforeAnyLengthIsDamage) {
@@ -573,6 +591,10 @@ TEST(TvengNames, RestartNamesAndClimbingNames) {
   } climbs[] = {{"a\\b.txt", false}, {"..\\x", true}, {"a/../../x", true}, {"C:\\x", false},
                 {"\\\\server\\x", false}, {"a\\D:x", true}, {"...\\x", false}, {"a..b", false}};
   for (const Climb& k : climbs) EXPECT_EQ(k.climbs, tar_name_climbs(k.name)) << k.name;
+  for (const char* device : {"NUL", "con.txt", "a\\LPT3", "C:\\prn\\x", "AUX .dat", "com9"})
+    EXPECT_TRUE(tar_name_names_device(device)) << device;
+  for (const char* file : {"NULL", "a\\COM10", "console.txt", "LPT", "a\\b.txt"})
+    EXPECT_FALSE(tar_name_names_device(file)) << file;
 }
 
 TEST(TvengCrypt, KnownKeyStreamAndCrc) {

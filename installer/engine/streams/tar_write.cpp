@@ -13,6 +13,7 @@
 #include "installer/engine/host/tar_io.h"
 #include "installer/engine/host/tar_msg.h"
 #include "installer/engine/streams/tar_stream.h"
+#include "shared/device_names.h"
 
 namespace {
 
@@ -34,6 +35,17 @@ bool tar_name_climbs(const char* name) {
     size_t len = size_t(end - p);
     if (len == 2 && p[0] == '.' && p[1] == '.') return true;
     if (memchr(p, ':', len)) return true;
+    p = *end ? end + 1 : end;
+  }
+  return false;
+}
+
+bool tar_name_names_device(const char* name) {
+  const char* p = SkipDriveAndRoot(name);
+  while (*p) {
+    const char* end = p;
+    while (*end && !is_path_separator(*end)) ++end;
+    if (tk::IsDeviceName(std::string(p, size_t(end - p)))) return true;
     p = *end ? end + 1 : end;
   }
   return false;
@@ -148,6 +160,13 @@ int tar_write_member(const uint32_t* pass_argument, TARFILE* a, TAR_FILE_STREAM*
   if (testing) {
     tar_format(target, sizeof target, "%s", m->name);
   } else {
+    // CON, NUL, COM1 and the like open the device in any folder: written there, the member
+    // would be lost and counted done. A test writes nothing and may take such a name.
+    if (tar_name_names_device(m->name)) {
+      tar_printf("Skipping %s: its path names a device.\n", m->name);
+      Fail();
+      return skip_member();
+    }
     const char* folder = arguments && arguments[0] ? arguments[0] : ".";
     if (!tar_join_target(folder, m->name, pass_argument ? int(*pass_argument) : 0, target)) {
       tar_printf("tveng: %s %s.\n", m->name, tar_error_table[kTarOverflow]);

@@ -28,6 +28,9 @@ void tar_print_ranges(const TARFILEINFO* member);
 // True when a member's name would leave the folder it is written into: after a drive and a
 // root are dropped from its front, an element ".." remains, or an element names a drive.
 bool tar_name_climbs(const char* name);
+// True when an element of a member's name, after a drive and a root, names a device (CON, NUL,
+// COM1 and the like, with or without an extension), which Windows opens in any folder.
+bool tar_name_names_device(const char* name);
 
 // Joins folder and a member's name into out (256 bytes), dropping a leading drive and root and
 // every "." element. False, with nothing joined, when the result would not fit.
