@@ -18,6 +18,7 @@
 #include "viewer/link/host_record.h"
 #include "viewer_test_util.h"
 #include "win32_util.h"
+#include "write_seam.h"
 
 using namespace tk::viewer;
 using testutil::FilesIn;
@@ -586,6 +587,26 @@ TEST_F(LinkHost, ScanWaysOneToThreeStartTheScannerOnTheFolder) {
   GetPrivateProfileStringA("ScanOptions", "szScanItem", "", item, sizeof item, vsc.c_str());
   EXPECT_EQ(std::string(item), folder);
   WritePrivateProfileStringA("Prismet", "scanpath", nullptr, ini_.c_str());
+}
+
+// The PIF that starts LHA and the scanner is written whole or not taken: a write that comes up
+// short (a full disk), whether the disk stays full or not, gives 0, so that nothing runs a PIF
+// cut short or one that still names an earlier run's program.
+TEST_F(LinkHost, APifNotWrittenWholeIsNotTaken) {
+  auto write_pif = Export<int(WINAPI*)(int, const char*, int)>("WritePIF");
+  ASSERT_TRUE(seam::Install(lib_));
+  char windows[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, sizeof windows);
+  seam::SetDisk({windows});
+  for (seam::Fault f : {seam::Fault::kStaysFull, seam::Fault::kShortOnce}) {
+    seam::Arm(f, 1);
+    EXPECT_EQ(0, write_pif(101, "Lumbra", 16));
+    EXPECT_EQ(1, seam::Writes());
+  }
+  seam::Arm(seam::Fault::kNone, 0);
+  EXPECT_EQ(1, write_pif(101, "Lumbra", 16));
+  seam::SetDisk({});
+  EXPECT_NE(std::string::npos, Slurp(std::string(windows) + "\\LBRUN32.PIF").find("LHA.EXE"));
 }
 
 // A tar copy that cannot finish costs the user nothing: with overwrite on, an archive cut after

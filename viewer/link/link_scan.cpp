@@ -129,11 +129,12 @@ int WINAPI WritePIF(int program, const char* title, int flag) {
   HANDLE f = CreateFileA(working.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (f == INVALID_HANDLE_VALUE) return 0;
+  // A PIF cut short, or one that still names an earlier program, must not be run: 0 unless the
+  // whole PIF was written.
   DWORD put = 0;
-  WriteFile(f, pif.data(), DWORD(pif.size()), &put, nullptr);
-  SetEndOfFile(f);
-  CloseHandle(f);
-  return 1;
+  bool ok = WriteFile(f, pif.data(), DWORD(pif.size()), &put, nullptr) && put == pif.size() && SetEndOfFile(f);
+  if (!CloseHandle(f)) ok = false;
+  return ok ? 1 : 0;
 }
 
 int WINAPI ReformatScanReport(HWND dialog, const char* report_path) {
