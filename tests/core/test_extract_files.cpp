@@ -322,6 +322,18 @@ TEST(ExtractFiles, EachOutputEndsWholeDamagedOrCut) {
   EXPECT_EQ(tk::OutputEnd::kWhole, refused.ends["AFTER.TXT"]);
 }
 
+// A local header whose method the central one does not give, and no decoder has: the member
+// gives 1 and leaves no empty file in its place; the walk goes on.
+TEST(ExtractFiles, UnknownLocalMethodLeavesNoFile) {
+  std::vector<uint8_t> zip = BuildZip({{"ODD.TXT", "odd"}, {"AFTER.TXT", "after"}});
+  zip[8] = 7;  // the first local header's method
+  FakeHost host;
+  EXPECT_EQ(1, RunWalk(zip, "A.ZIP|-q", &host));
+  EXPECT_TRUE(Logged(host, "ODD.TXT: unknown compression method"));
+  EXPECT_EQ(tk::OutputEnd::kCut, host.ends["ODD.TXT"]);
+  EXPECT_EQ(tk::OutputEnd::kWhole, host.ends["AFTER.TXT"]);
+}
+
 TEST(ExtractFiles, DirectoriesLongerThanOneBlock) {
   std::vector<Member> members;
   for (int i = 0; i < 65; ++i) members.push_back({"F" + std::to_string(i) + ".TXT", std::to_string(i)});

@@ -270,7 +270,8 @@ class Walk {
           result = unzip::UnreduceMember(io, h.method, h.uncompressed_size);
         } else {
           host_.Log(FormatText("%s: unknown compression method", {name}));
-          if (to_file) host_.CloseOutput(h.date, h.time, info.dos_attributes, OutputEnd::kDamaged);
+          // Nothing of the member came out: no empty file stands for it.
+          if (to_file) host_.CloseOutput(h.date, h.time, info.dos_attributes, OutputEnd::kCut);
           return 1;
         }
     }
