@@ -272,6 +272,11 @@ put('patterns.lzh', lzh0('*.*', b'star\n') + lzh0('A.B', b'ab\n') + lzh0('-RF', 
 put('hostile.lzh', lzh0('..\\', b'climb\n') + lzh0('C:', b'drive\n') + lzh0('????????.???', b'wild\n') +
     lzh0('x" ????????.???', b'quote\n') + lzh0('NUL', b'device\n') + lzh0('NOTES.TXT', b'archived notes\n') +
     lzh0('README.TXT', b'readme\n') + b'\x00')
+# Members LHA meets that the listing leaves out: an empty namesake of a listed member in another
+# folder, a folder entry, and an empty member whose name climbs.
+put('unlisted.lzh', lzh0('NOTES.TXT', b'archived notes\n') + lzh0('OLD\\NOTES.TXT', b'') +
+    lzh0('DOCS\\', b'', method=b'-lhd-') + lzh0('README.TXT', b'readme\n') + b'\x00')
+put('unlisted_climb.lzh', lzh0('README.TXT', b'readme\n') + lzh0('..\\EMPTY.TXT', b'') + b'\x00')
 # A member that fails its CRC: LHA extracts the others and ends with an error.
 put('badcrc.lzh', lzh0('GOOD.TXT', b'good\n') + lzh0('BAD.EXE', b'MZ bad program', crc=0x1234) + b'\x00')
 

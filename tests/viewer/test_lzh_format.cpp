@@ -192,6 +192,24 @@ TEST(LzhWalk, Level2HeaderCutWithinItsBaseBytes) {
   }
 }
 
+// The members the listing leaves out, as LHA meets them: an empty file, a folder entry (by its
+// path), an empty member whose name climbs.
+TEST(LzhWalk, UnlistedMembersAsLhaMeetsThem) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> names;  // folder|name
+  } cases[] = {{"unlisted.lzh", {"|OLD\\NOTES.TXT", "|DOCS"}},
+               {"unlisted_climb.lzh", {"|..\\EMPTY.TXT"}},
+               {"hostile.lzh", {}}};
+  for (const Case& c : cases) {
+    std::string bytes = Slurp(CraftedPath(c.file));
+    MemoryFile f(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::vector<std::string> got;
+    for (const ListName& n : UnlistedLzhNames(f, 0, false)) got.push_back(n.folder + "|" + n.name);
+    EXPECT_EQ(got, c.names) << c.file;
+  }
+}
+
 // LHA reads every name as a pattern, a leading "-", "/" or "@" as an option or a list, an argument
 // ending in "\" or ":" as its output folder: a member is named only in a form it takes literally.
 TEST(LzhCommands, HostileNamesHaveNoPatternAndTakeOneMemberOnly) {

@@ -732,14 +732,15 @@ TEST_F(LinkHost, TarDeviceNamesFailTheExtractionAndTheScan) {
 }
 
 // LHA's failure is the scan's: an LZH whose BAD.EXE fails its CRC is not scanned without it. One
-// whose member names would leave the folder or open a device is not given to LHA at all.
+// whose member names, listed or not (an empty member is not), would leave the folder or open a
+// device is not given to LHA at all.
 TEST_F(LinkHost, ScanOfAnLzhThatDoesNotExtractScansNothing) {
   WritePrivateProfileStringA("Prismet", "scanner", "0", ini_.c_str());
   viewer_test::LhaInPlace lha(prog_, ini_);
   struct Case {
     const char* archive;
     bool lha_runs;
-  } cases[] = {{"badcrc.lzh", true}, {"hostile.lzh", false}};
+  } cases[] = {{"badcrc.lzh", true}, {"hostile.lzh", false}, {"unlisted_climb.lzh", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
     SetUp();

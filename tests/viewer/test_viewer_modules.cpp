@@ -604,6 +604,45 @@ TEST(ModuleHost, LzhCommandsRunTakeOnlyTheChosenMembers) {
   nothing_outside("ExtractIt README.TXT");
 }
 
+// LHA meets members the listing leaves out (empty files, folder entries): a name that would take
+// one of them too is refused, over the user's NOTES.TXT, as "*.*" is when one of them climbs.
+TEST(ModuleHost, LzhCommandsTakeNoMemberTheListingLeavesOut) {
+  std::string dir = testutil::ScratchDir("viewer_lzh_unlisted");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string arc = ScratchCopy(CraftedPath("unlisted.lzh"), dir, "UNLISTED.LZH");
+  ModuleHost host("PMLZH32.DLL");
+  ASSERT_EQ(host.Open(arc, dir), 0);
+  ASSERT_EQ(host.entries().size(), 2u);
+  ASSERT_EQ(host.Name(0), "NOTES.TXT");
+  testutil::WriteFile(out + "\\NOTES.TXT", "my notes");
+  {
+    // NOTES.TXT alone would take the empty OLD\NOTES.TXT too, written over it in the one folder.
+    Boxes boxes(dir);
+    EXPECT_EQ(host.ExtractIt(out.c_str()), 0);
+    EXPECT_STREQ(host.record().command, "");
+    EXPECT_NE(boxes.Text().find("cannot be given to LHA"), std::string::npos);
+  }
+  std::swap(host.entries()[0], host.entries()[1]);
+  EXPECT_EQ(host.ExtractIt(out.c_str()), 1);
+  EXPECT_EQ(RunLha(host.record().command, out), 0);
+  EXPECT_EQ(Slurp(out + "\\README.TXT"), "readme\n");
+  EXPECT_EQ(Slurp(out + "\\NOTES.TXT"), "my notes");
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"NOTES.TXT", "README.TXT"}));
+
+  // "*.*" takes an empty member whose name climbs.
+  ASSERT_EQ(host.Open(ScratchCopy(CraftedPath("unlisted_climb.lzh"), dir, "CLIMB.LZH"), dir), 0);
+  ASSERT_EQ(host.entries().size(), 1u);
+  host.record().selection = 119;
+  Boxes boxes(dir);
+  pilot::Step ok = pilot::Press("Prismet for Win32", "", IDOK);
+  ok.type = {{113, out}, {114, ""}};
+  pilot::Pilot p({ok});
+  EXPECT_EQ(host.UnzipFiles(), 0);
+  EXPECT_STREQ(host.record().command, "");
+  EXPECT_NE(boxes.Text().find("cannot be given to LHA"), std::string::npos);
+}
+
 TEST(ModuleHost, LzhSelfExtractorsAndShortHeaders) {
   std::string dir = testutil::ScratchDir("viewer_lzh_exe");
   ModuleHost host("PMLZH32.DLL");

@@ -12,6 +12,7 @@
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"
 #include "viewer/modules/common/module_ui.h"
+#include "viewer/modules/lzh/lzh_format.h"
 
 using namespace tk::viewer;
 using namespace tk::viewer::link;
@@ -85,9 +86,13 @@ void AddItem(ProgMan& pm, const std::string& path, const std::string& name) {
 
 bool tk::viewer::link::ExtractWithLha(HWND owner, const char* archive, const std::string& folder,
                                       const std::vector<HostEntry>& listing) {
-  // "*.*" takes every member: one whose name would leave the folder or open a device stops the
-  // extraction before LHA runs.
-  if (!AllPlainMembers(listing)) {
+  // "*.*" takes every member, those the listing leaves out (empty files, folders) too: one whose
+  // name would leave the folder or open a device stops the extraction before LHA runs.
+  HandleFile in(archive);
+  const bool exe = lzh::IsExePath(archive);
+  const std::vector<lzh::ListName> unlisted =
+      in.ok() ? lzh::UnlistedLzhNames(in, exe ? lzh::FindLzhStart(in) : 0, exe) : std::vector<lzh::ListName>();
+  if (!AllPlainMembers(listing) || !lzh::AllMembersPlain(unlisted)) {
     ShowLinkMessage(owner, IDS_LINK_CANNOT_CREATE, IDS_LINK_ERROR, MB_ICONSTOP);
     return false;
   }

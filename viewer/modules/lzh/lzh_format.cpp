@@ -236,6 +236,22 @@ int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std
   });
 }
 
+std::vector<ListName> UnlistedLzhNames(ByteFile& file, uint64_t start, bool exe) {
+  std::vector<ListName> out;
+  WalkHeaders(file, start, 1, exe, [&](const LzhMember& m) {
+    if (m.Listed()) return true;
+    ListName n{m.folder, m.name};
+    if (m.is_folder) {
+      // The folder's own path, as the name LHA would make.
+      n = {"", m.name.empty() ? m.folder : m.folder.empty() ? m.name : m.folder + "\\" + m.name};
+      while (!n.name.empty() && (n.name.back() == '\\' || n.name.back() == '/')) n.name.pop_back();
+    }
+    if (!n.name.empty()) out.push_back(n);
+    return true;
+  });
+  return out;
+}
+
 std::string QuoteArg(const std::string& arg) {
   if (arg.find('"') != std::string::npos) return std::string();
   return NeedsQuotes(arg) ? "\"" + arg + "\"" : arg;

@@ -97,6 +97,10 @@ bool TakesOnlyChosen(const std::vector<std::string>& patterns, const std::vector
 // Whether every member of the listing is a plain relative path (no "..", drive, ":" or device
 // name): what "*.*", which takes them all, needs.
 bool AllMembersPlain(const std::vector<ListName>& listing);
+// The members LHA meets in its own walk from start that the listing leaves out (empty files,
+// folders, links), each as LHA matches it: folder and name, or a folder entry's path as its name.
+// A command must not take one of them unasked, nor "*.*" when one is no plain path.
+std::vector<ListName> UnlistedLzhNames(ByteFile& file, uint64_t start, bool exe);
 // "@" and the list file's path, as one argument ("" when it has no form LHA reads).
 std::string ListFileArg(const std::string& path);
 

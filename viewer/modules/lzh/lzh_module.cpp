@@ -58,12 +58,20 @@ ListName StoredName(const ArchiveEntry* e, uint32_t i) {
   return {AnsiToOem(folder), AnsiToOem(name)};
 }
 
-// The listing as LHA's name rules see it (OEM names), and which entries are tagged.
+// The listing as LHA's name rules see it (OEM names), and which entries are tagged; behind the
+// entries, never tagged, the members LHA meets that the listing leaves out (an empty file of a
+// chosen name in another folder would be taken too).
 void ListingOf(const ModuleRecord* r, std::vector<ListName>* names, std::vector<bool>* tagged) {
   const ArchiveEntry* e = EntriesOf(r);
   for (uint32_t i = 0; e && i < r->entry_count; ++i) {
     names->push_back(StoredName(e, i));
     tagged->push_back(e[i].mark == kMarkTagged);
+  }
+  HandleFile f(r->archive);
+  if (!f.ok()) return;
+  for (const ListName& n : UnlistedLzhNames(f, g_start, IsExePath(r->archive))) {
+    names->push_back(n);
+    tagged->push_back(false);
   }
 }
 
@@ -117,7 +125,7 @@ std::string AloneArg(const ModuleRecord* r, uint32_t index, bool* refused) {
   std::vector<ListName> listing;
   std::vector<bool> tagged;
   ListingOf(r, &listing, &tagged);
-  if (index >= listing.size()) return std::string();
+  if (index >= r->entry_count || index >= listing.size()) return std::string();
   const ListName& m = listing[index];
   std::string arg = MemberArg(m.folder, m.name);
   std::vector<bool> chosen(listing.size(), false);
