@@ -111,6 +111,17 @@ function(tk_make_test_archives script outdir marker)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script} ${shared})
 endfunction()
 
+# A small tmpfs at path for the tests that require the fixture: <prefix>_mount mounts it when
+# the system lets us (the tests skip their small-drive cases when it does not), <prefix>_unmount
+# takes it away again.
+function(tk_small_drive prefix fixture path size)
+  add_test(NAME ${prefix}_mount
+           COMMAND sh -c "mkdir -p '${path}' && (mountpoint -q '${path}' || mount -t tmpfs -o size=${size} tmpfs '${path}' || true)")
+  add_test(NAME ${prefix}_unmount COMMAND sh -c "umount '${path}' 2>/dev/null || true")
+  set_tests_properties(${prefix}_mount PROPERTIES FIXTURES_SETUP ${fixture})
+  set_tests_properties(${prefix}_unmount PROPERTIES FIXTURES_CLEANUP ${fixture})
+endfunction()
+
 # tk_deliverable(target): ships the target stripped. Its debug information moves to
 # bin/.debug/<file>.debug, linked back by a debuglink that gdb and winedbg follow.
 # Every deliverable carries its own import slots for the runtime's calls that Windows 95 and

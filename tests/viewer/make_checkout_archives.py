@@ -12,8 +12,11 @@ Writes into the folder given:
   DAMAGED.ZIP TOOLS.ZIP with one stored member's data changed: its directory is sound, its CRC
               is not
   INFECTED.ZIP a clean text and VIRUS.EXE, which carries the scanner stand-in's test signature
+  KEEP.ZIP    BIG.DAT, 40,000 bytes that do not pack, and SMALL.TXT: a kept group whose copy
+              a small drive cannot take
 """
 import os
+import random
 import sys
 import zipfile
 
@@ -55,5 +58,6 @@ with open(os.path.join(out, 'DAMAGED.ZIP'), 'r+b') as f:
     f.write(bytes([b[0] ^ 0xFF]))
 write('INFECTED.ZIP', [('CLEAN.TXT', b'Nothing to see.\r\n' * 10),
                        ('VIRUS.EXE', b'MZ' + b'\x00' * 64 + b'TK-IMS-TEST-SIGNATURE' + b'\x00' * 64)])
+write('KEEP.ZIP', [('BIG.DAT', random.Random(7).randbytes(40000)), ('SMALL.TXT', b'small\r\n')], zipfile.ZIP_STORED)
 with open(os.path.join(out, 'checkout_archives.ok'), 'w') as f:
     f.write('ok\n')

@@ -448,6 +448,54 @@ TEST_F(CheckOutHost, BrowseChoosesTheFolderOfTheKeptGroup) {
   EXPECT_NE(ProgmanRequest("Browsed Tools").find(",4\r\n"), std::string::npos);
 }
 
+// Keeping a group on a drive that is full: the user's file of the same name there stays as it
+// was, nothing is left beside it, the box says the files were not kept and "COExists" comes
+// again; saved then in a folder with room, every file arrives whole.
+TEST_F(CheckOutHost, AKeptGroupTheDriveCannotTakeCostsNoFile) {
+  const std::string small = TK_CHECKOUT_SMALL_DRIVE;
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExA((small + "\\").c_str(), nullptr, &total, nullptr) || total.QuadPart > 1024 * 1024)
+    GTEST_SKIP() << "no small drive at " << small << " (mounting a tmpfs failed)";
+  for (const std::string& f : FilesIn(small)) DeleteFileA((small + "\\" + f).c_str());
+  NoOldGroup(temp_ + "\\progman.txt");
+  const std::string keep_zip = std::string(TK_CHECKOUT_ARCHIVES) + "\\KEEP.ZIP";
+  ASSERT_EQ(Read(keep_zip), int(kTypeZip));
+  ModuleRecord rec = Record();
+  {
+    pilot::Pilot p({Continue(), Progress()});
+    ASSERT_EQ(DoCheckOut(&rec, kTypeZip), 1);
+  }
+  SetUp();
+  // The user's own BIG.DAT, then a filler that takes every page the drive has left.
+  const std::string users = std::string(8000, 'u');
+  testutil::WriteFile(small + "\\BIG.DAT", users);
+  HANDLE filler = CreateFileA((small + "\\FILLER").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  const std::string page(4096, 'f');
+  DWORD wrote = 0;
+  while (WriteFile(filler, page.data(), DWORD(page.size()), &wrote, nullptr) && wrote == page.size()) {
+  }
+  CloseHandle(filler);
+  const std::string roomy = testutil::ScratchDir("co_roomy");
+  SetEnvironmentVariableA("KVCTL32_ANSWERS", "1");
+  {
+    pilot::Step full = pilot::Press("Lumbra - Check Out", "Group Name", IDOK);
+    full.type = {{215, "Kept Big"}, {209, small}};
+    pilot::Step room = pilot::Press("Lumbra - Check Out", "Group Name", IDOK);
+    room.type = {{215, "Kept Big"}, {209, roomy}};
+    pilot::Pilot p(
+        {pilot::Press("Lumbra - CheckOut", "", 1), full, pilot::Press("Lumbra - CheckOut", "", 1), room});
+    EXPECT_EQ(CheckForOld(0), 1u);
+    EXPECT_TRUE(p.problems().empty() && p.Unused().empty()) << p.Report();
+  }
+  EXPECT_NE(Slurp(temp_ + "\\boxes.txt").find("could not be copied"), std::string::npos) << Slurp(temp_ + "\\boxes.txt");
+  EXPECT_TRUE(Slurp(small + "\\BIG.DAT") == users) << "the user's BIG.DAT changed";
+  EXPECT_EQ(FilesIn(small), (std::vector<std::string>{"BIG.DAT", "FILLER"}));
+  EXPECT_EQ(FilesIn(CheckOutFolder()), std::vector<std::string>{});
+  EXPECT_EQ(Check(temp_, {"same", keep_zip, "BIG.DAT", roomy + "\\BIG.DAT", "SMALL.TXT", roomy + "\\SMALL.TXT"}), "");
+  for (const std::string& f : FilesIn(small)) DeleteFileA((small + "\\" + f).c_str());
+}
+
 TEST_F(CheckOutHost, CancelledCheckOutExtractsNothing) {
   NoOldGroup(temp_ + "\\progman.txt");
   ASSERT_EQ(Read(ToolsZip()), int(kTypeZip));

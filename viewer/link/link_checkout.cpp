@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "shared/win32/file_calls.h"
 #include "viewer/kvctl32.h"
 #include "viewer/link/link_res.h"
 #include "viewer/link/link_state.h"
@@ -216,13 +217,19 @@ UINT WINAPI CopyAllFiles() {
   const bool grouped = CreateGroupCommand(g_co.keep_name, 0, &create);
   if (grouped) pm.Execute(create);
   std::string from = AppendBackslash(g_link.checkout), to = AppendBackslash(g_co.keep_folder);
+  bool all_kept = true;
   WIN32_FIND_DATAA fd;
   HANDLE f = FindFirstFileA((from + "*.*").c_str(), &fd);
   if (f != INVALID_HANDLE_VALUE) {
     do {
       if (!std::strcmp(fd.cFileName, ".") || !std::strcmp(fd.cFileName, "..")) continue;
       std::string name = fd.cFileName, target = to + name;
-      if (!CopyFileA((from + name).c_str(), target.c_str(), FALSE)) continue;
+      // A file of the kept folder is replaced only by a whole copy written beside it: a copy cut
+      // short (a full disk) leaves it as it was, and the file stays in the check-out folder.
+      if (tk::win32::ReplaceByCopy((from + name).c_str(), target.c_str()) != 0) {
+        all_kept = false;
+        continue;
+      }
       DeleteAnyFile((from + name).c_str());
       if (!grouped || !GetsCheckOutItem(name)) continue;
       CharLowerA(&name[0]);
@@ -231,7 +238,10 @@ UINT WINAPI CopyAllFiles() {
     } while (FindNextFileA(f, &fd));
     FindClose(f);
   }
-  return pm.Close();
+  const UINT closed = pm.Close();
+  // 0, as a failed step, when a file could not be kept: the caller must not take the check-out
+  // folder for emptied.
+  return all_kept ? closed : 0;
 }
 
 INT_PTR CALLBACK CheckOutDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -333,16 +343,15 @@ UINT WINAPI CheckForOldCheckOut(HWND window, int remove) {
       if (DialogBoxParamA(g_link.instance, "COSave", window,
                           COSaveDlgProc, 0) != 1)
         continue;
-      if (IsFolder(g_co.keep_folder)) {
-        CopyAllFiles();
-        break;
-      }
-      if (ShowLinkMessage(window, IDS_LINK_FOLDER_MISSING, IDS_LINK_QUESTION_CAPTION, MB_YESNO | MB_ICONQUESTION) ==
-              IDYES &&
-          CreateLinkFolderPath(window, g_co.keep_folder)) {
-        CopyAllFiles();
-        break;
-      }
+      if (!IsFolder(g_co.keep_folder) &&
+          (ShowLinkMessage(window, IDS_LINK_FOLDER_MISSING, IDS_LINK_QUESTION_CAPTION, MB_YESNO | MB_ICONQUESTION) !=
+               IDYES ||
+           !CreateLinkFolderPath(window, g_co.keep_folder)))
+        continue;
+      if (CopyAllFiles()) break;
+      // Files that could not be kept are still only in the check-out folder, which the next
+      // check-out or the remove flag empties: the user is told, and asked again.
+      ShowLinkMessage(window, IDS_LINK_NOT_KEPT, IDS_LINK_ERROR, MB_ICONSTOP);
     }
   }
   if (remove) {

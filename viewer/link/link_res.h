@@ -42,6 +42,7 @@
 // "Unable to extract %s:\r\n%s", then the reasons in the order of the tar walk's refusals.
 #define IDS_LINK_REFUSED 611
 #define IDS_LINK_NAMES_REFUSED 620
+#define IDS_LINK_NOT_KEPT 621
 #define IDS_LINK_CANNOT_CREATE_FOLDER 506
 
 // Private messages.
