@@ -83,7 +83,11 @@ LRESULT DropFilesFromOutside(HWND frame, HDROP drop) {
   // The add reads its files from the list: one it could not write whole would add fewer files
   // than were dropped, and say nothing of the rest.
   auto list_failed = [&]() {
-    if (list != INVALID_HANDLE_VALUE) CloseHandle(list);
+    // A list cut short is not left for anything to add from.
+    if (list != INVALID_HANDLE_VALUE) {
+      CloseHandle(list);
+      DeleteFileA(list_path.c_str());
+    }
     DragFinish(drop);
     ops::ShowFilled(frame, IDS_DROP_LIST_NOT_WRITTEN, list_path.empty() ? "tk5files" : list_path);
     return 0;

@@ -24,6 +24,7 @@
 #include "manager_fixture.h"
 #include "pilot.h"
 #include "win32_util.h"
+#include "write_seam.h"
 
 namespace {
 
@@ -727,6 +728,28 @@ TEST(Operations, CloseDropAndAVanishedCommandFileDuringAWait) {
   // Once the operation is over the frame closes as ever, and takes its work directory along.
   m.Close();
   EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP"));
+}
+
+// Files dropped from another program while the work folder's disk fills: the list of their
+// names, cut short, is taken for nothing; the box says so and no list is left to add from.
+TEST(Operations, ADropWhoseListTheDiskCannotTakeAddsNothing) {
+  std::string dir = testutil::ScratchDir("ops_drop_full_data");
+  Manager m("ops_drop_full", Ini(dir));
+  std::vector<std::string> files;
+  for (const char* n : {"one.txt", "two.txt", "three.txt"}) {
+    files.push_back(dir + "\\" + n);
+    testutil::WriteFile(files.back(), n);
+  }
+  ASSERT_TRUE(seam::Install(GetModuleHandleA(nullptr)));
+  seam::SetDisk({m.folder() + "\\TK5TEMP"});
+  seam::Arm(seam::Fault::kShortOnce, 2);
+  pilot::Pilot p({pilot::Press("Tamrik", "list of the dropped files could not be written", IDOK)});
+  SendMessageA(m.frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(files)), 0);
+  EXPECT_EQ(seam::Writes(), 2);
+  seam::Arm(seam::Fault::kNone, 0);
+  seam::SetDisk({});
+  EXPECT_FALSE(Exists(m.folder() + "\\TK5TEMP\\tk5files"));
+  EXPECT_PILOT_CLEAN(p);
 }
 
 TEST(Operations, ACommandFileLeftBehindIsOverwrittenAndRemovedAtTheNextStart) {

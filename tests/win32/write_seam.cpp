@@ -32,20 +32,34 @@ bool OnDisk(HANDLE file) {
   return false;
 }
 
-// This program's own imports are left as they are: through them the seam reaches the system.
+// The system's own functions, not this program's imports: the seam may be installed in this
+// program too (a manager linked into the test).
+template <class F>
+F System(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+}
+BOOL WINAPI RealWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  static auto write = System<BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)>("WriteFile");
+  return write(file, data, size, written, overlapped);
+}
+BOOL WINAPI RealMoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  static auto move = System<BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD)>("MoveFileExA");
+  return move(from, to, flags);
+}
+
 BOOL WINAPI SeamWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (!OnDisk(file)) return ::WriteFile(file, data, size, written, overlapped);
+  if (!OnDisk(file)) return RealWriteFile(file, data, size, written, overlapped);
   ++g_writes;
   if (g_full) {
     if (written) *written = 0;
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
   }
-  if (g_fault == Fault::kNone || g_writes != g_at) return ::WriteFile(file, data, size, written, overlapped);
+  if (g_fault == Fault::kNone || g_writes != g_at) return RealWriteFile(file, data, size, written, overlapped);
   // As a full disk ends a write: the bytes that still fit go, and their count comes back.
   g_full = g_fault == Fault::kStaysFull;
   DWORD put = 0;
-  BOOL ok = size / 2 ? ::WriteFile(file, data, size / 2, &put, overlapped) : TRUE;
+  BOOL ok = size / 2 ? RealWriteFile(file, data, size / 2, &put, overlapped) : TRUE;
   if (written) *written = put;
   return ok;
 }
@@ -55,7 +69,7 @@ BOOL WINAPI SeamMoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     SetLastError(ERROR_NOT_SAME_DEVICE);
     return FALSE;
   }
-  return ::MoveFileExA(from, to, flags);
+  return RealMoveFileExA(from, to, flags);
 }
 
 // Points the module's import of name (from kernel32) at hook.
