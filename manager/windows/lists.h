@@ -44,3 +44,5 @@ struct ReaderTotals {
   uint32_t compressed, uncompressed;
 };
 ReaderTotals LastReaderTotals();
+// Whether a line the last reading wrote into its file did not go whole (a full disk).
+bool LastReaderWriteFailed();

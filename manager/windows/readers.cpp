@@ -62,10 +62,13 @@ void ShowPathMessage(HWND owner, UINT id, const char* path, UINT icon) {
   ShowMessageBox(owner, text, ProgramCaption, icon);
 }
 
+bool WriteFailed = false;
+
 void WriteLine(HANDLE file, const std::string& line) {
   std::string s = line + "\r\n";
   DWORD written = 0;
-  WriteFile(file, s.data(), static_cast<DWORD>(s.size()), &written, nullptr);
+  if (!WriteFile(file, s.data(), static_cast<DWORD>(s.size()), &written, nullptr) || written != s.size())
+    WriteFailed = true;
 }
 
 ReaderTotals LastTotals;
@@ -73,6 +76,7 @@ ReaderTotals LastTotals;
 }  // namespace
 
 ReaderTotals LastReaderTotals() { return LastTotals; }
+bool LastReaderWriteFailed() { return WriteFailed; }
 
 int FindZipStart(HANDLE file) {
   FileInput in(file);
@@ -82,6 +86,7 @@ int FindZipStart(HANDLE file) {
 
 int ReadZipDirectory(const char* path, int mode, HWND list, const char* mask, HANDLE file) {
   LastTotals = {};
+  WriteFailed = false;
   if (!path || !path[0]) return 0;
   if (mode != 2) return -1;
   bool has_list = list && IsWindow(list);
@@ -144,6 +149,7 @@ int ListZipArchive(int mode, const char* path, HWND list, const char* mask, HAND
 
 int ReadArjDirectory(HWND owner, const char* path, HWND list, int detailed, const char* mask, HANDLE file) {
   LastTotals = {};
+  WriteFailed = false;
   if (!path || !path[0]) return 0;
   bool has_list = list && IsWindow(list);
   bool tk = IsTkList(list);

@@ -19,10 +19,11 @@ namespace {
 
 constexpr UINT kGaugeSetMax = 1060, kGaugeSetPos = 1061;
 
-void WriteText(HANDLE f, const std::string& text) {
+// false when the line did not go whole (a full disk).
+bool WriteText(HANDLE f, const std::string& text) {
   std::string t = text + "\r\n";
   DWORD put = 0;
-  WriteFile(f, t.data(), static_cast<DWORD>(t.size()), &put, nullptr);
+  return WriteFile(f, t.data(), static_cast<DWORD>(t.size()), &put, nullptr) && put == t.size();
 }
 
 bool Matches(const std::string& name, const char* mask) { return MatchWildcard(name.c_str(), mask) != 0; }
@@ -190,8 +191,8 @@ int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive_out, boo
   } else {
     archive = FileNameBuf;
   }
-  WriteText(f, mgr::ListingTitle(archive));
-  WriteText(f, "");
+  bool whole = WriteText(f, mgr::ListingTitle(archive));
+  whole = WriteText(f, "") && whole;
   bool zip;
   if (own) {
     zip = ListKindOf(slot->ArchiveList) == kListZip;
@@ -211,20 +212,29 @@ int WriteArchiveListing(HWND frame, WPARAM wparam, std::string* archive_out, boo
     }
     zip = Matches(archive, "*.ZIP") || Matches(archive, "*.EXE");
   }
-  WriteText(f, zip ? mgr::kZipListingHeader : mgr::kArjListingHeader);
-  WriteText(f, zip ? mgr::kZipListingRule : mgr::kArjListingRule);
+  whole = WriteText(f, zip ? mgr::kZipListingHeader : mgr::kArjListingHeader) && whole;
+  whole = WriteText(f, zip ? mgr::kZipListingRule : mgr::kArjListingRule) && whole;
   if (zip) ListZipArchive(2, archive.c_str(), nullptr, "*.*", f);
   else ReadArjDirectory(own ? slot->ChildWindow : nullptr, archive.c_str(), nullptr, 1, "*.*", f);
+  whole = !LastReaderWriteFailed() && whole;
   if (manager) {
     if (own) {
-      WriteText(f, mgr::ListingSummary(GetWindowLongA(slot->ChildWindow, kLongMemberCount),
-                                       static_cast<uint32_t>(GetWindowLongA(slot->ChildWindow, kLongTotalCompressed)),
-                                       static_cast<uint32_t>(GetWindowLongA(slot->ChildWindow, kLongTotalUncompressed))));
+      HWND child = slot->ChildWindow;
+      whole = WriteText(f, mgr::ListingSummary(GetWindowLongA(child, kLongMemberCount),
+                                               static_cast<uint32_t>(GetWindowLongA(child, kLongTotalCompressed)),
+                                               static_cast<uint32_t>(GetWindowLongA(child, kLongTotalUncompressed)))) &&
+              whole;
     } else {
       // No window holds this archive's totals: the reader counted them as it wrote.
       const ReaderTotals t = LastReaderTotals();
-      WriteText(f, mgr::ListingSummary(t.members, t.compressed, t.uncompressed));
+      whole = WriteText(f, mgr::ListingSummary(t.members, t.compressed, t.uncompressed)) && whole;
     }
+  }
+  // A listing cut short (a full disk) is not printed as the archive's.
+  if (!whole) {
+    Close(f, listing, true);
+    MsgBoxIdFormat(frame, IDS_TEMP_FILE_NOT_CREATED, listing.c_str(), MB_ICONEXCLAMATION);
+    return 0;
   }
   CloseHandle(f);
   if (archive_out) *archive_out = archive;

@@ -28,6 +28,7 @@
 #include "pilot.h"
 #include "test_paths.h"
 #include "win32_util.h"
+#include "write_seam.h"
 
 namespace {
 
@@ -911,16 +912,22 @@ TEST(ListsFiles, AGoneArchiveClearsItsOwnWindowAndLongDirectoriesStayWhole) {
   EXPECT_PILOT_CLEAN(p);
 }
 
-TEST(ListsFiles, ListingReportOfZipAndArj) {
-  pilot::Pilot p;
-  Manager m("lists listing");
+// The manager's work folder, made if it is not there yet; empty without settings.
+std::string MadeWorkDir() {
   std::string work;
   {
     SettingsLock s;
-    ASSERT_TRUE(s);
-    work = s->WorkDir;
+    if (s) work = s->WorkDir;
   }
-  CreateDirectoryA(work.c_str(), nullptr);
+  if (!work.empty()) CreateDirectoryA(work.c_str(), nullptr);
+  return work;
+}
+
+TEST(ListsFiles, ListingReportOfZipAndArj) {
+  pilot::Pilot p;
+  Manager m("lists listing");
+  const std::string work = MadeWorkDir();
+  ASSERT_FALSE(work.empty());
   for (const char* rel : {"zip\\pkzip\\PKZ204EN.ZIP", "arj\\ARJ310.ARJ"}) {
     std::string path = std::string(TK_FIXTURES_DIR) + "\\" + rel;
     bool arj = std::string(rel).find(".ARJ") != std::string::npos;
@@ -966,6 +973,45 @@ TEST(ListsFiles, ListingReportOfZipAndArj) {
     Pump(10);
   }
   EXPECT_PILOT_CLEAN(p);
+}
+
+// The listing on a disk that fills at each of its writes in turn, or comes up short once: never
+// a listing cut short taken for the archive's; the box says so and no listing is left.
+TEST(ListsFiles, ListingReportCutByAFullDiskIsNotTaken) {
+  Manager m("lists listing full");
+  const std::string work = MadeWorkDir();
+  ASSERT_FALSE(work.empty());
+  const std::string path = std::string(TK_FIXTURES_DIR) + "\\zip\\pkzip\\PKZ204EN.ZIP";
+  HWND w = OpenIn(work, path, kListZip);
+  ASSERT_TRUE(w);
+  Activate(w);
+  ArchiveWindowSlot* s = SlotOf(w);
+  s->LastFocusedList = s->ArchiveList;
+  const std::string listing = mgr::JoinDirName(work, "tk5files");
+  ASSERT_TRUE(seam::Install(GetModuleHandleA(nullptr)));
+  seam::SetDisk({work});
+  seam::Arm(seam::Fault::kNone, 0);
+  std::string listed;
+  bool zip = false;
+  ASSERT_EQ(1, WriteArchiveListing(FrameWindow, CMD_PRINT_LISTING, &listed, &zip));
+  const int writes = seam::Writes();
+  ASSERT_GT(writes, 4);
+  pilot::Step box = pilot::Press("Tamrik", "couldn't create its temporary file", IDOK);
+  box.repeat = true;
+  pilot::Pilot p({box});
+  for (seam::Fault fault : {seam::Fault::kStaysFull, seam::Fault::kShortOnce})
+    for (int at = 1; at <= writes; ++at) {
+      SCOPED_TRACE(at);
+      seam::Arm(fault, at);
+      EXPECT_EQ(0, WriteArchiveListing(FrameWindow, CMD_PRINT_LISTING, &listed, &zip));
+      EXPECT_FALSE(Exists(listing));
+    }
+  seam::Arm(seam::Fault::kNone, 0);
+  seam::SetDisk({});
+  EXPECT_EQ(p.seen().size(), size_t(2 * writes));
+  EXPECT_TRUE(p.problems().empty()) << p.Report();
+  SendMessageA(MdiClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
+  Pump(10);
 }
 
 // A share as Wine serves one: "\\\\localhost\\<name>" is the folder dosdevices\\unc\\localhost\\<name> of
