@@ -412,14 +412,17 @@ inline __attribute__((always_inline)) int FastLoop(State& s) {
 
 // The fast loop as the build targets the processor and, on x86, once more with the BMI2 shifts,
 // which take their count from any register; which one runs is chosen per call, not per symbol.
+// Each build of it (under 2 KB of code) starts on a 2 KB boundary, so that it never straddles a
+// 4 KB page: where the linker happened to put one across a page, the loop ran 2-4% slower.
+#define TK_FAST_LOOP_ALIGN __attribute__((aligned(2048), noinline))
 template <bool kCheckDistance>
-int FastLoopPlain(State& s) {
+TK_FAST_LOOP_ALIGN int FastLoopPlain(State& s) {
   return FastLoop<kCheckDistance>(s);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 template <bool kCheckDistance>
-__attribute__((target("bmi2"))) int FastLoopBmi2(State& s) {
+TK_FAST_LOOP_ALIGN __attribute__((target("bmi2"))) int FastLoopBmi2(State& s) {
   return FastLoop<kCheckDistance>(s);
 }
 
