@@ -1,8 +1,10 @@
 // lzh.cpp -- the LHARC.EXE stand-in: "LHARC e <archive> [<folder>\]" extracts every member of
-// an LZH archive into the folder (the current one when none is given). It reads headers of
-// levels 0 and 1 and the stored method "-lh0-", checks each header's checksum and member's
-// CRC-16, and refuses the packed methods and names that would leave the folder. Exit 0 when
-// every member came out, 1 otherwise. It journals its command line and each member.
+// an LZH archive into the folder (the current one when none is given), without their stored
+// folders: a level-0 name's folder part and a level-1 folder header are passed over, so members
+// of one name overwrite one another. It reads headers of levels 0 and 1 and the stored method
+// "-lh0-", checks each header's checksum and member's CRC-16, and refuses the packed methods
+// and names that would leave the folder. Exit 0 when every member came out, 1 otherwise. It
+// journals its command line and each member.
 #include <windows.h>
 
 #include <cstring>
@@ -48,6 +50,7 @@ int main() {
     std::string method(reinterpret_cast<const char*>(h + 2), 5);
     uint32_t packed = Le32(h + 7), original = Le32(h + 11);
     std::string name(reinterpret_cast<const char*>(h + 22), name_length);
+    name.erase(0, name.find_last_of("\\/") + 1);
     uint16_t crc = Le16(h + 22 + name_length);
     size_t data = at + 2 + size;
     // Level 1: extended headers follow the basic one and count in the packed size.
