@@ -226,17 +226,21 @@ bool Conversion::Choose() {
   return true;
 }
 
-// The extraction keeps no folders (but for the ZIP that replaces its source): members of one
-// name in different folders would overwrite one another, and the new archive would carry one.
+// The extraction keeps no folders (but for the ZIP that replaces its source; an ARC has none):
+// members of one name in different folders would overwrite one another, and the new archive
+// would carry one.
 bool Conversion::LosesNoMember() {
-  const bool zip = plan_.source == mgr::ArchiveKind::kZip;
-  if (plan_.replaces_source || (!zip && plan_.source != mgr::ArchiveKind::kArj)) return true;
+  const bool zip = plan_.source == mgr::ArchiveKind::kZip, lzh = plan_.source == mgr::ArchiveKind::kLzh;
+  if (plan_.replaces_source || plan_.source == mgr::ArchiveKind::kArc) return true;
+  std::vector<std::string> names;
   std::vector<mgr::HeldMember> held;
-  if (!drag::ReadHeld(source_, zip, false, &held)) {
+  std::vector<uint8_t> bytes;
+  const bool read = lzh ? ReadWhole(source_, &bytes) && mgr::ReadLzhNames(bytes.data(), bytes.size(), &names)
+                        : drag::ReadHeld(source_, zip, false, &held);
+  if (!read) {
     ShowFilled(ActiveArchiveWindow, IDS_MEMBERS_UNREADABLE, source_);
     return false;
   }
-  std::vector<std::string> names;
   for (const mgr::HeldMember& m : held) names.push_back(m.name);
   const std::vector<std::string> namesakes = mgr::NamesakesWithoutFolders(names);
   if (namesakes.empty()) return true;

@@ -266,6 +266,47 @@ TEST(ConvertRules, NamesakesAFlatExtractionWouldLose) {
   for (const Case& k : cases) EXPECT_EQ(NamesakesWithoutFolders(k.names), k.lost) << k.what;
 }
 
+// LZH headers of level 0 (the folder within the name) and level 1 (a folder header), stored.
+std::string Le(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += char(v >> (8 * i) & 0xFF);
+  return s;
+}
+std::string Lzh(int level, const std::string& name, const std::string& data, const std::string& folder = "",
+                const char* method = "-lh0-") {
+  std::string ext = folder.empty() ? "" : "\x02" + folder + Le(0, 2);
+  std::string head = method + Le(uint32_t(ext.size() + data.size()), 4) + Le(uint32_t(data.size()), 4) +
+                     Le(0x5CA66000, 4) + "\x20" + char(level) + char(name.size()) + name + Le(0, 2);
+  if (level == 1) head += "M" + Le(uint32_t(ext.size()), 2);
+  return char(head.size()) + std::string(1, '\0') + head + ext + data;
+}
+
+TEST(ConvertRules, LzhNamesAFlatExtractionWouldLose) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> names, lost;
+  } cases[] = {
+      {"the folder within a level-0 name", Lzh(0, "X.TXT", "one") + Lzh(0, "SUB\\X.TXT", "two") + '\0',
+       {"X.TXT", "SUB\\X.TXT"}, {"X.TXT", "SUB\\X.TXT"}},
+      {"a folder header, an empty member, a folder entry",
+       Lzh(1, "x.txt", "", "SUB") + Lzh(1, "", "", "X.TXT", "-lhd-") + Lzh(0, "X.TXT", "one") + '\0',
+       {"SUB\\x.txt", "X.TXT\\", "X.TXT"}, {"SUB\\x.txt", "X.TXT"}},
+      {"no two alike, no end mark", Lzh(0, "A.TXT", "a") + Lzh(1, "B.TXT", "b", "A.TXT"), {"A.TXT", "A.TXT\\B.TXT"},
+       {}},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> names;
+    ASSERT_TRUE(ReadLzhNames(reinterpret_cast<const uint8_t*>(k.bytes.data()), k.bytes.size(), &names)) << k.what;
+    EXPECT_EQ(names, k.names) << k.what;
+    EXPECT_EQ(NamesakesWithoutFolders(names), k.lost) << k.what;
+  }
+  // A header that runs past the end: nothing can be said of what follows.
+  const std::string cut = Lzh(0, "X.TXT", "one") + Lzh(0, "SUB\\X.TXT", "two").substr(0, 20);
+  std::vector<std::string> names;
+  EXPECT_FALSE(ReadLzhNames(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), &names));
+}
+
 bool OnlyThisExists(const std::string& p) { return p == "C:\\Program Files\\Scan\\scan.exe"; }
 
 TEST(ConvertRules, ScannerLines) {

@@ -10,6 +10,7 @@ conv.arc: one.txt and two.txt, stored (method 2) ARC members with their CRC-16.
 conv.lzh: three.txt and four.bin, stored ("-lh0-") LZH members with level-0 headers.
 big.zip: a.txt and noise.bin, 40,000 bytes that do not compress, stored.
 namesakes.zip: X.TXT, which carries the DOS scanner's test signature, then a clean SUB/X.TXT.
+namesakes.lzh: X.TXT and SUB\\X.TXT, level-0 headers as DOS LHA writes them (the folder in the name).
 Every member holds content(base name), which convert_check.py recomputes.
 """
 import os
@@ -77,6 +78,7 @@ def main():
         z.writestr(zipfile.ZipInfo("SUB/X.TXT", (2020, 5, 6, 7, 8, 10)), b"clean\r\n")
     open(os.path.join(out, "conv.arc"), "wb").write(arc(["one.txt", "two.txt"]))
     open(os.path.join(out, "conv.lzh"), "wb").write(lzh(["three.txt", "four.bin"]))
+    open(os.path.join(out, "namesakes.lzh"), "wb").write(lzh(["X.TXT", "SUB\\X.TXT"]))
 
 
 main()

@@ -156,6 +156,32 @@ TEST(Convert, Zip2xTakesTheSourcesPlaceOnlyOnceProvedAndArcAndLzhBecomeZips) {
   m.Command(CMD_LZH_TO_ZIP);
   EXPECT_EQ(CheckArchive(dir + "\\L.ZIP", "four.bin,three.txt", dir), "");
   EXPECT_EQ(ReadFile(dir + "\\L.LZH"), ReadFile(Archives() + "\\conv.lzh"));
+
+  // LHA extracts without folders: of X.TXT and SUB\X.TXT one would be lost, to either target.
+  // Nothing runs, and the user is told which members; a header that cannot be read is said so.
+  Put("namesakes.lzh", dir, "N.LZH");
+  testutil::WriteFile(dir + "\\K.LZH", ReadFile(Archives() + "\\conv.lzh").substr(0, 20));
+  const struct {
+    const char* archive;
+    int command;
+    const char* says;
+    const char* made;
+  } refused[] = {
+      {"N.LZH", CMD_LZH_TO_ZIP, "all but one of them would be lost:\nX.TXT\nSUB\\X.TXT", "N.ZIP"},
+      {"N.LZH", CMD_LZH_TO_ARJ, "all but one of them would be lost:\nX.TXT\nSUB\\X.TXT", "N.ARJ"},
+      {"K.LZH", CMD_LZH_TO_ZIP, "K.LZH\ncould not be read", "K.ZIP"},
+  };
+  for (const auto& r : refused) {
+    const std::string before = ReadFile(dir + "\\" + r.archive);
+    p.Add(pilot::Press("Tamrik", r.says, IDOK));
+    SelectFile(s, r.archive);
+    m.Command(r.command);
+    EXPECT_FALSE(Exists(dir + "\\" + r.made)) << r.made;
+    EXPECT_EQ(ReadFile(dir + "\\" + r.archive), before) << r.archive;
+    EXPECT_FALSE(Exists(temp)) << r.made;
+    EXPECT_FALSE(Exists(temp + ".zip")) << r.made;
+    EXPECT_FALSE(Exists(temp + ".arj")) << r.made;
+  }
   EXPECT_PILOT_CLEAN(p);
 }
 

@@ -9,6 +9,7 @@
 #include "manager/core/settings_rules.h"
 #include "manager/operations/core/rules_common.h"
 #include "shared/wildcard.h"
+#include "viewer/modules/lzh/lzh_format.h"
 
 namespace mgr {
 namespace {
@@ -247,6 +248,18 @@ std::vector<std::string> NamesakesWithoutFolders(const std::vector<std::string>&
   for (size_t i = 0; i < names.size(); ++i)
     if (!keys[i].empty() && count[keys[i]] > 1) lost.push_back(names[i]);
   return lost;
+}
+
+bool ReadLzhNames(const uint8_t* data, size_t size, std::vector<std::string>* out) {
+  tk::viewer::MemoryFile file(data, size);
+  std::vector<tk::viewer::lzh::LzhMember> members;
+  if (tk::viewer::lzh::ReadLzhHeaders(file, 0, &members) != 0) return false;
+  for (const tk::viewer::lzh::LzhMember& m : members) {
+    std::string name = m.folder.empty() ? m.name : m.name.empty() ? m.folder : m.folder + "\\" + m.name;
+    if (m.is_folder) name += '\\';
+    out->push_back(name);
+  }
+  return true;
 }
 
 // ---- Virus scans.

@@ -83,6 +83,10 @@ std::vector<std::string> MissingAfterConversion(const std::vector<ZipMemberSum>&
 // whose last part (letter case ignored) another file member's shares, in the archive's order.
 // Folder entries take no part.
 std::vector<std::string> NamesakesWithoutFolders(const std::vector<std::string>& names);
+// The stored names of a whole LZH archive in memory, in its order, for NamesakesWithoutFolders:
+// folder "\" name, a folder entry ending in "\". Empty members and links count as files.
+// false when a header cannot be read.
+bool ReadLzhNames(const uint8_t* data, size_t size, std::vector<std::string>* out);
 
 // ---- Virus scans.
 // The folder of the work directory an archive's members are extracted into for a scan:

@@ -252,6 +252,13 @@ std::vector<ListName> UnlistedLzhNames(ByteFile& file, uint64_t start, bool exe)
   return out;
 }
 
+int ReadLzhHeaders(ByteFile& file, uint64_t start, std::vector<LzhMember>* out) {
+  return WalkHeaders(file, start, 1, false, [&](const LzhMember& m) {
+    out->push_back(m);
+    return true;
+  });
+}
+
 std::string QuoteArg(const std::string& arg) {
   if (arg.find('"') != std::string::npos) return std::string();
   return NeedsQuotes(arg) ? "\"" + arg + "\"" : arg;

@@ -66,6 +66,10 @@ uint32_t CountLzhMembers(ByteFile& file, uint64_t start);
 // longer than its buffer, or the level is not one of the four.
 int ListLzhMembers(ByteFile& file, uint64_t start, uint32_t count, bool exe, std::vector<LzhMember>* out);
 
+// Every header from start as it stands, folders, links and empty members too: what an
+// extraction of the whole archive meets. 0, or 17 at a header that cannot be read.
+int ReadLzhHeaders(ByteFile& file, uint64_t start, std::vector<LzhMember>* out);
+
 // --- The LHA command lines. LHA splits its command line at blanks and tabs; a double quote opens
 // or closes a stretch that keeps them, and nothing escapes a quote. An argument holding a blank or
 // a tab is quoted whole, so "C:\My Files\" stays one argument; one holding a quote has no form
