@@ -62,6 +62,8 @@ tk_wine_setup() {
   local build=$1 fresh=${2:-}
   export WINEARCH=win32 WINEDEBUG=-all
   export WINEPREFIX="$build/wineprefix"
+  # Wine names Unix files in the locale's character set; a bare C locale cannot hold "café.txt".
+  case "$(locale charmap 2>/dev/null)" in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
   # No Mono or Gecko installers: they would ask with dialogs.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   tk_start_xvfb || return 1

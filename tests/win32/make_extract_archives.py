@@ -160,6 +160,15 @@ def refused_members(out):
     with zipfile.ZipFile(path, "w") as z:
         with z.open(info("ZIP64.TXT", zipfile.ZIP_DEFLATED), "w", force_zip64=True) as f:
             f.write(text)
+    # Older zipfiles (Debian's 3.11.2) put the ZIP64 form in the local header only and leave the
+    # directory's version needed at 2.0: both say 4.5, as today's writers have it.
+    with open(path, "rb") as f:
+        b = bytearray(f.read())
+    struct.pack_into("<H", b, 4, max(45, struct.unpack_from("<H", b, 4)[0]))
+    central = b.find(b"PK\x01\x02")
+    struct.pack_into("<H", b, central + 6, max(45, struct.unpack_from("<H", b, central + 6)[0]))
+    with open(path, "wb") as f:
+        f.write(b)
     with_kept(path)
 
     path = os.path.join(out, "zstd.zip")
