@@ -41,6 +41,15 @@ int GetFileStatus(const std::string& name, FileStatus* status);
 uint32_t GetFileTimeInfo(const std::string& name, uint32_t* attributes, int64_t* size,
                          bool include_hidden_system = true);
 
+// GetFileTimeInfo from what the folder listing said of a found file, without asking the
+// system again (attributes aside, which the caller takes when it opens the file).
+uint32_t ListedFileTimeInfo(const std::string& name, const ListedFile& listed, int64_t* size,
+                            bool include_hidden_system);
+// GetFileTimeInfo for a found file open for reading: its attributes as listed, its size and
+// time those of the open file, as they are when its bytes are read.
+uint32_t OpenedFileTimeInfo(HANDLE file, const ListedFile& listed, uint32_t* attributes, int64_t* size,
+                            bool include_hidden_system);
+
 // Delete a file or an empty folder; 0 ok, nonzero on failure.
 int DeleteFilePath(const std::string& name);
 int RemoveDirectoryPath(const std::string& name);

@@ -138,7 +138,8 @@ class UpdateRun {
                                   GetFileTimeInfo(archive_full, nullptr, &archive_size, true) != 0;
       for (auto it = found.begin(); it != found.end();) {
         int64_t size = -1;
-        uint32_t t = GetFileTimeInfo(it->disk_name, nullptr, &size, o_.include_hidden_system);
+        uint32_t t = it->listed ? ListedFileTimeInfo(it->disk_name, *it->listed, &size, o_.include_hidden_system)
+                                : GetFileTimeInfo(it->disk_name, nullptr, &size, o_.include_hidden_system);
         bool is_archive = SystemNameCompare(FullPath(it->disk_name).c_str(), archive_full.c_str()) == 0;
         if (!is_archive && archive_exists && t != 0 && size == archive_size) {
           FileIdentity id;
@@ -241,7 +242,7 @@ class UpdateRun {
       e.entry_name = it->entry_name;
       e.mark = true;
       Progress("Adding", e.disk_name);
-      int code = CompressEntry(e, out);
+      int code = CompressEntry(e, out, it->listed ? &*it->listed : nullptr);
       if (code == kZipErrOpenFile) {
         char line[MAX_PATH + 64];
         std::snprintf(line, sizeof line, "Zip warning! Couldn't open %s for reading.", e.disk_name.c_str());
@@ -360,18 +361,28 @@ class UpdateRun {
     return out.Seek(e.local_header_offset + length) ? kZipOk : kZipErrSeek;
   }
 
-  // One file into the temporary archive as the entry e. 0, 18 when it cannot be found or
-  // opened, or a ZipErrorCode (already reported when the deflater gave a detail).
-  int CompressEntry(ZipEntry& e, FileOutput& out) {
+  // One file into the temporary archive as the entry e; listed is what the scan's folder
+  // listing said of a found file. 0, 18 when it cannot be found or opened, or a ZipErrorCode
+  // (already reported when the deflater gave a detail).
+  int CompressEntry(ZipEntry& e, FileOutput& out, const ListedFile* listed = nullptr) {
     uint32_t attributes = 0;
     int64_t size = -2;
-    uint32_t t = GetFileTimeInfo(e.disk_name, &attributes, &size, o_.include_hidden_system);
-    if (t == 0) return kZipErrOpenFile;
+    uint32_t t = 0;
+    if (!listed) {
+      t = GetFileTimeInfo(e.disk_name, &attributes, &size, o_.include_hidden_system);
+      if (t == 0) return kZipErrOpenFile;
+    }
     // Others may read the file meanwhile, but not write it.
     Handle in;
     in.h = CreateFileA(e.disk_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (in.h == INVALID_HANDLE_VALUE) return kZipErrOpenFile;
+    // A found file's size and time come from the open file: asking for its directory entry
+    // again would cost a folder search per file.
+    if (listed) {
+      t = OpenedFileTimeInfo(in.h, *listed, &attributes, &size, o_.include_hidden_system);
+      if (t == 0) return kZipErrOpenFile;
+    }
     FileInput input(in.h);
 
     if (!deflater_) deflater_.reset(new Deflater);

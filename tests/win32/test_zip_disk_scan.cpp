@@ -154,6 +154,54 @@ TEST_F(DiskScanTest, TimesSizesAndAttributes) {
   EXPECT_EQ(-1, size);
 }
 
+// A found file is taken from what its folder's listing said and then from the file once it is
+// open: the same time, size and attribute value as a query by its name, the same files left out;
+// and a file that grew after the scan is taken as it is when it is read.
+TEST_F(DiskScanTest, ListedAndOpenedFilesGiveWhatTheQueryGives) {
+  Scan({root_ + "\\*.*"}, ZipRunOptions());
+  ASSERT_GE(scanner_->found().size(), 7u);
+  for (const FoundName& f : scanner_->found()) {
+    ASSERT_TRUE(f.listed) << f.disk_name;
+    uint32_t want_attr = 0x99, attr = 0x99;
+    int64_t want_size = 0, size = 0;
+    const uint32_t want = GetFileTimeInfo(f.disk_name, &want_attr, &want_size);
+    ASSERT_NE(0u, want) << f.disk_name;
+    EXPECT_EQ(want, ListedFileTimeInfo(f.disk_name, *f.listed, &size, true)) << f.disk_name;
+    EXPECT_EQ(want_size, size) << f.disk_name;
+    for (bool hidden_too : {true, false})
+      EXPECT_EQ(GetFileTimeInfo(f.disk_name, nullptr, nullptr, hidden_too),
+                ListedFileTimeInfo(f.disk_name, *f.listed, nullptr, hidden_too))
+          << f.disk_name;
+    HANDLE h = CreateFileA(f.disk_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << f.disk_name;
+    size = 0;
+    EXPECT_EQ(want, OpenedFileTimeInfo(h, *f.listed, &attr, &size, true)) << f.disk_name;
+    EXPECT_EQ(want_attr, attr) << f.disk_name;
+    EXPECT_EQ(want_size, size) << f.disk_name;
+    CloseHandle(h);
+  }
+
+  const std::string grown = testutil::ScratchDir("zip_disk_scan_grown") + "\\G.TXT";
+  testutil::WriteFile(grown, "12345");
+  SetTime(grown, 2003, 4, 5, 6, 7, 8);
+  Scan({grown}, ZipRunOptions());
+  ASSERT_EQ(1u, scanner_->found().size());
+  const FoundName f = scanner_->found().front();
+  ASSERT_TRUE(f.listed);
+  testutil::WriteFile(grown, "1234567890");
+  SetTime(grown, 2004, 5, 6, 7, 8, 10);
+  int64_t size = 0;
+  EXPECT_EQ(MakeDosDateTime(2003, 4, 5, 6, 7, 8), ListedFileTimeInfo(f.disk_name, *f.listed, &size, true));
+  EXPECT_EQ(5, size);
+  HANDLE h = CreateFileA(grown.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  uint32_t attr = 0;
+  EXPECT_EQ(MakeDosDateTime(2004, 5, 6, 7, 8, 10), OpenedFileTimeInfo(h, *f.listed, &attr, &size, true));
+  EXPECT_EQ(10, size);
+  EXPECT_EQ(0x20u, attr);
+  CloseHandle(h);
+}
+
 // The found files' order: starting at the shared folder must not change what lstrcmpi says,
 // also where the rests hold the characters it weighs apart (hyphen, apostrophe, separators
 // against dots) or the shared start holds letters outside ASCII.

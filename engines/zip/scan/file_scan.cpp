@@ -65,7 +65,7 @@ int FileScanner::Expand(const std::string& spec, const ZipRunOptions& options) {
     FileSpecParts parts = SplitFileSpec(exact.c_str());
     std::vector<DirItem> items = lister_->List(exact);
     if (items.empty() || (items[0].attributes & kAttrDirectory)) return kScanOk;
-    return TakeDiskName(parts.drive + parts.directory + items[0].name, options);
+    return TakeDiskName(parts.drive + parts.directory + items[0].name, items[0], options);
   }
   FileSpecParts parts = SplitFileSpec(spec.c_str());
   // The drive stays with the folder: without it a spec on another drive would name the
@@ -76,14 +76,14 @@ int FileScanner::Expand(const std::string& spec, const ZipRunOptions& options) {
   std::vector<DirItem> items = lister_->List(spec);
   if (!HasWildcards(spec)) {
     if (!items.empty() && !(items[0].attributes & kAttrDirectory)) {
-      if (int code = TakeDiskName(folder + items[0].name, options)) return code;
+      if (int code = TakeDiskName(folder + items[0].name, items[0], options)) return code;
     }
   } else {
     // The system also matches short names and its own wildcard rules; the engine's rule decides.
     for (const DirItem& item : items) {
       if (!TakesFile(item.attributes, options.include_hidden_system)) continue;
       if (!MatchWildcard(item.name.c_str(), last.c_str())) continue;
-      if (int code = TakeDiskName(folder + item.name, options)) return code;
+      if (int code = TakeDiskName(folder + item.name, item, options)) return code;
     }
   }
 
@@ -109,13 +109,13 @@ void FileScanner::MarkExactEntries(const std::string& stored_name) {
     if (SameStoredName(entries_->EntryDiskName(i), stored_name)) entries_->MarkEntry(i);
 }
 
-int FileScanner::TakeDiskName(std::string disk_name, const ZipRunOptions& options) {
+int FileScanner::TakeDiskName(std::string disk_name, const DirItem& item, const ZipRunOptions& options) {
   if (options.short_names) {
     std::string short_form = lister_->ShortPath(disk_name);
     if (!short_form.empty()) disk_name = short_form;
   }
   MarkEntriesMatchingFile(disk_name);
-  return AddFoundName(disk_name, options.store_paths);
+  return AddFoundName(disk_name, options.store_paths, &item);
 }
 
 void FileScanner::IndexEntry(size_t index) {
@@ -145,12 +145,14 @@ void FileScanner::MarkEntriesMatchingFile(const std::string& disk_name) {
     if (MatchWildcard(entries_->EntryDiskName(i).c_str(), disk_name.c_str())) entries_->MarkEntry(i);
 }
 
-int FileScanner::AddFoundName(const std::string& disk_name, bool store_paths) {
+int FileScanner::AddFoundName(const std::string& disk_name, bool store_paths, const DirItem* item) {
   try {
     std::string entry_name = ExternalToInternalName(disk_name, store_paths);
     long index = entries_->FindEntry(entry_name);
     if (index < 0) {
-      found_.Insert({disk_name, entry_name});
+      FoundName found{disk_name, entry_name, std::nullopt};
+      if (item && item->listed_size_and_time) found.listed = ListedFile{item->attributes, item->size, item->last_write};
+      found_.Insert(std::move(found));
       return kScanOk;
     }
     // Two different files replacing one entry are a repeated name too.

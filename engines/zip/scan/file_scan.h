@@ -57,6 +57,11 @@ class EntryList : public ExistingEntries {
 struct DirItem {
   std::string name;     // as the system reports it, without folder
   uint32_t attributes;  // the system's attribute bits (kAttrDirectory for a folder)
+  // The size and last write time as the listing gave them (a lister that has none leaves
+  // them out, and whoever needs them asks the system).
+  bool listed_size_and_time = false;
+  uint64_t size = 0;
+  uint64_t last_write = 0;  // the system's file time: 100 ns units since 1601, UTC
 };
 
 // The file system as the scan needs it.
@@ -96,8 +101,9 @@ class FileScanner {
   void MarkExactEntries(const std::string& stored_name);
 
   // One found file: an entry of the same entry name (case ignored) takes its names and is
-  // marked; any other file joins the found list. 0, or 4 when memory runs out.
-  int AddFoundName(const std::string& disk_name, bool store_paths);
+  // marked; any other file joins the found list, with what its listing said of it when item
+  // is given. 0, or 4 when memory runs out.
+  int AddFoundName(const std::string& disk_name, bool store_paths, const DirItem* item = nullptr);
 
   // Run once after all specs: merges files named more than once, then looks through the whole
   // list (and the entries that found files replace) for two files that would share one entry
@@ -109,7 +115,7 @@ class FileScanner {
 
  private:
   int Expand(const std::string& spec, const ZipRunOptions& options);
-  int TakeDiskName(std::string disk_name, const ZipRunOptions& options);
+  int TakeDiskName(std::string disk_name, const DirItem& item, const ZipRunOptions& options);
   // Marks the entries whose disk name matches a found file's: through an index by name part,
   // as a scan of every entry for every file would be slow for large archives.
   void MarkEntriesMatchingFile(const std::string& disk_name);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -12,9 +14,17 @@ namespace tk::zip {
 using NameCompare = int (*)(const char* a, const char* b);
 int CompareNoCaseAscii(const char* a, const char* b);
 
+// What the folder listing said of a found file, so that the system need not be asked again.
+struct ListedFile {
+  uint32_t attributes = 0;  // the system's attribute bits
+  uint64_t size = 0;
+  uint64_t last_write = 0;  // the system's file time: 100 ns units since 1601, UTC
+};
+
 struct FoundName {
   std::string disk_name;   // the path the file is opened by, "\" as separator
   std::string entry_name;  // the name the archive will store
+  std::optional<ListedFile> listed = std::nullopt;
 };
 
 // Sorted by disk name; a name equal to names already held goes in front of them.
