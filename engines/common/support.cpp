@@ -153,6 +153,11 @@ int FreeGlobalBlock(void* p) {
   return 1;
 }
 
+uint32_t GlobalBlockSize(void* p) {
+  GlobalSlot* slot = FindSlot(g_global_table, p);
+  return slot ? slot->size : 0;
+}
+
 int FreeAllBlocks() {
   if (g_local_table) {
     for (int i = 0; i < kAllocationSlots; ++i)

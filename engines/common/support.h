@@ -30,6 +30,7 @@ void* AllocLocalBlock(uint32_t bytes);
 int FreeLocalBlock(void* p);   // 1 freed, 0 not held
 void* AllocGlobalBlock(uint32_t bytes);
 int FreeGlobalBlock(void* p);  // 1 freed, 0 not held
+uint32_t GlobalBlockSize(void* p);  // the size asked for a block held; 0 for any other pointer
 int FreeAllBlocks();           // frees every block held and both tables; 0
 int TrackedBlockCount();       // blocks held in both tables (for tests)
 

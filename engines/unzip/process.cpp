@@ -26,23 +26,36 @@ class Win32ArchiveFile : public tk::unzip::ArchiveFile {
   }
   uint64_t Length() const override { return length_; }
   // The reader asks for 2 KB at a time; each of those as its own seek and read costs more
-  // than the bytes, so they come from a larger block read ahead.
+  // than the bytes, so they come from larger blocks read ahead. There are two: a run over the
+  // members reads the central directory and the members' data by turns, and one block for
+  // both would read each again for every member.
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t size) override {
     if (offset >= length_) return 0;
     if (size > kCacheSize) return ReadDirect(offset, dst, size);
-    if (offset < cache_at_ || offset + size > cache_at_ + cache_len_) {
-      cache_len_ = ReadDirect(offset, cache_.data(), kCacheSize);
-      cache_at_ = offset;
+    Block* b = nullptr;
+    for (Block& c : blocks_)
+      if (offset >= c.at && offset + size <= c.at + c.len) b = &c;
+    if (!b) {
+      b = &blocks_[blocks_[0].used < blocks_[1].used ? 0 : 1];
+      b->len = ReadDirect(offset, b->bytes.data(), kCacheSize);
+      b->at = offset;
     }
-    if (offset < cache_at_ || offset >= cache_at_ + cache_len_) return 0;
-    size_t n = size_t(cache_at_ + cache_len_ - offset);
+    b->used = ++clock_;
+    if (offset < b->at || offset >= b->at + b->len) return 0;
+    size_t n = size_t(b->at + b->len - offset);
     if (n > size) n = size;
-    std::memcpy(dst, cache_.data() + (offset - cache_at_), n);
+    std::memcpy(dst, b->bytes.data() + (offset - b->at), n);
     return n;
   }
 
  private:
   static constexpr size_t kCacheSize = 64 * 1024;
+  struct Block {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kCacheSize);
+    uint64_t at = 0;
+    size_t len = 0;
+    uint64_t used = 0;  // when it last served a read
+  };
   size_t ReadDirect(uint64_t offset, uint8_t* dst, size_t size) {
     LONG high = LONG(offset >> 32);
     if (SetFilePointer(h_, LONG(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
@@ -54,9 +67,8 @@ class Win32ArchiveFile : public tk::unzip::ArchiveFile {
   }
   HANDLE h_;
   uint64_t length_;
-  std::vector<uint8_t> cache_ = std::vector<uint8_t>(kCacheSize);
-  uint64_t cache_at_ = 0;
-  size_t cache_len_ = 0;
+  Block blocks_[2];
+  uint64_t clock_ = 0;
 };
 
 void ShowBox(const std::string& text) {
@@ -84,12 +96,37 @@ class TrackedFieldAllocator : public tk::unzip::FieldAllocator {
   }
 };
 
+// Every member's decoder asks for the same working memory, and a fresh block of that size
+// costs far more than the member's own decoding (the system clears it page by page); so the
+// last one freed is kept for the next request that fits it, and freed with the allocator.
 class TrackedDecoderAllocator : public tk::unzip::Allocator {
  public:
-  void* Allocate(size_t size) override { return AllocGlobalBlock(uint32_t(size)); }
-  void Free(void* block) override {
-    if (block) FreeGlobalBlock(block);
+  ~TrackedDecoderAllocator() override {
+    if (kept_) FreeGlobalBlock(kept_);
   }
+  void* Allocate(size_t size) override {
+    if (kept_ && size <= kept_size_) {
+      void* block = kept_;
+      kept_ = nullptr;
+      return block;
+    }
+    return AllocGlobalBlock(uint32_t(size));
+  }
+  void Free(void* block) override {
+    if (!block) return;
+    size_t size = GlobalBlockSize(block);
+    if (kept_ && kept_size_ >= size) {
+      FreeGlobalBlock(block);
+      return;
+    }
+    if (kept_) FreeGlobalBlock(kept_);
+    kept_ = block;
+    kept_size_ = size;
+  }
+
+ private:
+  void* kept_ = nullptr;
+  size_t kept_size_ = 0;
 };
 
 class BoxMessages : public tk::unzip::MessageSink {
