@@ -305,10 +305,10 @@ TEST(ExtractFiles, ExistingFileIsQueriedOnlyWhenItMatters) {
 TEST(ExtractFiles, EachOutputEndsWholeDamagedOrCut) {
   const std::vector<Member> members = {{"GOOD.TXT", "good"},
                                        {"BAD.TXT", "bad", 0, 0, 10, 20, 0x20, true},
-                                       {"BIG.TXT", std::string(5000, 'b')},  // three flushes
+                                       {"BIG.TXT", std::string(2 * tk::kLargeOutputBufferSize + 900, 'b')},  // three pieces
                                        {"AFTER.TXT", "after"}};
   FakeHost cut;
-  cut.fail_write = 4;  // the second flush of BIG.TXT
+  cut.fail_write = 4;  // the second piece of BIG.TXT
   EXPECT_EQ(50, RunWalk(BuildZip(members), "A.ZIP|-q", &cut));
   EXPECT_EQ(tk::OutputEnd::kWhole, cut.ends["GOOD.TXT"]);
   EXPECT_EQ(tk::OutputEnd::kDamaged, cut.ends["BAD.TXT"]);

@@ -56,22 +56,23 @@ TEST(MemberOutput, TextConversionTable) {
 }
 
 // The CRC is over the member's own bytes, however the conversion split them; a Ctrl-Z
-// held at a 2 KB border must be counted once.
+// held at a piece's border must be counted once.
 TEST(MemberOutput, CrcCountsHeldCtrlZOnce) {
-  std::string data(2047, 'x');
-  data += '\x1a';  // the last byte of the first 2 KB flush
-  data += "tail\r\n";
-  uint32_t expected = tk::Crc32(0, data.data(), data.size());
-
   tk::OutputOptions text;
   text.text_convert = 1;
   Target t;
   tk::MemberOutput out(text, &t);
   out.Reset();
+  const size_t piece = out.piece_size();
+  std::string data(piece - 1, 'x');
+  data += '\x1a';  // the last byte of the first piece
+  data += "tail\r\n";
+  uint32_t expected = tk::Crc32(0, data.data(), data.size());
+
   for (char c : data) ASSERT_EQ(0, out.PutByte(uint8_t(c)));
   ASSERT_EQ(0, out.Flush());
   EXPECT_EQ(expected, out.Crc());
-  EXPECT_EQ(std::string(2047, 'x') + "\x1a" "tail\n", t.written);
+  EXPECT_EQ(std::string(piece - 1, 'x') + "\x1a" "tail\n", t.written);
 
   uint32_t plain_crc = 0;
   EXPECT_EQ(data, Feed({data}, tk::OutputOptions{}, &plain_crc));
@@ -95,6 +96,12 @@ TEST(MemberOutput, TestingWritesNothingAndStatusLineShowsTheText) {
   out.Flush();
   EXPECT_EQ("one\ntwo", t.status);
   EXPECT_EQ("", t.written);
+  // The line shows the output 2 KB at a time.
+  std::string long_text(3000, 'a');
+  out.Put(reinterpret_cast<const uint8_t*>(long_text.data()), long_text.size());
+  EXPECT_EQ(std::string(2048, 'a'), t.status);
+  out.Flush();
+  EXPECT_EQ(std::string(952, 'a'), t.status);
 }
 
 TEST(MemberOutput, FailedWriteFailsEveryLaterFlush) {
@@ -102,7 +109,7 @@ TEST(MemberOutput, FailedWriteFailsEveryLaterFlush) {
   t.fail_after = 3000;
   tk::MemberOutput out(tk::OutputOptions{}, &t);
   out.Reset();
-  std::string big(5000, 'z');
+  std::string big(out.piece_size() + 3000, 'z');
   EXPECT_EQ(50, out.Put(reinterpret_cast<const uint8_t*>(big.data()), big.size()));
   EXPECT_EQ(1, t.failures);
   EXPECT_EQ(50, out.Flush());

@@ -2,16 +2,25 @@
 #include "engines/unzip/extract/member_output.h"
 
 #include <cstring>
+#include <new>
 
 #include "engines/common/core/crc32.h"
 
 namespace tk {
 
 MemberOutput::MemberOutput(const OutputOptions& options, OutputTarget* target)
-    : options_(options), target_(target) {}
+    : options_(options), target_(target) {
+  if (options_.to_status_line) return;
+  large_.reset(new (std::nothrow) uint8_t[2 * kLargeOutputBufferSize + 4]);
+  if (!large_) return;
+  buffer_ = large_.get();
+  converted_ = large_.get() + kLargeOutputBufferSize;
+  capacity_ = kLargeOutputBufferSize;
+}
 
 void MemberOutput::Reset() {
   count_ = 0;
+  unpumped_ = 0;
   carried_ctrl_z_ = false;
   pending_cr_ = false;
   crc_ = 0xFFFFFFFFu;
@@ -19,15 +28,25 @@ void MemberOutput::Reset() {
 }
 
 int MemberOutput::Put(const uint8_t* data, size_t size) {
+  if (options_.test) {
+    // A test keeps nothing but the CRC: the bytes need no copy.
+    if (size) crc_ = ~Crc32(~crc_, data, size);
+    unpumped_ += size;
+    if (unpumped_ >= capacity_) {
+      unpumped_ = 0;
+      target_->Pump();
+    }
+    return 0;
+  }
   while (size) {
     if (disk_state_) return kOutputWriteFailed;
-    size_t n = kOutputBufferSize - count_;
+    size_t n = capacity_ - count_;
     if (n > size) n = size;
     std::memcpy(buffer_ + count_, data, n);
     count_ += n;
     data += n;
     size -= n;
-    if (count_ == kOutputBufferSize && Flush()) return kOutputWriteFailed;
+    if (count_ == capacity_ && Flush()) return kOutputWriteFailed;
   }
   return disk_state_ ? kOutputWriteFailed : 0;
 }

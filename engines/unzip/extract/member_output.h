@@ -1,9 +1,10 @@
-// member_output.h -- where decoded member data goes: the 2 KB output buffer, its CRC-32,
-// text conversion, and the file or the status line behind it.
+// member_output.h -- where decoded member data goes: the output buffer, its CRC-32, text
+// conversion, and the file or the status line behind it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tk {
@@ -27,16 +28,21 @@ struct OutputOptions {
   int quiet = 0;
 };
 
+// The status line shows the output 2 KB at a time, one piece after another. A file or a test
+// takes pieces of 64 KB when that memory can be had: every piece written is a system call.
 constexpr size_t kOutputBufferSize = 2048;
+constexpr size_t kLargeOutputBufferSize = 65536;
 constexpr int kOutputWriteFailed = 50;
 
 class MemberOutput {
  public:
   MemberOutput(const OutputOptions& options, OutputTarget* target);
+  MemberOutput(const MemberOutput&) = delete;
+  MemberOutput& operator=(const MemberOutput&) = delete;
 
   // Starts a member: empty buffer, CRC register all ones, no pending CR, disk state 0.
   void Reset();
-  // Takes decoded bytes, flushing every full 2 KB; 0 or 50 once a write has failed.
+  // Takes decoded bytes, flushing every full piece; 0 or 50 once a write has failed.
   int Put(const uint8_t* data, size_t size);
   int PutByte(uint8_t b);
   // Writes what is held; 0, or 50 after a failed write.
@@ -44,6 +50,8 @@ class MemberOutput {
   // The finished CRC-32 of every byte the member produced.
   uint32_t Crc() const { return ~crc_; }
   bool failed() const { return disk_state_ != 0; }
+  // The bytes of a full piece.
+  size_t piece_size() const { return capacity_; }
 
   // Converts CR LF pairs to LF, across piece borders; returns the bytes to write.
   size_t ConvertTextLineEnds(const uint8_t* piece, size_t size, uint8_t* out);
@@ -51,9 +59,15 @@ class MemberOutput {
  private:
   OutputOptions options_;
   OutputTarget* target_;
-  uint8_t buffer_[kOutputBufferSize];
-  uint8_t converted_[kOutputBufferSize + 4];
+  // The piece and its converted form: in large_ when it could be had, else in the small arrays.
+  std::unique_ptr<uint8_t[]> large_;
+  uint8_t small_buffer_[kOutputBufferSize];
+  uint8_t small_converted_[kOutputBufferSize + 4];
+  uint8_t* buffer_ = small_buffer_;
+  uint8_t* converted_ = small_converted_;
+  size_t capacity_ = kOutputBufferSize;
   size_t count_ = 0;
+  size_t unpumped_ = 0;  // bytes a test has taken since the last pump
   // A Ctrl-Z carried into the buffer from the previous flush; its CRC is already counted.
   bool carried_ctrl_z_ = false;
   bool pending_cr_ = false;
