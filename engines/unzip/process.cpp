@@ -33,8 +33,11 @@ class Win32ArchiveFile : public tk::unzip::ArchiveFile {
     if (offset >= length_) return 0;
     if (size > kCacheSize) return ReadDirect(offset, dst, size);
     Block* b = nullptr;
-    for (Block& c : blocks_)
-      if (offset >= c.at && offset + size <= c.at + c.len) b = &c;
+    for (Block& c : blocks_) {
+      // A block that reaches the end of the file holds all there is behind the offset.
+      const uint64_t end = c.at + c.len;
+      if (offset >= c.at && offset < end && (offset + size <= end || end == length_)) b = &c;
+    }
     if (!b) {
       b = &blocks_[blocks_[0].used < blocks_[1].used ? 0 : 1];
       b->len = ReadDirect(offset, b->bytes.data(), kCacheSize);
