@@ -149,6 +149,13 @@ TEST(FoundNames, SortedByTheEnginesComparisonEqualsInFront) {
   for (const FoundName& f : list) order += f.disk_name + " ";
   EXPECT_EQ("a.txt A.TXT AB B.TXT b.txt C.TXT ", order);
 
+  // Names that come in order, as a sorted listing gives them, the last equal to the one before.
+  FoundNameList in_order;
+  for (const char* n : {"A", "B", "C", "c"}) in_order.Insert({n, n});
+  order.clear();
+  for (const FoundName& f : in_order) order += f.disk_name + " ";
+  EXPECT_EQ("A B c C ", order);
+
   // The order is the comparison handed in, not a built-in one.
   FoundNameList reversed([](const char* a, const char* b) { return -CompareNoCaseAscii(a, b); });
   for (const char* n : {"A", "C", "B"}) reversed.Insert({n, n});

@@ -187,9 +187,12 @@ int FileScanner::CheckDuplicateNames(const WarningLog& warn) {
   std::vector<const FoundName*> by_entry;
   by_entry.reserve(found_.size());
   for (const FoundName& f : found_) by_entry.push_back(&f);
-  std::stable_sort(by_entry.begin(), by_entry.end(), [compare](const FoundName* a, const FoundName* b) {
+  auto by_entry_name = [compare](const FoundName* a, const FoundName* b) {
     return compare(a->entry_name.c_str(), b->entry_name.c_str()) < 0;
-  });
+  };
+  // Entry names mostly keep the disk names' order; a list in order needs no sort.
+  if (!std::is_sorted(by_entry.begin(), by_entry.end(), by_entry_name))
+    std::stable_sort(by_entry.begin(), by_entry.end(), by_entry_name);
 
   auto report = [&warn](const std::string& entry, const std::string& first, const std::string& second) {
     warn("name in zip file repeated: ", entry);
