@@ -34,6 +34,7 @@ done
 
 source "$root/scripts/wine-env.sh"
 tk_wine_setup "$build" || exit 1
+trap tk_wine_teardown EXIT
 
 winpath() { echo "Z:$1" | tr / '\\'; }
 now() { date +%s.%N; }
