@@ -37,7 +37,8 @@ for t in "calls20 2 10" "one 1 1"; do
   touch "$work/$1.done"
 done
 
-# The prefix's server again, with every request in its log; the desktop and its keeper with it.
+# The prefix's server again, with every request in its log; then the desktop and its keeper
+# as the setup starts them.
 log=$work/server.log
 if [ -n "$TK_KEEPER_PID" ]; then
   kill "$TK_KEEPER_PID" 2>/dev/null
@@ -47,14 +48,13 @@ fi
 wineserver -k
 wineserver -w
 wineserver -d1 -f -p 2>"$log" &
+# Its socket lies in a folder named by the prefix's device and inode.
+server_dir=server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")
+up() { for s in /tmp/.wine-"$(id -u)"/"$server_dir"/socket /tmp/wine-*/"$server_dir"/socket; do [ -S "$s" ] && return 0; done; return 1; }
+for _ in $(seq 1 100); do up && break; sleep 0.1; done
+up || { echo "members_calls: the tracing wineserver did not start" >&2; exit 1; }
 sleep 0.5
-wine wineboot </dev/null >/dev/null 2>&1
-(wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &)
-if [ -f "$build/win32/bin/tkdesk.exe" ]; then
-  wine "$build/win32/bin/tkdesk.exe" </dev/null >/dev/null 2>&1 &
-  TK_KEEPER_PID=$!
-fi
-sleep 2
+tk_wine_setup "$build" || exit 1
 # The threads that stay (desktop, services, keeper) are those busy while nothing else runs;
 # a finished run's thread ids may come again, so only these are left out of the counts.
 idle_from=$(wc -l <"$log")
