@@ -22,30 +22,12 @@
 # This is a benchmark, not a test: ctest does not run it.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TK_BUILD_DIR:-$root/build}
 runs=${1:-3}
-bin=${TK_BENCH_BIN:-$build/win32/bin}
 ops=${TK_BENCH_OPS:-create extract test}
-work=$build/members_bench
-corpus=${TK_CORPUS:-$root/../shared/corpus}
-for f in tkcall.exe TK53NTI1.DLL TK53NTI2.DLL members_floor.exe; do
-  [ -f "$bin/$f" ] || { echo "members_bench: $bin/$f is missing; build the win32 tree first" >&2; exit 1; }
-done
+source "$root/tools/members_bench/members_env.sh"
 
-source "$root/scripts/wine-env.sh"
-tk_wine_setup "$build" || exit 1
-trap tk_wine_teardown EXIT
-
-winpath() { echo "Z:$1" | tr / '\\'; }
 now() { date +%s.%N; }
 
-mkdir -p "$work"
-make_tree() {  # folder [folders files]
-  [ -f "$work/$1.done" ] && return 0
-  rm -rf "${work:?}/$1"
-  python3 "$root/tools/members_bench/make_tree.py" "$corpus" "$work/$1" "${@:2}" || exit 1
-  touch "$work/$1.done"
-}
 make_tree tree
 make_tree one 1 1
 

@@ -16,26 +16,9 @@
 # This is a benchmark, not a test: ctest does not run it.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TK_BUILD_DIR:-$root/build}
-bin=${TK_BENCH_BIN:-$build/win32/bin}
-work=$build/members_bench
-corpus=${TK_CORPUS:-$root/../shared/corpus}
-for f in tkcall.exe TK53NTI1.DLL TK53NTI2.DLL members_floor.exe; do
-  [ -f "$bin/$f" ] || { echo "members_calls: $bin/$f is missing; build the win32 tree first" >&2; exit 1; }
-done
-
-source "$root/scripts/wine-env.sh"
-tk_wine_setup "$build" || exit 1
-trap tk_wine_teardown EXIT
-
-mkdir -p "$work"
-for t in "calls20 2 10" "one 1 1"; do
-  set -- $t
-  [ -f "$work/$1.done" ] && continue
-  rm -rf "${work:?}/$1"
-  python3 "$root/tools/members_bench/make_tree.py" "$corpus" "$work/$1" "$2" "$3" >/dev/null || exit 1
-  touch "$work/$1.done"
-done
+source "$root/tools/members_bench/members_env.sh"
+make_tree calls20 2 10 >/dev/null
+make_tree one 1 1 >/dev/null
 
 # The prefix's server again, with every request in its log; then the desktop and its keeper
 # as the setup starts them.
@@ -60,8 +43,6 @@ tk_wine_setup "$build" || exit 1
 idle_from=$(wc -l <"$log")
 sleep 3
 tail -n +"$((idle_from + 1))" "$log" | awk '{print $1}' | sort -u >"$work/old_threads.txt"
-
-winpath() { echo "Z:$1" | tr / '\\'; }
 
 # Runs a command and counts the requests of its new threads into $work/calls_<name>.txt.
 count() {  # name command...
