@@ -104,6 +104,12 @@ void ScreenDrag(HWND source, const std::string& name, HWND target) {
   RECT r;
   GetWindowRect(target, &r);
   POINT over = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  // Other test programs share the display: a window of theirs may lie over the point for a while.
+  const bool topmost = (GetWindowLongA(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  for (int tries = 0; tries < 200 && WindowFromPoint(over) != target; ++tries) {
+    if (topmost) SetWindowPos(target, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump(50);
+  }
   ASSERT_EQ(target, WindowFromPoint(over)) << "the target lies open on the screen";
   ScreenToClient(source, &over);
   SendMessageA(source, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
