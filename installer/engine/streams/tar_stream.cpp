@@ -364,7 +364,11 @@ int TAR_LZT_STREAM::open(const char* mode) {
 int TAR_LZT_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
   if (!source) return TAR_FILE_STREAM::copy(archive, n, label);
   if (!file) return -1;
-  if (fseek(file, long(data_position) + long(part_offset), SEEK_SET) != 0) return -1;
+  return tar_copy_stored(file, long(data_position) + long(part_offset), n, archive, label, name);
+}
+
+int tar_copy_stored(FILE* file, long offset, uint32_t n, TARFILE* archive, const char* label, const char* name) {
+  if (fseek(file, offset, SEEK_SET) != 0) return -1;
   tar_progress_status(tar_message("Copying %s ...", 12), name);
   unsigned char buffer[16384];
   for (uint32_t left = n; left;) {

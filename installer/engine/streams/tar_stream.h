@@ -130,3 +130,8 @@ bool tar_side_name(const char* target, char* buffer);
 // becomes target's restart name and replaces target at the next restart; final receives the
 // name the data now has (256 bytes). 0 done; non-zero not replaced (from is removed).
 int tar_install_file(const char* from, const char* target, char* final_name);
+
+// Copies n stored bytes of a member from file, starting at offset, into the archive being
+// written, with the "Copying" status for name: 0, or -1 (an old archive that ends inside the
+// member sets kTarUnexpectedEnd).
+int tar_copy_stored(FILE* file, long offset, uint32_t n, TARFILE* archive, const char* label, const char* name);

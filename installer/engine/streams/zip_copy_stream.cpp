@@ -10,7 +10,6 @@
 #include "installer/engine/host/tar_context.h"
 #include "installer/engine/host/tar_io.h"
 #include "installer/engine/host/tar_msg.h"
-#include "installer/engine/host/tar_progress.h"
 #include "installer/engine/zip/zip_expand.h"
 
 // A member being extracted through the stream is not expanded by its deletion: the expanding
@@ -100,21 +99,7 @@ int ZIP_COPY_STREAM::open_read() {
 int ZIP_COPY_STREAM::copy(TARFILE* archive, uint32_t n, const char* label) {
   if (!opened) return TAR_LZT_STREAM::copy(archive, n, label);  // extracting
   if (!file || !source) return -1;
-  if (fseek(file, long(part_offset), SEEK_SET) != 0) return -1;
-  tar_progress_status(tar_message("Copying %s ...", 12), name);
-  unsigned char buffer[16384];
-  for (uint32_t left = n; left;) {
-    uint32_t want = left < sizeof buffer ? left : uint32_t(sizeof buffer);
-    size_t got = fread(buffer, 1, want, file);
-    if (got == 0) {
-      tar_pEto()->error_code = kTarUnexpectedEnd;
-      return -1;
-    }
-    if (zfwrite(buffer, 1, uint32_t(got), archive->file, label) != got) return -1;
-    left -= uint32_t(got);
-    tar_progress_advance(int32_t(got));
-  }
-  return 0;
+  return tar_copy_stored(file, long(part_offset), n, archive, label, name);
 }
 
 int ZIP_COPY_STREAM::close() {
