@@ -26,6 +26,21 @@ class OutputSink {
   // Takes len (> 0) decoded bytes; the sink does not keep the pointer. false means the write failed
   // (disk full): the decoder stops at once with kDecodeWriteFailed and writes nothing more.
   virtual bool Write(const uint8_t* data, size_t len) = 0;
+  // A sink that gathers output in a buffer of its own may lend the free part of it, so that a
+  // decoder able to (inflate) decodes straight into it in place of a window of its own that it
+  // copies out of. Lend returns where the next byte goes and sets *room (> 0) to the bytes free
+  // there, or returns null (the default): then data comes only through Write. The decoder hands
+  // what it put there back with Filled, once: when it needs more room than there is, or before
+  // it returns, whatever the result; false from Filled is a failed write. Output past the room
+  // comes through Write. The rest of the room is scratch to the decoder.
+  virtual uint8_t* Lend(size_t* room) {
+    (void)room;
+    return nullptr;
+  }
+  virtual bool Filled(size_t len) {
+    (void)len;
+    return true;
+  }
 };
 
 // Working memory of one decoder call: window, tables, input buffer. Everything is freed before

@@ -13,12 +13,16 @@ namespace {
 
 // The window holds 32 KB of history below the write position. Data is decoded straight into it
 // and flushed when the position passes kFlushAt; then the last 32 KB move down to the start, so
-// that the inner loop never has to wrap.
+// that the inner loop never has to wrap. Where the sink lends a buffer, the decoding starts in
+// that, which neither turns nor is flushed; only output that passes its end needs a window, which
+// takes the last 32 KB of it as history.
 constexpr size_t kHistory = 32768;
 constexpr size_t kFlushAt = kHistory + 4 * kHistory;
-// A copy starting just below kFlushAt may run 258 bytes past it, and word-wide copies write up to
-// 40 bytes past their end.
-constexpr size_t kWindowSize = kFlushAt + 258 + 64;
+// The inner loop stops this far before the window's end: a copy starting there may run 258 bytes,
+// and word-wide copies write up to 40 bytes past their end.
+constexpr size_t kFastRoom = 258 + 64;
+constexpr size_t kWindowSize = kFlushAt + kFastRoom;
+constexpr size_t kWindowAlign = 64;
 
 constexpr size_t kInBufSize = 16384;
 // The fast loop reads whole words and needs this many input bytes ahead of it.
@@ -184,6 +188,12 @@ enum : int { kContinue = -1 };
 
 struct State {
   BitInput in;
+  uint8_t* window;  // kWindowSize bytes, or the sink's lent buffer
+  size_t size;      // the window's bytes
+  size_t limit;     // where the window turns (kFlushAt), or the lent buffer's end
+  size_t fast_end;  // the inner loop runs while pos is below this
+  bool lent;        // window is the lent buffer, not yet handed back
+  void* own;        // the window's block, where it was allocated apart from the state
   size_t pos;      // write position in window
   size_t flushed;  // window[flushed, pos) is not yet written out
   bool tables_fixed;  // lit and dist hold the fixed code's tables
@@ -191,8 +201,12 @@ struct State {
   uint32_t dist[kDistCapacity];
   uint32_t codelen[size_t(1) << kCodeLenBits];
   uint8_t inbuf[kInBufSize];
-  uint8_t window[kWindowSize];
 };
+
+inline uint8_t* AlignWindow(void* at) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(at);
+  return static_cast<uint8_t*>(at) + (kWindowAlign - a % kWindowAlign) % kWindowAlign;
+}
 
 // Word copies; each word is read before it is written, so a source at least a word back is safe.
 inline void CopyWord(uint8_t* d, const uint8_t* s) {
@@ -219,7 +233,7 @@ inline __attribute__((always_inline)) int FastLoop(State& s) {
   const uint8_t* const in_stop = bi.end - kFastInput;
   uint8_t* out = s.window + s.pos;
   // With the distance check, the loop stops where the window comes to hold 32 KB.
-  uint8_t* const out_stop = s.window + (kCheckDistance ? kHistory : kFlushAt);
+  uint8_t* const out_stop = s.window + (kCheckDistance && s.fast_end > kHistory ? kHistory : s.fast_end);
   BitBuf bb = bi.bb;
   uint32_t bits = bi.bc;
   constexpr unsigned kShift = kBitBufBits - 1;
@@ -446,7 +460,7 @@ int FastCodes(State& s) {
 
 class Inflater {
  public:
-  Inflater(ByteSource& in, OutputSink& out, State& s) : src_(in), out_(out), s_(s) {}
+  Inflater(ByteSource& in, OutputSink& out, Allocator& alloc, State& s) : src_(in), out_(out), alloc_(alloc), s_(s) {}
 
   int Run() {
     s_.in.Init(&src_, s_.inbuf, kInBufSize);
@@ -466,9 +480,39 @@ class Inflater {
 
  private:
   bool FlushWindow() {
-    if (s_.pos > s_.flushed && !out_.Write(s_.window + s_.flushed, s_.pos - s_.flushed)) return false;
+    if (s_.pos > s_.flushed) {
+      if (s_.lent ? !out_.Filled(s_.pos - s_.flushed) : !out_.Write(s_.window + s_.flushed, s_.pos - s_.flushed))
+        return false;
+    }
     s_.flushed = s_.pos;
     return true;
+  }
+
+  // Room for a stored byte at pos: a full window turns, a full lent buffer is left for a window.
+  int MakeRoom() {
+    if (s_.pos < s_.limit) return kInflateOk;
+    if (s_.lent) return LeaveLentBuffer();
+    return Slide() ? kInflateOk : kDecodeWriteFailed;
+  }
+
+  // The lent buffer is full: its last 32 KB (or all it holds) go to a window of the decoder's own
+  // as history, then the buffer goes back to the sink; the decoding goes on in the window.
+  int LeaveLentBuffer() {
+    void* block = alloc_.Allocate(kWindowSize + kWindowAlign - 1);
+    if (!block) return kInflateNoMemory;
+    s_.own = block;
+    uint8_t* const w = AlignWindow(block);
+    const size_t keep = s_.pos < kHistory ? s_.pos : kHistory;
+    std::memcpy(w, s_.window + s_.pos - keep, keep);
+    const size_t filled = s_.pos - s_.flushed;
+    s_.lent = false;
+    s_.window = w;
+    s_.size = kWindowSize;
+    s_.limit = kFlushAt;
+    s_.fast_end = kFlushAt;
+    s_.pos = s_.flushed = keep;
+    if (filled && !out_.Filled(filled)) return kDecodeWriteFailed;
+    return kInflateOk;
   }
 
   // Writes out the new data and keeps the last 32 KB as history at the window's start.
@@ -506,17 +550,17 @@ class Inflater {
     // The bit buffer may still hold whole bytes; they come first.
     while (len && in.bc >= 8) {
       if (in.bc - 8 < in.phantom * 8) return kInflateBadData;
-      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
+      if (const int r = MakeRoom()) return r;
       s_.window[s_.pos++] = uint8_t(in.bb);
       in.Drop(8);
       --len;
     }
     while (len) {
       if (in.p == in.end && !in.TopUp()) return kInflateBadData;
-      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
+      if (const int r = MakeRoom()) return r;
       size_t n = len;
       if (n > size_t(in.end - in.p)) n = size_t(in.end - in.p);
-      if (n > kFlushAt - s_.pos) n = kFlushAt - s_.pos;
+      if (n > s_.limit - s_.pos) n = s_.limit - s_.pos;
       std::memcpy(s_.window + s_.pos, in.p, n);
       in.p += n;
       s_.pos += n;
@@ -602,14 +646,17 @@ class Inflater {
   }
 
   // Decodes literals and copies up to the end of the block. The fast loop runs while enough input
-  // is buffered and the window has room; the careful one handles the member's last bytes.
+  // is buffered and the window has room; the careful one handles the member's last bytes and
+  // those near a lent buffer's end.
   int InflateCodes() {
     BitInput& in = s_.in;
     for (;;) {
-      if (s_.pos >= kFlushAt && !Slide()) return kDecodeWriteFailed;
-      if (in.end - in.p < kFastInput) in.TopUp();
+      if (s_.pos >= s_.limit && !s_.lent && !Slide()) return kDecodeWriteFailed;
+      // The inner loop stops with less than kFastInput bytes ahead, and hands back up to a word of
+      // them: top up below that, or it would be entered again for a round or two.
+      if (in.end - in.p < kFastInput + ptrdiff_t(sizeof(BitBuf))) in.TopUp();
       int r;
-      if (in.end - in.p >= kFastInput)
+      if (in.end - in.p >= kFastInput && s_.pos < s_.fast_end)
         r = FastCodes(s_);
       else
         r = CarefulCode();
@@ -617,12 +664,15 @@ class Inflater {
     }
   }
 
-  // Decodes one symbol with every bit counted; kContinue after a literal or a copy.
+  // Decodes one symbol with every bit counted; kContinue after a literal or a copy. The window
+  // always has room for one (it turns first); a lent buffer without it is left for a window.
   int CarefulCode() {
     BitInput& in = s_.in;
     uint32_t e;
     if (!Decode(s_.lit, kLitBits, &e)) return kInflateBadData;
     if (e & kEntryLiteral) {
+      if (s_.pos == s_.size)
+        if (const int r = LeaveLentBuffer()) return r;
       s_.window[s_.pos++] = uint8_t(e >> 16);
       return kContinue;
     }
@@ -634,6 +684,8 @@ class Inflater {
     if (!in.Read(ExtraBits(e), &extra)) return kInflateBadData;
     size_t dist = Base(e) + extra;
     if (dist > s_.pos) return kInflateBadData;
+    if (len > s_.size - s_.pos)
+      if (const int r = LeaveLentBuffer()) return r;
     uint8_t* d = s_.window + s_.pos;
     const uint8_t* src = d - dist;
     for (size_t i = 0; i < len; ++i) d[i] = src[i];
@@ -660,6 +712,7 @@ class Inflater {
 
   ByteSource& src_;
   OutputSink& out_;
+  Allocator& alloc_;
   State& s_;
 };
 
@@ -669,12 +722,29 @@ void SetInflateFastShifts(bool allowed) { g_fast_shifts.store(allowed, std::memo
 
 int Inflate(ByteSource& in, OutputSink& out, Allocator& alloc, uint64_t* consumed) {
   if (consumed) *consumed = 0;
-  void* block = alloc.Allocate(sizeof(State));
+  size_t room = 0;
+  uint8_t* lent = out.Lend(&room);
+  if (!room) lent = nullptr;
+  // Without a lent buffer the window comes in the state's block: one allocation, as ever.
+  void* block = alloc.Allocate(sizeof(State) + (lent ? 0 : kWindowSize + kWindowAlign - 1));
   if (!block) return kInflateNoMemory;
   State* s = new (block) State;
-  int r = Inflater(in, out, *s).Run();
+  s->own = nullptr;
+  if (lent) {
+    s->window = lent;
+    s->size = s->limit = room;
+  } else {
+    s->window = AlignWindow(s + 1);
+    s->size = kWindowSize;
+    s->limit = kFlushAt;
+  }
+  s->lent = lent != nullptr;
+  s->fast_end = s->size > kFastRoom ? s->size - kFastRoom : 0;
+  int r = Inflater(in, out, alloc, *s).Run();
   if (consumed) *consumed = s->in.BytesConsumed();
+  void* const own = s->own;
   s->~State();
+  alloc.Free(own);
   alloc.Free(block);
   return r;
 }

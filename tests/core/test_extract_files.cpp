@@ -25,7 +25,37 @@ struct Member {
   uint16_t made_by = 20;
   uint32_t attributes = 0x20;
   bool bad_crc = false;  // the headers give another CRC than the data's
+  std::string plain = "";        // data deflated: what it decodes to, which the CRC is over
+  uint32_t stated = UINT32_MAX;  // the size the headers give, where not the data's or plain's
 };
+
+// A deflate stream of stored blocks (up to 65,535 bytes each) holding data.
+std::string StoredDeflate(const std::string& data) {
+  std::string z;
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, data.size() - at);
+    z += char(at + n == data.size() ? 1 : 0);
+    z += char(n & 0xFF);
+    z += char(n >> 8);
+    z += char(~n & 0xFF);
+    z += char((~n >> 8) & 0xFF);
+    z.append(data, at, n);
+    at += n;
+  } while (at < data.size());
+  return z;
+}
+
+Member Deflated(const std::string& name, const std::string& plain, uint32_t stated = UINT32_MAX) {
+  Member m;
+  m.name = name;
+  m.data = StoredDeflate(plain);
+  m.method = 8;
+  m.version_needed = 20;
+  m.plain = plain;
+  m.stated = stated;
+  return m;
+}
 
 // A stored archive of the members, with whatever method, flags and version each claims.
 std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
@@ -37,8 +67,10 @@ std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
     l.flags = m.flags;
     l.method = m.method;
     l.date = (24 << 9) | (5 << 5) | 6;
-    l.crc32 = tk::Crc32(0, m.data.data(), m.data.size()) ^ (m.bad_crc ? 1u : 0u);
-    l.compressed_size = l.uncompressed_size = uint32_t(m.data.size());
+    const std::string& decoded = m.method == 8 ? m.plain : m.data;
+    l.crc32 = tk::Crc32(0, decoded.data(), decoded.size()) ^ (m.bad_crc ? 1u : 0u);
+    l.compressed_size = uint32_t(m.data.size());
+    l.uncompressed_size = m.stated != UINT32_MAX ? m.stated : uint32_t(decoded.size());
     l.name_length = uint16_t(m.name.size());
     zf::CentralFileHeader c;
     c.version_made_by = m.made_by;
@@ -47,7 +79,8 @@ std::vector<uint8_t> BuildZip(const std::vector<Member>& members) {
     c.method = l.method;
     c.date = l.date;
     c.crc32 = l.crc32;
-    c.compressed_size = c.uncompressed_size = l.compressed_size;
+    c.compressed_size = l.compressed_size;
+    c.uncompressed_size = l.uncompressed_size;
     c.name_length = l.name_length;
     c.external_attributes = m.attributes;
     c.local_header_offset = uint32_t(out.size());
@@ -320,6 +353,32 @@ TEST(ExtractFiles, EachOutputEndsWholeDamagedOrCut) {
   refused.close_ok = false;
   EXPECT_EQ(50, RunWalk(BuildZip({{"GOOD.TXT", "good"}, {"AFTER.TXT", "after"}}), "A.ZIP|-q", &refused));
   EXPECT_EQ(tk::OutputEnd::kWhole, refused.ends["AFTER.TXT"]);
+}
+
+// Deflated members that fit the output piece are decoded into it, and those that do not through
+// the decoder's window; a member stated to fit that does not goes on in the window. Each file
+// holds its member, and a write that fails at the piece's flush cuts the member.
+TEST(ExtractFiles, DeflatedMembersInAndPastTheOutputPiece) {
+  const size_t piece = tk::kLargeOutputBufferSize;
+  std::string text;
+  for (int i = 0; text.size() < 3 * piece; ++i) text += "line " + std::to_string(i) + "\r\n";
+  const std::vector<Member> members = {Deflated("SMALL.TXT", text.substr(0, 1000)),
+                                       Deflated("FULL.TXT", text.substr(0, piece)),
+                                       Deflated("LARGE.TXT", text),
+                                       Deflated("LIAR.TXT", text, 100)};
+  FakeHost host;
+  EXPECT_EQ(0, RunWalk(BuildZip(members), "A.ZIP|-q", &host));
+  for (const Member& m : members) {
+    EXPECT_EQ(m.plain, host.files[m.name]) << m.name;
+    EXPECT_EQ(tk::OutputEnd::kWhole, host.ends[m.name]) << m.name;
+  }
+  EXPECT_EQ(0, host.alloc.live);
+
+  FakeHost cut;
+  cut.fail_write = 1;
+  EXPECT_EQ(50, RunWalk(BuildZip({members[1]}), "A.ZIP|-q", &cut));
+  EXPECT_EQ(tk::OutputEnd::kCut, cut.ends["FULL.TXT"]);
+  EXPECT_EQ(0, cut.alloc.live);
 }
 
 // A local header whose method the central one does not give, and no decoder has: the member

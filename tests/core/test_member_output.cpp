@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "engines/common/core/crc32.h"
+#include "engines/unzip/codec/memory_io.h"
 #include "engines/unzip/extract/member_output.h"
+#include "shared/codec/inflate.h"
 
 namespace {
 
 class Target : public tk::OutputTarget {
  public:
-  std::string written, status;
+  std::string written, status, shown;  // shown: every status line, each followed by |
   size_t fail_after = SIZE_MAX;
   int failures = 0;
   bool WriteFile(const uint8_t* d, size_t n) override {
@@ -20,7 +22,10 @@ class Target : public tk::OutputTarget {
     written.append(reinterpret_cast<const char*>(d), n);
     return true;
   }
-  void ShowStatusLine(const std::string& t) override { status = t; }
+  void ShowStatusLine(const std::string& t) override {
+    status = t;
+    shown += t + "|";
+  }
   void ReportWriteFailure() override { ++failures; }
 };
 
@@ -117,6 +122,91 @@ TEST(MemberOutput, FailedWriteFailsEveryLaterFlush) {
   EXPECT_EQ(1, t.failures);
   out.Reset();
   EXPECT_FALSE(out.failed());
+}
+
+// Inflate decoding into the output's piece, as the engine lets it: the file, the status lines and
+// the CRC are those of the same member taken through Put, in every mode, for members that fit the
+// piece, fill it, and pass it; and a write that fails at the piece's flush fails the decoding.
+class PieceSink : public tk::codec::OutputSink {
+ public:
+  PieceSink(tk::MemberOutput& out, bool lend) : out_(out), lend_(lend) {}
+  bool Write(const uint8_t* data, size_t len) override { return out_.Put(data, len) == 0; }
+  uint8_t* Lend(size_t* room) override { return lend_ ? out_.Lend(room) : nullptr; }
+  bool Filled(size_t len) override { return out_.Filled(len) == 0; }
+
+ private:
+  tk::MemberOutput& out_;
+  bool lend_;
+};
+
+struct Outcome {
+  int result;
+  std::string written, shown;
+  uint32_t crc;
+  int failures;
+};
+
+Outcome InflateInto(const std::vector<uint8_t>& stream, tk::OutputOptions o, bool lend, size_t fail_after = SIZE_MAX) {
+  Target t;
+  t.fail_after = fail_after;
+  tk::MemberOutput out(o, &t);
+  out.Reset();
+  PieceSink sink(out, lend);
+  tk::unzip::MemorySource in(stream.data(), stream.size());
+  tk::unzip::HeapAllocator alloc;
+  Outcome r;
+  r.result = tk::codec::Inflate(in, sink, alloc);
+  if (out.Flush() && r.result == 0) r.result = 50;
+  EXPECT_EQ(alloc.live, 0);
+  r.written = t.written;
+  r.shown = t.shown;
+  r.crc = out.Crc();
+  r.failures = t.failures;
+  return r;
+}
+
+// A stored deflate stream of data (blocks of up to 65,535 bytes).
+std::vector<uint8_t> Stored(const std::string& data) {
+  std::vector<uint8_t> z;
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, data.size() - at);
+    z.push_back(at + n == data.size() ? 1 : 0);
+    z.push_back(uint8_t(n));
+    z.push_back(uint8_t(n >> 8));
+    z.push_back(uint8_t(~n));
+    z.push_back(uint8_t(~n >> 8));
+    z.insert(z.end(), data.begin() + at, data.begin() + at + n);
+    at += n;
+  } while (at < data.size());
+  return z;
+}
+
+TEST(MemberOutput, InflateDecodesIntoThePiece) {
+  tk::OutputOptions plain, text, test, status;
+  text.text_convert = 1;
+  test.test = 1;
+  status.to_status_line = 1;
+  const size_t large = tk::kLargeOutputBufferSize;
+  for (size_t size : {size_t(100), size_t(2047), size_t(2048), large - 1, large, large + 1, size_t(300000)}) {
+    std::string data;
+    for (size_t i = 0; data.size() < size; ++i) data += (i % 7 == 6) ? "\r\n" : "ab\x1a" + std::to_string(i);
+    data.resize(size);
+    const std::vector<uint8_t> z = Stored(data);
+    for (tk::OutputOptions o : {plain, text, test, status}) {
+      const Outcome put = InflateInto(z, o, false), lent = InflateInto(z, o, true);
+      EXPECT_EQ(lent.result, 0) << size;
+      EXPECT_EQ(lent.written, put.written) << size;
+      EXPECT_EQ(lent.shown, put.shown) << size;
+      EXPECT_EQ(lent.crc, put.crc) << size;
+      EXPECT_EQ(lent.crc, tk::Crc32(0, data.data(), data.size())) << size;
+    }
+  }
+  const std::string big(large + 5000, 'q');
+  const Outcome full = InflateInto(Stored(big), plain, true, 1000);
+  EXPECT_EQ(full.result, tk::codec::kDecodeWriteFailed);
+  EXPECT_EQ(full.failures, 1);
+  EXPECT_EQ(full.written, "");
 }
 
 }  // namespace

@@ -505,6 +505,22 @@ TEST_F(TvengExtract, OutputStopsAtTheStatedSize) {
     EXPECT_EQ(1u, c_->member_failures) << k.name;
     EXPECT_NE(std::string::npos, host_.output.find(std::string("Damaged data in ") + k.name)) << host_.output;
   }
+  // Stated rightly, the same member is whole.
+  TARFILEINFO r;
+  tar_init_fileinfo(&r);
+  snprintf(r.name, sizeof r.name, "ZEROS.BIN");
+  r.encoding = 9u << 16 | 0x8000;
+  r.stored_size = uint32_t(bomb.size());
+  r.file_size = 200000;
+  const std::vector<uint8_t> zeros(200000, 0);
+  crc32_update(nullptr, 0);
+  r.crc32 = crc32_update(zeros.data(), uint32_t(zeros.size()));
+  MemoryIn in(bomb);
+  CountingOut out;
+  c_->member_failures = 0;
+  EXPECT_EQ(kExpandOk, zip_expand_entry(nullptr, &in, &out, &r, "")) << host_.output;
+  EXPECT_EQ(200000u, out.written);
+  EXPECT_EQ(0u, c_->member_failures);
 }
 
 // The expander the ZIP class hands out (get_expander) over two sequential streams: a deflated

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <zlib.h>
 
 #include "engines/common/core/crc32.h"
@@ -99,6 +100,23 @@ Decoded DecodeMethod(int method, uint16_t flags, const uint8_t* data, size_t siz
   return d;
 }
 
+// Inflate into a BufferSink of exactly capacity bytes, a block of their own so that ASan sees a
+// write past them; lent to the decoder or written through Write.
+static Decoded InflateIntoBuffer(const Bytes& stream, size_t piece, size_t capacity, bool lend) {
+  Decoded d;
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[capacity]);
+  MemorySource in(stream.data(), stream.size(), piece);
+  BufferSink out(buf.get(), capacity, lend);
+  HeapAllocator alloc;
+  MessageList messages;
+  DecoderIo io{in, out, alloc, messages};
+  d.result = Inflate(io);
+  d.out.assign(buf.get(), buf.get() + out.size());
+  d.messages = messages.ids;
+  d.live_blocks = alloc.live;
+  return d;
+}
+
 Decoded RunInflate(const Bytes& stream, size_t piece) {
   // Both builds of the inner loop where there are two (see SetInflateFastShifts): they must agree.
   tk::codec::SetInflateFastShifts(false);
@@ -108,6 +126,33 @@ Decoded RunInflate(const Bytes& stream, size_t piece) {
   if (plain.result != d.result || plain.out != d.out || plain.messages != d.messages)
     ADD_FAILURE() << "the inner loops disagree: results " << plain.result << " and " << d.result << ", "
                   << plain.out.size() << " and " << d.out.size() << " bytes";
+  // Decoded in place into a lent buffer of the output's size, the same. One byte short, the output
+  // is refused, lent or not, and the lent buffer holds the output's start.
+  Decoded lent = InflateIntoBuffer(stream, piece, d.out.size(), true);
+  if (lent.result != d.result || lent.out != d.out || lent.messages != d.messages || lent.live_blocks != 0)
+    ADD_FAILURE() << "decoding into a lent buffer differs: result " << lent.result << ", " << lent.out.size()
+                  << " bytes";
+  // Begun in a lent buffer too small for it (one byte; a few; less than the history; more), the
+  // decoding goes on in a window of its own with that buffer's end as history: the same.
+  for (size_t lend : {size_t(1), size_t(331), size_t(20000), size_t(40000)}) {
+    MemorySource in(stream.data(), stream.size(), piece);
+    VectorSink out(SIZE_MAX, lend);
+    HeapAllocator alloc;
+    MessageList messages;
+    DecoderIo io{in, out, alloc, messages};
+    const int r = Inflate(io);
+    if (r != d.result || out.data != d.out || messages.ids != d.messages || alloc.live != 0)
+      ADD_FAILURE() << "decoding begun in a lent buffer of " << lend << " bytes differs: result " << r << ", "
+                    << out.data.size() << " bytes";
+  }
+  if (!d.out.empty()) {
+    Decoded lent_short = InflateIntoBuffer(stream, piece, d.out.size() - 1, true);
+    Decoded written_short = InflateIntoBuffer(stream, piece, d.out.size() - 1, false);
+    if (lent_short.result != kDecodeWriteFailed || written_short.result != kDecodeWriteFailed ||
+        lent_short.live_blocks != 0 || !std::equal(lent_short.out.begin(), lent_short.out.end(), d.out.begin()))
+      ADD_FAILURE() << "a buffer one byte short: results " << lent_short.result << " (lent) and "
+                    << written_short.result << ", " << lent_short.out.size() << " bytes lent";
+  }
   return d;
 }
 

@@ -4,6 +4,7 @@
 #include "codec_test_util.h"
 #include "engines/unzip/codec/codec_messages.h"
 #include "engines/unzip/codec/inflate.h"
+#include "engines/unzip/codec/memory_io.h"
 
 namespace {
 
@@ -452,6 +453,88 @@ TEST(InflateStreams, DataBeforeTheDamageIsWrittenOut) {
   EXPECT_EQ(r.result, kInflateBadData);
   ASSERT_GT(r.out.size(), 250000u);
   EXPECT_TRUE(std::equal(r.out.begin(), r.out.begin() + 250000, text.begin()));
+}
+
+// Streams decoded one after another into one lent buffer: each one's history starts at its own
+// output, so a copy reaching back past it is damage though the buffer holds bytes there, and the
+// bytes before it stay as they were. The copy comes at the stream's end, after one literal (the
+// careful loop), and with input to spare behind it after 25 KB of output (the fast loop).
+TEST(InflateStreams, LentBufferHistoryStartsAtEachStream) {
+  const Bytes text = SampleText(70000, 9);
+  const Bytes whole = ZlibDeflate(text, 6);
+  Bytes reach_first, reach_later;
+  {
+    Deflater d;
+    d.BeginFixed(true);
+    d.Literal('a');
+    d.Copy(3, 2);
+    d.End();
+    reach_first = d.Finish();
+  }
+  {
+    Deflater d;
+    d.BeginFixed(true);
+    d.Literal('a');
+    for (int i = 0; i < 100; ++i) d.Copy(258, 1);
+    d.Copy(3, 1 + 100 * 258 + 1);
+    for (int i = 0; i < 200; ++i) d.Literal('b');
+    d.End();
+    reach_later = d.Finish();
+  }
+  for (const Bytes* bad : {&reach_first, &reach_later}) {
+    Bytes buf(2 * text.size() + 50000);
+    BufferSink sink(buf.data(), buf.size());
+    HeapAllocator alloc;
+    MessageList messages;
+    Bytes expect;
+    for (const Bytes* stream : {&whole, bad, &whole}) {
+      MemorySource in(stream->data(), stream->size());
+      DecoderIo io{in, sink, alloc, messages};
+      const int r = Inflate(io);
+      if (stream == bad) {
+        EXPECT_EQ(r, kInflateBadData);
+        // What came before the copy is kept.
+        expect.insert(expect.end(), bad == &reach_first ? 1u : 1u + 100 * 258, uint8_t('a'));
+      } else {
+        EXPECT_EQ(r, kInflateOk);
+        expect.insert(expect.end(), text.begin(), text.end());
+      }
+      ASSERT_EQ(sink.size(), expect.size());
+    }
+    EXPECT_TRUE(std::equal(expect.begin(), expect.end(), buf.begin()));
+    EXPECT_EQ(alloc.live, 0);
+  }
+}
+
+// Leaving a lent buffer that is full can fail three ways; each stops the decoding with its result,
+// and what the buffer holds reaches the sink unless the sink refused it (the buffer is left when
+// the next literal or copy would not fit, so it may hold up to a copy's 258 bytes less).
+TEST(InflateStreams, LeavingAFullLentBufferFails) {
+  const Bytes text = SampleText(70000, 5);
+  const Bytes z = ZlibDeflate(text, 6);
+  struct Case {
+    const char* name;
+    size_t limit;
+    long fail_at;  // the allocation that fails: 0 the state, 1 the window
+    int result;
+    size_t kept;  // at most, and at least 258 less
+  } cases[] = {
+      {"no memory for the window", SIZE_MAX, 1, kInflateNoMemory, 1000},
+      {"the sink refuses the buffer", 500, -1, kDecodeWriteFailed, 0},
+      {"the sink refuses what follows it", 1000, -1, kDecodeWriteFailed, 1000},
+  };
+  for (const Case& c : cases) {
+    MemorySource in(z.data(), z.size());
+    VectorSink out(c.limit, 1000);
+    HeapAllocator alloc(c.fail_at);
+    MessageList messages;
+    DecoderIo io{in, out, alloc, messages};
+    EXPECT_EQ(Inflate(io), c.result) << c.name;
+    ASSERT_LE(out.data.size(), c.kept) << c.name;
+    ASSERT_GE(out.data.size() + 258, c.kept) << c.name;
+    EXPECT_TRUE(std::equal(out.data.begin(), out.data.end(), text.begin())) << c.name;
+    EXPECT_EQ(alloc.live, 0) << c.name;
+  }
 }
 
 // Damage real streams at random and ask only that the decoder ends cleanly with bounded output,

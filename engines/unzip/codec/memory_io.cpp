@@ -28,11 +28,28 @@ bool VectorSink::Write(const uint8_t* p, size_t len) {
   return true;
 }
 
+VectorSink::VectorSink(size_t limit, size_t lend) : limit_(limit), lend_(lend) {}
+
+uint8_t* VectorSink::Lend(size_t* room) {
+  if (!lend_) return nullptr;
+  lent_.reset(new uint8_t[lend_]);
+  *room = lend_;
+  return lent_.get();
+}
+
+bool VectorSink::Filled(size_t len) { return lent_ && len <= lend_ && Write(lent_.get(), len); }
+
 bool BufferSink::Write(const uint8_t* p, size_t len) {
   if (len > cap_ - size_) return false;
   std::memcpy(buf_ + size_, p, len);
   size_ += len;
   return true;
+}
+
+uint8_t* BufferSink::Lend(size_t* room) {
+  if (!lend_ || size_ == cap_) return nullptr;
+  *room = cap_ - size_;
+  return buf_ + size_;
 }
 
 void* HeapAllocator::Allocate(size_t size) {

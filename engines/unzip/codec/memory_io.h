@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engines/unzip/codec/decoder_io.h"
@@ -27,23 +28,36 @@ class MemorySource : public ByteSource {
   size_t piece_;
 };
 
-// Appends to a vector; refuses the write that would take it past limit bytes.
+// Appends to a vector; refuses the write that would take it past limit bytes. Given lend, it
+// lends a buffer of that many bytes (a block of its own, so that ASan sees a write past it) and
+// appends what is filled there as a write.
 class VectorSink : public OutputSink {
  public:
-  explicit VectorSink(size_t limit = SIZE_MAX) : limit_(limit) {}
+  explicit VectorSink(size_t limit = SIZE_MAX, size_t lend = 0);
   bool Write(const uint8_t* data, size_t len) override;
+  uint8_t* Lend(size_t* room) override;
+  bool Filled(size_t len) override;
   std::vector<uint8_t> data;
   size_t writes = 0;
 
  private:
   size_t limit_;
+  size_t lend_;
+  std::unique_ptr<uint8_t[]> lent_;
 };
 
-// Writes into a caller's buffer of fixed capacity (no growth), refusing what would not fit.
+// Writes into a caller's buffer of fixed capacity (no growth), refusing what would not fit. It
+// lends its free part to decoders that can decode in place (which may write over all of it, past
+// what they fill), unless lend is false.
 class BufferSink : public OutputSink {
  public:
-  BufferSink(uint8_t* buffer, size_t capacity) : buf_(buffer), cap_(capacity) {}
+  BufferSink(uint8_t* buffer, size_t capacity, bool lend = true) : buf_(buffer), cap_(capacity), lend_(lend) {}
   bool Write(const uint8_t* data, size_t len) override;
+  uint8_t* Lend(size_t* room) override;
+  bool Filled(size_t len) override {
+    size_ += len;
+    return true;
+  }
   size_t size() const { return size_; }
   void Reset() { size_ = 0; }
 
@@ -51,6 +65,7 @@ class BufferSink : public OutputSink {
   uint8_t* buf_;
   size_t cap_;
   size_t size_ = 0;
+  bool lend_;
 };
 
 // malloc and free, counting the blocks held; the allocation numbered fail_at (from 0) fails.

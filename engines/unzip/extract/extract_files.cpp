@@ -43,13 +43,19 @@ class MemberSource : public unzip::ByteSource {
   uint32_t size_;
 };
 
+// A member whose stated size fits the output piece is decoded straight into it, with no window
+// of the decoder's own (should it pass the piece after all, the decoder takes one then); larger
+// ones keep the decoder's window, which comes in one block with its working memory.
 class OutputAdapter : public unzip::OutputSink {
  public:
-  explicit OutputAdapter(MemberOutput& out) : out_(out) {}
+  OutputAdapter(MemberOutput& out, uint32_t stated_size) : out_(out), lend_(stated_size <= out.piece_size()) {}
   bool Write(const uint8_t* data, size_t len) override { return out_.Put(data, len) == 0; }
+  uint8_t* Lend(size_t* room) override { return lend_ ? out_.Lend(room) : nullptr; }
+  bool Filled(size_t len) override { return out_.Filled(len) == 0; }
 
  private:
   MemberOutput& out_;
+  bool lend_;
 };
 
 bool Selected(const std::string& stored, const UnzipCommand& cmd) {
@@ -238,7 +244,7 @@ class Walk {
     }
 
     MemberSource source(reader_, local.compressed_size);
-    OutputAdapter sink(output_);
+    OutputAdapter sink(output_, h.uncompressed_size);
     unzip::DecoderIo io{source, sink, host_.DecoderAllocator(), host_.DecoderMessages()};
     int result = 0;
     unzip::DecoderKind kind = unzip::DecoderKind::kInflate;

@@ -53,6 +53,21 @@ int MemberOutput::Put(const uint8_t* data, size_t size) {
 
 int MemberOutput::PutByte(uint8_t b) { return Put(&b, 1); }
 
+uint8_t* MemberOutput::Lend(size_t* room) {
+  if (count_ || disk_state_) return nullptr;
+  *room = capacity_;
+  return buffer_;
+}
+
+int MemberOutput::Filled(size_t size) {
+  // A test takes the bytes where they are, as Put does.
+  if (options_.test) return Put(buffer_, size);
+  if (size > capacity_ - count_) return kOutputWriteFailed;
+  count_ += size;
+  if (count_ == capacity_ && Flush()) return kOutputWriteFailed;
+  return disk_state_ ? kOutputWriteFailed : 0;
+}
+
 size_t MemberOutput::ConvertTextLineEnds(const uint8_t* piece, size_t size, uint8_t* out) {
   size_t n = 0;
   if (pending_cr_ && (size == 0 || piece[0] != '\n')) out[n++] = '\r';

@@ -45,6 +45,10 @@ class MemberOutput {
   // Takes decoded bytes, flushing every full piece; 0 or 50 once a write has failed.
   int Put(const uint8_t* data, size_t size);
   int PutByte(uint8_t b);
+  // Lends the piece to a decoder that decodes in place (see OutputSink::Lend): at a member's start,
+  // while it is empty. Filled takes the size bytes put there as Put would; no Put comes between.
+  uint8_t* Lend(size_t* room);
+  int Filled(size_t size);
   // Writes what is held; 0, or 50 after a failed write.
   int Flush();
   // The finished CRC-32 of every byte the member produced.

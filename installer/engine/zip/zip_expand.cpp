@@ -98,6 +98,26 @@ class WindowSink : public tk::codec::OutputSink {
     return true;
   }
 
+  // A member whose stated size fits the window's free part is decoded straight into it, with no
+  // window of the decoder's own; the room ends at the stated size, past which nothing is kept.
+  // Larger members keep the decoder's window, which comes in one block with its working memory.
+  uint8_t* Lend(size_t* room) override {
+    const uint32_t left = uint32_t(s_->usize) - s_->produced;
+    if (left == 0 || left > kOutputWindowSize - s_->window_used) return nullptr;
+    *room = left;
+    return s_->window + s_->window_used;
+  }
+  bool Filled(size_t len) override {
+    s_->produced += uint32_t(len);
+    s_->window_used += uint32_t(len);
+    if (s_->window_used == kOutputWindowSize) {
+      uint32_t n = s_->window_used;
+      s_->window_used = 0;
+      if (flush_output_window(s_, n) != 0) return false;
+    }
+    return true;
+  }
+
  private:
   ZIP_EXPAND_STATE* s_;
 };

@@ -1,9 +1,11 @@
 // fuzz_inflate.cpp -- libFuzzer target for inflate, with zlib as the control: what zlib decodes we decode the same.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engines/unzip/codec/inflate.h"
@@ -48,5 +50,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (out.data.size() > 1032 * size + 65536) std::abort();
   std::vector<uint8_t> control;
   if (ZlibRaw(data, size, &control) && (r != kInflateOk || out.data != control)) std::abort();
+  // In place, into a lent buffer of the output's size: the same. Into one that is short (by an
+  // amount the input picks): the output is refused, and the buffer holds its start.
+  const size_t full = out.data.size();
+  const size_t caps[2] = {full, full ? size_t(uint32_t(size * 2654435761u)) % full : 0};
+  for (int k = 0; k < (full ? 2 : 1); ++k) {
+    const size_t cap = caps[k];
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[cap]);  // its own block: ASan sees a write past it
+    MemorySource again(data, size, piece);
+    BufferSink lent(buf.get(), cap);
+    DecoderIo lent_io{again, lent, alloc, messages};
+    const int lr = Inflate(lent_io);
+    if (alloc.live != 0 || lent.size() > cap) std::abort();
+    if (cap == full ? lr != r : lr != kDecodeWriteFailed) std::abort();
+    if (!std::equal(buf.get(), buf.get() + lent.size(), out.data.begin())) std::abort();
+    if (cap == full && lent.size() != full) std::abort();
+  }
+  // Begun in a lent buffer of a size the input picks, and gone on with in a window of its own
+  // once that is full: the same.
+  MemorySource third(data, size, piece);
+  VectorSink spill(SIZE_MAX, 1 + size_t(uint32_t(size * 40503u)) % (full + 1));
+  DecoderIo spill_io{third, spill, alloc, messages};
+  if (Inflate(spill_io) != r || spill.data != out.data || alloc.live != 0) std::abort();
   return 0;
 }
