@@ -201,6 +201,15 @@ struct State {
   uint32_t dist[kDistCapacity];
   uint32_t codelen[size_t(1) << kCodeLenBits];
   uint8_t inbuf[kInBufSize];
+
+  // Decodes into w from here on: size bytes, turning (or, lent, ending) at limit.
+  void UseWindow(uint8_t* w, size_t bytes, size_t turn_at, bool is_lent) {
+    window = w;
+    size = bytes;
+    limit = turn_at;
+    fast_end = bytes > kFastRoom ? bytes - kFastRoom : 0;
+    lent = is_lent;
+  }
 };
 
 inline uint8_t* AlignWindow(void* at) {
@@ -505,11 +514,7 @@ class Inflater {
     const size_t keep = s_.pos < kHistory ? s_.pos : kHistory;
     std::memcpy(w, s_.window + s_.pos - keep, keep);
     const size_t filled = s_.pos - s_.flushed;
-    s_.lent = false;
-    s_.window = w;
-    s_.size = kWindowSize;
-    s_.limit = kFlushAt;
-    s_.fast_end = kFlushAt;
+    s_.UseWindow(w, kWindowSize, kFlushAt, false);
     s_.pos = s_.flushed = keep;
     if (filled && !out_.Filled(filled)) return kDecodeWriteFailed;
     return kInflateOk;
@@ -730,16 +735,10 @@ int Inflate(ByteSource& in, OutputSink& out, Allocator& alloc, uint64_t* consume
   if (!block) return kInflateNoMemory;
   State* s = new (block) State;
   s->own = nullptr;
-  if (lent) {
-    s->window = lent;
-    s->size = s->limit = room;
-  } else {
-    s->window = AlignWindow(s + 1);
-    s->size = kWindowSize;
-    s->limit = kFlushAt;
-  }
-  s->lent = lent != nullptr;
-  s->fast_end = s->size > kFastRoom ? s->size - kFastRoom : 0;
+  if (lent)
+    s->UseWindow(lent, room, room, true);
+  else
+    s->UseWindow(AlignWindow(s + 1), kWindowSize, kFlushAt, false);
   int r = Inflater(in, out, alloc, *s).Run();
   if (consumed) *consumed = s->in.BytesConsumed();
   void* const own = s->own;

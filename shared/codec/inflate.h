@@ -23,8 +23,9 @@ enum InflateResult : int {
 // Decodes one deflate stream from in to out, up to the end of its last block; bytes after that
 // are not decoded (though the input may have been read ahead). The output is bounded by the input
 // (deflate expands at most about 1,032 to 1). Every byte decoded before a failure has been written
-// to out (or filled into the buffer it lent; see OutputSink::Lend). consumed, when not null, receives the compressed bytes the stream took (a partly used
-// last byte counts), so that a wrapper can find what follows the stream (the gzip trailer).
+// to out (or filled into the buffer it lent; see OutputSink::Lend). consumed, when not null,
+// receives the compressed bytes the stream took (a partly used last byte counts), so that a
+// wrapper can find what follows the stream (the gzip trailer).
 // Returns an InflateResult or kDecodeWriteFailed.
 int Inflate(ByteSource& in, OutputSink& out, Allocator& alloc, uint64_t* consumed = nullptr);
 

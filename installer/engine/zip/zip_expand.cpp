@@ -89,11 +89,7 @@ class WindowSink : public tk::codec::OutputSink {
       s_->window_used += uint32_t(take);
       data += take;
       len -= take;
-      if (s_->window_used == kOutputWindowSize) {
-        uint32_t n = s_->window_used;
-        s_->window_used = 0;
-        if (flush_output_window(s_, n) != 0) return false;
-      }
+      if (!FlushIfFull()) return false;
     }
     return true;
   }
@@ -110,15 +106,17 @@ class WindowSink : public tk::codec::OutputSink {
   bool Filled(size_t len) override {
     s_->produced += uint32_t(len);
     s_->window_used += uint32_t(len);
-    if (s_->window_used == kOutputWindowSize) {
-      uint32_t n = s_->window_used;
-      s_->window_used = 0;
-      if (flush_output_window(s_, n) != 0) return false;
-    }
-    return true;
+    return FlushIfFull();
   }
 
  private:
+  bool FlushIfFull() {
+    if (s_->window_used < kOutputWindowSize) return true;
+    const uint32_t n = s_->window_used;
+    s_->window_used = 0;
+    return flush_output_window(s_, n) == 0;
+  }
+
   ZIP_EXPAND_STATE* s_;
 };
 
